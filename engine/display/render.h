@@ -1,0 +1,27 @@
+#pragma once
+// Painting and capture. One renderer paints the tree; the desktop host paints
+// it into its window, tests write it to PNG files.
+
+#include <memory>
+#include <string>
+
+#include "engine/display/display.h"
+
+namespace engine::display {
+
+// Paints the whole stage at the screen's pixel size into a PNG; false on failure.
+bool writeStagePng(const std::string& file);
+// Paints one object (and its children) into a PNG at `scale` pixels per unit.
+bool writeObjectPng(const DisplayObject& object, const std::string& file, double scale = 2);
+
+// Captures the stage (or an object) as it looks now into a new image object,
+// inserted into `parent` (may be nullptr). The image is sized in content
+// units: the visible area for the stage, the object's bounds otherwise, and
+// centred where the captured area was.
+std::shared_ptr<Image> captureStage(Group* parent);
+std::shared_ptr<Image> captureObject(const DisplayObject& object, Group* parent);
+
+// Colour of the pixel at content point (x, y) of the stage as it would be painted now (tests).
+Color stagePixel(double x, double y);
+
+}  // namespace engine::display

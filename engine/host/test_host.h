@@ -1,0 +1,69 @@
+#pragma once
+// The test host: the engine with the clock driven by hand.
+//
+// Constructing a TestHost resets the engine (clock, timers, transitions,
+// stage, scenes, listeners) and installs the recording fakes of the platform
+// services; destroying it resets again. Input is injected at content
+// coordinates. advance(ms) runs the frames, timers and transitions that fall
+// due, in order, and never sleeps.
+
+#include <functional>
+#include <string>
+
+#include "engine/input/events.h"
+
+namespace engine::host {
+
+struct TestHostOptions {
+    double pixelWidth = 640, pixelHeight = 960;
+    double wallClockStartMs = 1798000000000.0;  // 2026-12-22, a fixed Unix time
+    bool realNetwork = false;  // use the real HTTP/WebSocket stack (loopback servers)
+};
+
+class TestHost {
+public:
+    explicit TestHost(TestHostOptions options = {});
+    ~TestHost();
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    // Moves the engine clock (and the wall clock) forward.
+    void advance(double ms);
+    // Moves only the wall clock (time passing while suspended).
+    void advanceWallClock(double ms);
+    void setWallClock(double unixMillis);
+    double wallClock() const;
+
+    // Runs the Qt event loop (real network replies) until pred is true or
+    // timeoutMs of real time has passed; the engine clock does not move.
+    bool pumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+    // Input at content coordinates.
+    void tap(double x, double y, int numTaps = 1);
+    void touch(input::TouchPhase phase, double x, double y, int id = 0);
+    // A drag from (x1, y1) to (x2, y2): began, `steps` moves `stepMs` apart, ended.
+    void drag(double x1, double y1, double x2, double y2, int steps = 5, double stepMs = 16);
+    // Press and release as a pointer (touch phases and a tap), like a mouse click.
+    void click(double x, double y);
+    bool key(const std::string& keyName, input::KeyPhase phase = input::KeyPhase::Down);
+    // Down then up; returns whether the down was handled.
+    bool pressKey(const std::string& keyName);
+    void axis(int axisNumber, double value);
+    void shake();
+    void system(input::SystemEventType type);
+    // Suspend, let wall time pass, resume.
+    void suspendFor(double wallMs);
+
+    // Writes the stage to tests' output folder (or an absolute path); returns the path.
+    std::string screenshot(const std::string& name);
+
+private:
+    TestHostOptions options_;
+    double wall_ = 0;
+};
+
+// Creates the Qt application object (offscreen) if it does not exist yet.
+// The test program's main calls this once it knows tests will run.
+void initQtForTests(int& argc, char** argv);
+
+}  // namespace engine::host

@@ -1,0 +1,159 @@
+#pragma once
+// The application object: the one shared instance of the framework.
+//
+// `qd::app()` loads the object on first use: it starts logging, loads the
+// framework modules and hands each of them the object, installs the global
+// listeners and fills the fields with their defaults. The host app then
+// installs its hooks and styles and calls `init`.
+//
+// Each framework module is a class in the file that carries the module's name
+// (qd/gamedata.cpp, qd/app-utils.cpp, ...). The object keeps one instance of
+// each; modules that the object loads get it through `setApp` or their `app`
+// field because the object is complete only when its own load has ended.
+//
+// Values the framework keeps open-ended (properties, variables, settings,
+// the downloaded configuration, style records) are nlohmann::json; a null
+// value stands for "nothing".
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/display/display.h"
+#include "engine/input/events.h"
+#include "engine/scene/scenes.h"
+
+namespace qd {
+
+using Value = nlohmann::json;
+
+// Framework modules, each declared in its own header.
+class DebugLog;
+class DebugModule;
+class DebugSys;
+class GameCenter;
+class GameData;
+class AppData;
+class GameUI;
+class Game;
+class AppUtils;
+class AppAudio;
+class MoreGames;
+class AppSync;
+class AppShop;
+class AppAccount;
+class AppViral;
+class AppPromo;
+class AppRate;
+class CallbackRegistry;
+class Translations;
+
+// Records of the UI kit (qd/game-ui.h) that hooks take.
+struct ButtonStyle;
+struct ButtonOptions;
+struct ImgButtonStyle;
+struct PanelStyle;
+struct PanelOptions;
+struct PanelBody;
+
+// Scene options of navigation: effect, time (ms), params, isModal.
+struct SceneOptions {
+    std::string effect;
+    double time = 0;
+    Value params;
+    bool isModal = false;
+    static SceneOptions fromJson(const Value& v);
+    Value toJson() const;
+};
+
+// The app's hook table. An empty function is an absent hook.
+// (Sections are filled by the modules that consult them.)
+struct CustUI {
+    // navigation (replace)
+    std::function<void()> goHome;
+    std::function<bool(const engine::input::KeyEvent&)> backKey;
+    std::function<std::shared_ptr<engine::display::Group>(const std::string& title, const std::string& text,
+                                                          const Value& buttons, const Value& options)>
+        showAlert;
+    // start and configuration (extend)
+    std::function<void(const Value* networkEvent)> procConfig;  // nullptr: request failed / not JSON
+    std::function<std::string()> getConfigInitData;
+    std::function<std::string()> debugUserData;
+    std::function<Value()> getLevelStartLogData;
+    // UI kit (replace) — qd/game-ui
+    // framework screens (replace / before-and-after) — qd/ui/*
+};
+
+class App {
+public:
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // ---- fields (values right after load) ---------------------------------
+    CustUI custui;
+    Value style;                    // default style, replaced whole by setStyles
+    Value appSettings = Value::object();  // the downloaded configuration
+    Value settings = Value::object();     // the app's built-in settings (from init)
+    std::optional<Value> appLinks;  // the link table, set by setLinks
+    std::string lastScene;          // "" = nothing
+    std::string userDataDirectory;  // the application-support folder
+    bool firstInit = true;
+    bool newInstall = false;
+    bool eventLoggingEnabled = true;
+    bool eventLoggingSceneEnabled = false;
+    std::string quendleApiURL;
+
+    // ---- modules ------------------------------------------------------------
+    std::unique_ptr<DebugSys> debugsys;
+    std::unique_ptr<GameCenter> gamecenter;
+    std::unique_ptr<GameData> gameData;
+    std::unique_ptr<AppData> appData;
+    std::unique_ptr<GameUI> ui;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<AppUtils> utils;
+    std::unique_ptr<AppAudio> audio;
+    std::unique_ptr<MoreGames> moregames;
+    std::unique_ptr<AppSync> sync;
+    std::unique_ptr<AppShop> shop;
+    std::unique_ptr<AppAccount> account;
+    std::unique_ptr<AppViral> viral;
+    std::unique_ptr<AppPromo> promo;
+    std::unique_ptr<AppRate> rate;
+    std::unique_ptr<CallbackRegistry> launchCallbacks;
+
+    // ---- navigation (qd/app.cpp) --------------------------------------------
+    void setCustUI(CustUI hooks) { custui = std::move(hooks); }
+    void setStyles(Value s) { style = std::move(s); }
+    void setLinks(const std::string& productId);
+    bool goHome();
+    void gotoScene(const std::string& name, const SceneOptions& options = {});
+    void showOverlay(const std::string& name, const SceneOptions& options = {});
+    bool hideOverlay(std::optional<std::string> effect = std::nullopt, std::optional<double> time = std::nullopt);
+    void enterScene(const std::string& name);
+    bool onTap(const engine::input::TapEvent& event);
+    std::shared_ptr<engine::display::Group> showAlert(const std::string& title, const std::string& text,
+                                                       const Value& buttons, const Value& options = Value());
+    std::string getPlatformName() const;
+    std::string getAppStoreName() const;
+    std::string getOrientation() const;
+    bool gotoAppStore();
+    std::string getAppStoreLink() const;
+
+    // ---- properties, variables, table files (qd/globalprops.cpp) -------------
+    // ---- start and configuration (qd/app-start.cpp) -------------------------
+    // ---- usage events, signing, reports (qd/events.cpp) ---------------------
+    // ---- logging (qd/debuglog.cpp) ------------------------------------------
+};
+
+// The one application object, loaded on first use.
+App& app();
+// Drops the object (tests); the next app() loads a fresh one.
+void resetApp();
+
+}  // namespace qd

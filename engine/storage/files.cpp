@@ -1,0 +1,425 @@
+#include "engine/storage/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "engine/time/clock.h"
+
+namespace fs = std::filesystem;
+
+#ifndef BREVOLA_ASSET_DIR
+#define BREVOLA_ASSET_DIR "assets"
+#endif
+
+namespace engine::storage {
+
+WriteFailureHook writeFailureBeforeRename = nullptr;
+
+namespace {
+
+constexpr std::array<Folder, 4> kWritable = {Folder::Documents, Folder::ApplicationSupport,
+                                             Folder::Caches, Folder::Temporary};
+
+struct Roots {
+    bool installed = false;
+    bool test = false;
+    std::string resource, documents, support, caches, temporary;
+    std::string testRoot;  // the per-process folder of the test backend
+};
+
+std::mutex gMutex;
+Roots gRoots;
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : fallback;
+}
+
+std::string homeDir() {
+    return envOr("HOME", fs::temp_directory_path().string());
+}
+
+void createWritable(const Roots& r) {
+    std::error_code ec;
+    for (const auto* p : {&r.documents, &r.support, &r.caches, &r.temporary}) fs::create_directories(*p, ec);
+}
+
+void emptyFolder(const std::string& dir) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
+
+void removeTestRootAtExit() {
+    std::string root;
+    {
+        std::lock_guard lock(gMutex);
+        root = gRoots.testRoot;
+    }
+    if (!root.empty()) {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+}
+
+// Makes a folder no other process or earlier run has: <base>/brevola-test-<pid>-<n>.
+std::string makeTestRoot() {
+    std::error_code ec;
+    fs::path base = envOr("BREVOLA_HOME", "");
+    if (base.empty()) base = fs::temp_directory_path(ec);
+    fs::create_directories(base, ec);
+    for (int n = 0; n < 10000; ++n) {
+        fs::path p = base / ("brevola-test-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+        if (fs::create_directory(p, ec)) return p.string();
+    }
+    return (base / ("brevola-test-" + std::to_string(::getpid()))).string();
+}
+
+void installLocked(bool test) {
+    Roots r;
+    r.installed = true;
+    r.test = test;
+    r.resource = fs::path(envOr("BREVOLA_RESOURCES", BREVOLA_ASSET_DIR)).lexically_normal().string();
+    if (test) {
+        if (gRoots.installed && gRoots.test && !gRoots.testRoot.empty()) {
+            r.testRoot = gRoots.testRoot;
+        } else {
+            r.testRoot = makeTestRoot();
+            static bool registered = false;
+            if (!registered) {
+                registered = true;
+                std::atexit(removeTestRootAtExit);
+            }
+        }
+        fs::path root = r.testRoot;
+        r.documents = (root / "documents").string();
+        r.support = (root / "support").string();
+        r.caches = (root / "caches").string();
+        r.temporary = (root / "tmp").string();
+        for (const auto* p : {&r.documents, &r.support, &r.caches, &r.temporary}) emptyFolder(*p);
+    } else {
+        std::string home = envOr("BREVOLA_HOME", "");
+        fs::path data, cache;
+        if (!home.empty()) {
+            data = cache = fs::path(home);
+        } else {
+            data = fs::path(envOr("XDG_DATA_HOME", (fs::path(homeDir()) / ".local/share").string())) / "brevola";
+            cache = fs::path(envOr("XDG_CACHE_HOME", (fs::path(homeDir()) / ".cache").string())) / "brevola";
+        }
+        r.documents = (data / "documents").lexically_normal().string();
+        r.support = (data / "support").lexically_normal().string();
+        r.caches = (cache / "caches").lexically_normal().string();
+        r.temporary = (cache / "tmp").lexically_normal().string();
+    }
+    createWritable(r);
+    gRoots = std::move(r);
+}
+
+Roots roots() {
+    std::lock_guard lock(gMutex);
+    if (!gRoots.installed) installLocked(false);
+    return gRoots;
+}
+
+const std::string& rootOf(const Roots& r, Folder folder) {
+    switch (folder) {
+        case Folder::Resource: return r.resource;
+        case Folder::Documents: return r.documents;
+        case Folder::ApplicationSupport: return r.support;
+        case Folder::Caches: return r.caches;
+        case Folder::Temporary: return r.temporary;
+    }
+    return r.temporary;
+}
+
+bool hasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
+
+// The path without symbolic links in the part that exists.
+fs::path resolved(const fs::path& p) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(p, ec);
+    if (ec) return p.lexically_normal();
+    fs::path c = fs::weakly_canonical(abs, ec);
+    return ec ? abs.lexically_normal() : c;
+}
+
+// 1: strictly inside, 0: the folder itself, -1: outside.
+int relation(const fs::path& path, const fs::path& root) {
+    auto pi = path.begin();
+    for (auto ri = root.begin(); ri != root.end(); ++ri, ++pi) {
+        if (ri->empty()) continue;  // a trailing separator
+        if (pi == path.end() || *pi != *ri) return -1;
+    }
+    while (pi != path.end() && pi->empty()) ++pi;
+    return pi == path.end() ? 0 : 1;
+}
+
+int insideWritable(std::string_view path) {
+    if (path.empty() || hasNul(path)) return -1;
+    Roots r = roots();
+    fs::path p = resolved(fs::path(path));
+    int best = -1;
+    for (Folder f : kWritable) best = std::max(best, relation(p, resolved(rootOf(r, f))));
+    return best;
+}
+
+template <class F>
+auto withName(std::string_view name, Folder folder, F&& f) -> decltype(f(std::string())) {
+    auto p = pathFor(name, folder);
+    if (!p) return {};
+    return f(*p);
+}
+
+}  // namespace
+
+void installBackend(bool test) {
+    std::lock_guard lock(gMutex);
+    installLocked(test);
+}
+
+void resetBackend() {
+    Roots r;
+    {
+        std::lock_guard lock(gMutex);
+        if (!gRoots.installed || !gRoots.test) return;
+        r = gRoots;
+    }
+    for (Folder f : kWritable) emptyFolder(rootOf(r, f));
+    createWritable(r);
+}
+
+std::string folderPath(Folder folder) { return rootOf(roots(), folder); }
+
+bool isSafeName(std::string_view name) {
+    if (hasNul(name)) return false;
+    if (!name.empty() && (name.front() == '/' || name.front() == '\\')) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> pathFor(std::string_view name, Folder folder) {
+    if (!isSafeName(name)) return std::nullopt;
+    Roots r = roots();
+    fs::path p = rootOf(r, folder);
+    // Drop leading "./" and doubled separators so the result is tidy.
+    fs::path rel = fs::path(std::string(name)).lexically_normal();
+    std::string relText = rel.string();
+    while (!relText.empty() && relText.back() == '/') relText.pop_back();
+    if (!relText.empty() && relText != ".") p /= relText;
+    if (folder == Folder::Resource) {
+        std::error_code ec;
+        if (!fs::exists(p, ec)) return std::nullopt;
+    }
+    return p.string();
+}
+
+bool isInsideAppFolders(std::string_view path) { return insideWritable(path) >= 0; }
+
+bool exists(const std::string& path) {
+    if (hasNul(path)) return false;
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+bool isDirectory(const std::string& path) {
+    if (hasNul(path)) return false;
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool isFile(const std::string& path) {
+    if (hasNul(path)) return false;
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
+    if (hasNul(path)) return std::nullopt;
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return std::nullopt;
+    std::vector<std::string> names;
+    for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        names.push_back(it->path().filename().string());
+    }
+    if (ec) return std::nullopt;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<std::uint64_t> fileSize(const std::string& path) {
+    if (hasNul(path)) return std::nullopt;
+    std::error_code ec;
+    auto n = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return static_cast<std::uint64_t>(n);
+}
+
+std::optional<std::int64_t> modificationTime(const std::string& path) {
+    if (hasNul(path)) return std::nullopt;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec);
+}
+
+bool touch(const std::string& path, std::optional<std::int64_t> unixSeconds) {
+    if (path.empty() || hasNul(path)) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // A folder cannot be opened for writing; it can still be touched.
+        if (!isDirectory(path)) return false;
+    } else {
+        ::close(fd);
+    }
+    std::int64_t t = unixSeconds ? *unixSeconds : static_cast<std::int64_t>(engine::time::wallSeconds());
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(t);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+bool makeDirectory(const std::string& path) {
+    if (path.empty() || hasNul(path)) return false;
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return fs::is_directory(path, ec);
+}
+
+bool removeFile(const std::string& path) {
+    if (path.empty() || hasNul(path)) return false;
+    std::error_code ec;
+    return fs::remove(path, ec) && !ec;
+}
+
+bool removeTree(const std::string& path) {
+    if (insideWritable(path) != 1) return false;
+    std::error_code ec;
+    auto n = fs::remove_all(path, ec);
+    return !ec && n > 0;
+}
+
+bool moveFile(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty() || hasNul(from) || hasNul(to)) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    if (path.empty() || hasNul(path)) return std::nullopt;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+bool writeFileAtomic(const std::string& path, std::string_view bytes) {
+    if (path.empty() || hasNul(path)) return false;
+    fs::path target(path);
+    if (!target.has_filename()) return false;
+    fs::path dir = target.parent_path();
+    static std::atomic<unsigned> counter{0};
+    fs::path temp = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(counter++));
+
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    auto fail = [&](bool open) {
+        if (open) ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(true);
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) return fail(true);
+    if (::close(fd) != 0) return fail(false);
+    if (writeFailureBeforeRename && writeFailureBeforeRename(path)) return fail(false);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(false);
+    // Make the rename itself durable; a failure here no longer harms the file.
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool exists(std::string_view name, Folder folder) {
+    return withName(name, folder, [](const std::string& p) { return exists(p); });
+}
+bool isDirectory(std::string_view name, Folder folder) {
+    return withName(name, folder, [](const std::string& p) { return isDirectory(p); });
+}
+std::optional<std::vector<std::string>> listDirectory(std::string_view name, Folder folder) {
+    return withName(name, folder, [](const std::string& p) { return listDirectory(p); });
+}
+std::optional<std::uint64_t> fileSize(std::string_view name, Folder folder) {
+    return withName(name, folder, [](const std::string& p) { return fileSize(p); });
+}
+std::optional<std::int64_t> modificationTime(std::string_view name, Folder folder) {
+    return withName(name, folder, [](const std::string& p) { return modificationTime(p); });
+}
+bool touch(std::string_view name, Folder folder, std::optional<std::int64_t> unixSeconds) {
+    if (folder == Folder::Resource) return false;
+    return withName(name, folder, [&](const std::string& p) { return touch(p, unixSeconds); });
+}
+bool makeDirectory(std::string_view name, Folder folder) {
+    if (folder == Folder::Resource) return false;
+    return withName(name, folder, [](const std::string& p) { return makeDirectory(p); });
+}
+bool removeFile(std::string_view name, Folder folder) {
+    if (folder == Folder::Resource) return false;
+    return withName(name, folder, [](const std::string& p) { return removeFile(p); });
+}
+bool removeTree(std::string_view name, Folder folder) {
+    if (folder == Folder::Resource) return false;
+    return withName(name, folder, [](const std::string& p) { return removeTree(p); });
+}
+std::optional<std::string> readFile(std::string_view name, Folder folder) {
+    return withName(name, folder, [](const std::string& p) { return readFile(p); });
+}
+bool writeFileAtomic(std::string_view name, Folder folder, std::string_view bytes) {
+    if (folder == Folder::Resource || name.empty()) return false;
+    return withName(name, folder, [&](const std::string& p) { return writeFileAtomic(p, bytes); });
+}
+
+}  // namespace engine::storage

@@ -50,6 +50,7 @@ class AppViral;
 class AppPromo;
 class AppRate;
 class CallbackRegistry;
+class Activity;
 class Translations;
 
 // Records of the UI kit (qd/game-ui.h) that hooks take.

@@ -1,0 +1,16 @@
+#pragma once
+// Text translation.
+
+namespace qd {
+
+class App;
+
+class Translations {
+public:
+    explicit Translations(App& app) : app_(app) {}
+
+private:
+    App& app_;
+};
+
+}  // namespace qd

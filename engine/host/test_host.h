@@ -54,11 +54,17 @@ public:
     // Suspend, let wall time pass, resume.
     void suspendFor(double wallMs);
 
-    // Writes the stage to tests' output folder (or an absolute path); returns the path.
+    // Writes the stage as a PNG to the output folder (or to an absolute path);
+    // returns the path, or "" when it could not be written.
     std::string screenshot(const std::string& name);
+
+    // The folder screenshots go to: $BREVOLA_TEST_OUTPUT, else ./test-output.
+    static std::string outputDir();
 
 private:
     TestHostOptions options_;
+    // The wall clock is the engine clock plus this offset, so that it moves in
+    // step with the engine clock while advance() runs timers and frames.
     double wall_ = 0;
 };
 

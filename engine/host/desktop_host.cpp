@@ -1,0 +1,211 @@
+#include "engine/host/desktop_host.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "engine/core/errors.h"
+#include "engine/display/painter_qt.h"
+#include "engine/display/render.h"
+#include "engine/display/stage.h"
+#include "engine/host/key_names.h"
+#include "engine/host/qt_app.h"
+#include "engine/host/services.h"
+#include "engine/host/window_qt.h"
+#include "engine/input/controllers.h"
+#include "engine/input/dispatch.h"
+#include "engine/input/motion.h"
+#include "engine/time/scheduler.h"
+
+namespace engine::host {
+
+namespace {
+
+void sendSystem(input::SystemEventType type) { input::dispatchSystem({type}); }
+
+// The portrait canvas: paints the stage letterboxed into the whole widget and
+// turns mouse and keyboard into engine input.
+class CanvasWidget : public QWidget {
+public:
+    CanvasWidget() {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumSize(160, 240);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        // The stage paints in device pixels.
+        double dpr = devicePixelRatioF();
+        painter.scale(1 / dpr, 1 / dpr);
+        display::qt::paintStage(painter);
+    }
+
+    void resizeEvent(QResizeEvent*) override {
+        double dpr = devicePixelRatioF();
+        display::setScreenSize(width() * dpr, height() * dpr);
+        update();
+    }
+
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton || pressed_) return;
+        pressed_ = true;
+        auto p = widgetToContent(e->position());
+        input::pointerDown(p.x, p.y);
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!pressed_) return;
+        auto p = widgetToContent(e->position());
+        input::pointerMove(p.x, p.y);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton || !pressed_) return;
+        pressed_ = false;
+        auto p = widgetToContent(e->position());
+        input::pointerUp(p.x, p.y);
+    }
+
+    void keyPressEvent(QKeyEvent* e) override { key(e, input::KeyPhase::Down); }
+    void keyReleaseEvent(QKeyEvent* e) override { key(e, input::KeyPhase::Up); }
+
+    // Tab is a key of the app here, not focus traversal.
+    bool focusNextPrevChild(bool) override { return false; }
+
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::WindowStateChange) {
+            bool minimised = windowState() & Qt::WindowMinimized;
+            if (minimised && !suspended_) {
+                suspended_ = true;
+                sendSystem(input::SystemEventType::Suspend);
+                time::setSuspended(true);
+            } else if (!minimised && suspended_) {
+                suspended_ = false;
+                time::setSuspended(false);
+                sendSystem(input::SystemEventType::Resume);
+            }
+        }
+        QWidget::changeEvent(e);
+    }
+
+    void closeEvent(QCloseEvent* e) override {
+        sendSystem(input::SystemEventType::Exit);
+        e->accept();
+    }
+
+private:
+    void key(QKeyEvent* e, input::KeyPhase phase) {
+        if (e->isAutoRepeat()) return;
+        if (isShakeKey(e->key())) {
+            if (phase == input::KeyPhase::Down) {
+                input::MotionEvent shake;
+                shake.isShake = true;
+                input::dispatchMotion(shake);
+            }
+            return;
+        }
+        std::string name = keyNameForQtKey(e->key(), e->nativeScanCode());
+        if (name.empty()) return;
+        input::KeyEvent event;
+        event.keyName = name;
+        event.phase = phase;
+        auto mods = e->modifiers();
+        event.isShift = mods & Qt::ShiftModifier;
+        event.isCtrl = mods & Qt::ControlModifier;
+        event.isAlt = mods & Qt::AltModifier;
+        // An unhandled "back" does nothing more on the desktop (a phone would leave the app).
+        input::dispatchKey(event);
+    }
+
+    bool pressed_ = false;
+    bool suspended_ = false;
+};
+
+struct CommandLine {
+    std::string screenshot;  // --screenshot FILE: write the stage here before quitting
+    int quitAfterMs = -1;    // --quit-after MS: close the window after MS ms
+};
+
+CommandLine parseCommandLine(int argc, char** argv) {
+    CommandLine cl;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshot") == 0) cl.screenshot = argv[++i];
+        else if (std::strcmp(argv[i], "--quit-after") == 0) cl.quitAfterMs = std::atoi(argv[++i]);
+    }
+    if (!cl.screenshot.empty() && cl.quitAfterMs < 0) cl.quitAfterMs = 1000;
+    return cl;
+}
+
+}  // namespace
+
+int runDesktop(int argc, char** argv, const DesktopOptions& options) {
+    CommandLine cl = parseCommandLine(argc, argv);
+    ensureQtApp(argc, argv);
+    installServices({.test = false});
+    input::controllers::start();
+    input::motion::start();
+
+    auto window = std::make_unique<CanvasWidget>();
+    window->setWindowTitle(QString::fromStdString(options.title));
+    const auto& area = display::contentArea();
+    window->resize(int(area.width * options.windowScale), int(area.height * options.windowScale));
+    setCanvasWidget(window.get());
+    {
+        double dpr = window->devicePixelRatioF();
+        display::setScreenSize(window->width() * dpr, window->height() * dpr);
+    }
+
+    CanvasWidget* canvas = window.get();
+    time::setPaintHook([canvas] { canvas->update(); });
+
+    QElapsedTimer clock;
+    QTimer frameTimer;
+    frameTimer.setTimerType(Qt::PreciseTimer);
+    frameTimer.setInterval(16);
+    QObject::connect(&frameTimer, &QTimer::timeout, [&clock] {
+        input::controllers::poll();
+        double ms = clock.nsecsElapsed() / 1e6;
+        clock.restart();
+        time::advance(ms);
+    });
+
+    if (options.start) guard("start", options.start);
+    window->show();
+
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        frameTimer.start();
+        sendSystem(input::SystemEventType::Start);
+    });
+    if (cl.quitAfterMs >= 0) {
+        QTimer::singleShot(cl.quitAfterMs, [&] {
+            if (!cl.screenshot.empty() && !display::writeStagePng(cl.screenshot))
+                log("desktop: cannot write the screenshot " + cl.screenshot);
+            canvas->close();
+        });
+    }
+
+    int rc = QApplication::exec();
+
+    frameTimer.stop();
+    time::setPaintHook({});
+    input::controllers::stop();
+    input::motion::stop();
+    setCanvasWidget(nullptr);
+    window.reset();
+    return rc;
+}
+
+}  // namespace engine::host

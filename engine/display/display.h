@@ -64,9 +64,14 @@ struct Paint {
 };
 
 class Group;
+struct TextLayout;  // private to the painter
+struct Texture;     // private to the painter
 
 using TouchListener = std::function<bool(const input::TouchEvent&)>;
 using TapListener = std::function<bool(const input::TapEvent&)>;
+
+// What an object is, for the painter and for code that walks the tree.
+enum class ObjectKind { Group, Container, Rect, RoundedRect, Circle, Line, Text, Image, NineSlice };
 
 class DisplayObject : public time::Animatable, public std::enable_shared_from_this<DisplayObject> {
 public:
@@ -125,6 +130,7 @@ public:
     // Effective visibility: visible with alpha above 0 here and in every parent.
     bool effectivelyVisible() const;
     virtual bool isGroup() const { return false; }
+    ObjectKind kind() const { return kind_; }
 
     // ---- listeners ----------------------------------------------------------
     int addTouchListener(TouchListener listener);
@@ -151,6 +157,7 @@ protected:
     virtual void onRemoved() {}
     void markRemoved();
     double width_ = 0, height_ = 0;
+    ObjectKind kind_ = ObjectKind::Rect;
 
 private:
     Group* parent_ = nullptr;
@@ -190,6 +197,7 @@ struct TextOptions;
 class Group : public DisplayObject {
 public:
     Group();
+    ~Group() override;
     bool isGroup() const override { return true; }
     // The extent of the children, in local units.
     double width() const override;
@@ -211,6 +219,12 @@ public:
     int indexOf(const DisplayObject* child) const;
     // Removes every child (each as removeSelf).
     void clear();
+    // Where the children's origin lies in this group's local coordinates: (0, 0)
+    // for plain groups, the centre for containers and 9-slice boxes, the
+    // anchored extent with anchorChildren.
+    Point childOrigin() const;
+    // The extent of the children in their own coordinates (before childOrigin).
+    Bounds childrenExtent() const;
 
     // Builders: create a child at the top of this group.
     std::shared_ptr<Group> addGroup();
@@ -298,11 +312,16 @@ public:
     void setSize(double w, double h) override;
 
 private:
+    friend struct TextLayout;
     void measure() const;
     std::string text_, font_;
     double fontSize_ = 14, wrapWidth_ = 0, fixedHeight_ = 0;
     mutable bool measured_ = false;
     mutable double measuredW_ = 0, measuredH_ = 0;
+
+public:
+    // Internal: the cached layout (lines and glyphs), built on first use.
+    mutable std::shared_ptr<TextLayout> layout_;
 };
 
 // An image file, or a frame of an image sheet, or a captured picture.
@@ -325,10 +344,13 @@ public:
     void setFrame(int frame) { frame_ = frame; }
     // Used by capture: wraps an already cached picture.
     static std::shared_ptr<Image> fromTexture(const std::string& key, double w, double h);
+    // Internal: the decoded picture (nullptr when missing).
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
 
 private:
-    Image() = default;
+    Image();
     std::string path_, key_;
+    std::shared_ptr<Texture> texture_;
     std::shared_ptr<ImageSheet> sheet_;
     int frame_ = 0;
 };
@@ -366,11 +388,18 @@ public:
     // Advances the animation to engine time `now` (called every frame).
     void step(double now);
 
+protected:
+    void onRemoved() override;
+
 private:
+    const Sequence* current() const;
+    void listenToFrames();
     std::vector<Sequence> sequences_;
     std::string current_;
     bool playing_ = false;
     double startedAt_ = 0;
+    int frameListener_ = 0;
+    double listenerSince_ = 0;  // engine time the frame listener was added
 };
 
 // A box drawn from nine frames of a sheet (corners kept, edges and centre
@@ -398,8 +427,10 @@ public:
     bool buttonEnabled = true;
 
 private:
+    bool onTouch(const input::TouchEvent& event);
     Look look_;
     bool pressed_ = false;
+    int activeTouch_ = -1;  // the touch that pressed the button, -1 = none
     std::shared_ptr<Text> label_;
     Color rest_, pressedColor_;
 };

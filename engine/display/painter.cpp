@@ -1,0 +1,327 @@
+// The painter: draws the display tree with one QPainter, to a window or an image.
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/display/painter_qt.h"
+#include "engine/display/render.h"
+#include "engine/display/stage.h"
+#include "engine/display/textures_qt.h"
+
+namespace engine::display {
+
+namespace {
+
+QColor qcolor(const Color& c, double alpha = 1) {
+    return QColor::fromRgbF(static_cast<float>(std::clamp(c.r, 0.0, 1.0)), static_cast<float>(std::clamp(c.g, 0.0, 1.0)),
+                            static_cast<float>(std::clamp(c.b, 0.0, 1.0)),
+                            static_cast<float>(std::clamp(c.a * alpha, 0.0, 1.0)));
+}
+
+quint32 tintOf(const Paint& p) {
+    if (p.kind != Paint::Kind::Solid) return 0xFFFFFFu;
+    auto channel = [](double v) { return static_cast<quint32>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    return (channel(p.color.r) << 16) | (channel(p.color.g) << 8) | channel(p.color.b);
+}
+
+QBrush brushFor(const Paint& paint, const QRectF& r) {
+    switch (paint.kind) {
+        case Paint::Kind::None: return Qt::NoBrush;
+        case Paint::Kind::Solid: return QBrush(qcolor(paint.color));
+        case Paint::Kind::Gradient: {
+            QPointF from, to;
+            switch (paint.direction) {
+                case Paint::Direction::Down: from = r.topLeft(), to = r.bottomLeft(); break;
+                case Paint::Direction::Up: from = r.bottomLeft(), to = r.topLeft(); break;
+                case Paint::Direction::Right: from = r.topLeft(), to = r.topRight(); break;
+                case Paint::Direction::Left: from = r.topRight(), to = r.topLeft(); break;
+            }
+            QLinearGradient g(from, to);
+            g.setColorAt(0, qcolor(paint.color));
+            g.setColorAt(1, qcolor(paint.color2));
+            return QBrush(g);
+        }
+        case Paint::Kind::Image: {
+            auto tex = textures::forPath(paint.image);
+            if (!tex || tex->image.isNull()) return Qt::NoBrush;
+            QBrush brush(tex->image);
+            // Stretched over the shape, scaled about its centre.
+            QTransform t;
+            t.translate(r.center().x(), r.center().y());
+            t.scale(r.width() * paint.imageScaleX / tex->image.width(), r.height() * paint.imageScaleY / tex->image.height());
+            t.translate(-tex->image.width() / 2.0, -tex->image.height() / 2.0);
+            brush.setTransform(t);
+            return brush;
+        }
+    }
+    return Qt::NoBrush;
+}
+
+QPen penFor(const DisplayObject& o) {
+    if (!o.stroke || o.strokeWidth <= 0) return Qt::NoPen;
+    QPen pen(qcolor(*o.stroke), o.strokeWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+void drawImage(QPainter& p, const Image& img, const QRectF& target) {
+    const auto& tex = img.texture();
+    if (!tex || tex->image.isNull()) return;
+    QRectF source(0, 0, tex->image.width(), tex->image.height());
+    if (const auto& sheet = img.sheet()) {
+        int f = img.frame();
+        if (f < 1 || f > static_cast<int>(sheet->frames().size())) return;
+        const auto& fr = sheet->frames()[static_cast<std::size_t>(f - 1)];
+        source = QRectF(fr.x * tex->scale, fr.y * tex->scale, fr.width * tex->scale, fr.height * tex->scale);
+    }
+    quint32 tint = tintOf(img.fill);
+    double tintAlpha = img.fill.kind == Paint::Kind::Solid ? img.fill.color.a : 1;
+    if (tintAlpha <= 0) return;
+    // Blur sizes are content units; sigma is half the size, in the picture's pixels.
+    double sigmaX = img.blurX * 0.5 * (target.width() > 0 ? source.width() / target.width() : 1);
+    double sigmaY = img.blurY * 0.5 * (target.height() > 0 ? source.height() / target.height() : 1);
+    const QImage* picture = &tex->image;
+    if (tint != 0xFFFFFFu || sigmaX > 0.1 || sigmaY > 0.1) {
+        const auto& v = tex->variant(tint, sigmaX > 0.1 ? sigmaX : 0, sigmaY > 0.1 ? sigmaY : 0);
+        picture = &v.image;
+        source = QRectF(source.x() * v.factor, source.y() * v.factor, source.width() * v.factor, source.height() * v.factor);
+    }
+    if (tintAlpha < 1) p.setOpacity(p.opacity() * tintAlpha);
+    p.drawImage(target, *picture, source);
+}
+
+void drawNineSlice(QPainter& p, const NineSlice& box, const QRectF& r) {
+    const auto& look = box.look();
+    if (!look.sheet) return;
+    auto tex = textures::forPath(look.sheet->path());
+    if (!tex || tex->image.isNull()) return;
+    int first = box.pressed() && look.pressedFirstFrame > 0 ? look.pressedFirstFrame : look.firstFrame;
+    const auto& frames = look.sheet->frames();
+    if (first < 1 || first + 8 > static_cast<int>(frames.size())) return;
+    auto fr = [&](int i) { return frames[static_cast<std::size_t>(first - 1 + i)]; };
+    // Corners keep their size (shrunk together when the box is smaller than two corners).
+    double left = fr(0).width, right = fr(2).width, top = fr(0).height, bottom = fr(6).height;
+    if (left + right > r.width() && left + right > 0) {
+        double k = r.width() / (left + right);
+        left *= k, right *= k;
+    }
+    if (top + bottom > r.height() && top + bottom > 0) {
+        double k = r.height() / (top + bottom);
+        top *= k, bottom *= k;
+    }
+    const double xs[4] = {r.left(), r.left() + left, r.right() - right, r.right()};
+    const double ys[4] = {r.top(), r.top() + top, r.bottom() - bottom, r.bottom()};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            auto f = fr(row * 3 + col);
+            QRectF target(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
+            if (target.width() <= 0 || target.height() <= 0) continue;
+            QRectF source(f.x * tex->scale, f.y * tex->scale, f.width * tex->scale, f.height * tex->scale);
+            p.drawImage(target, tex->image, source);
+        }
+    }
+}
+
+void drawText(QPainter& p, const Text& text, const QRectF& box) {
+    const TextLayout& layout = TextLayout::of(text);
+    QColor color = text.fill.kind == Paint::Kind::Gradient || text.fill.kind == Paint::Kind::Solid
+                       ? qcolor(text.fill.color)
+                       : QColor(Qt::white);
+    if (text.fill.kind == Paint::Kind::None || color.alpha() == 0) return;
+    p.setPen(color);
+    const double boxWidth = box.width();
+    for (const auto& line : layout.lines) {
+        double dx = 0;
+        if (text.align == TextAlign::Center) dx = (boxWidth - line.width) / 2;
+        else if (text.align == TextAlign::Right) dx = boxWidth - line.width;
+        for (const auto& run : line.runs) p.drawGlyphRun(QPointF(box.left() + dx, box.top()), run);
+    }
+}
+
+void paintNode(QPainter& p, const DisplayObject& o, const QTransform& parent, double parentAlpha) {
+    if (!o.visible) return;
+    const double a = parentAlpha * o.alpha;
+    if (a <= 0) return;
+    const QTransform t = geometry::local(o) * parent;
+    const ObjectKind kind = o.kind();
+
+    if (o.isGroup()) {
+        const auto& g = static_cast<const Group&>(o);
+        const bool clips = kind == ObjectKind::Container;
+        if (kind == ObjectKind::NineSlice) {
+            p.setTransform(t);
+            p.setOpacity(a);
+            drawNineSlice(p, static_cast<const NineSlice&>(o), geometry::rect(o.localBounds()));
+        }
+        if (g.children().empty()) return;
+        if (clips) {
+            p.save();
+            p.setTransform(t);
+            p.setClipRect(geometry::rect(o.localBounds()), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        }
+        Point origin = g.childOrigin();
+        const QTransform ct = (origin.x != 0 || origin.y != 0) ? QTransform::fromTranslate(origin.x, origin.y) * t : t;
+        for (const auto& c : g.children()) paintNode(p, *c, ct, a);
+        if (clips) p.restore();
+        return;
+    }
+
+    p.setTransform(t);
+    p.setOpacity(a);
+    const QRectF r = geometry::rect(o.localBounds());
+    switch (kind) {
+        case ObjectKind::Rect:
+            p.setPen(penFor(o));
+            p.setBrush(brushFor(o.fill, r));
+            p.drawRect(r);
+            break;
+        case ObjectKind::RoundedRect: {
+            double radius = std::min(static_cast<const RoundedRect&>(o).radius, std::min(r.width(), r.height()) / 2);
+            p.setPen(penFor(o));
+            p.setBrush(brushFor(o.fill, r));
+            p.drawRoundedRect(r, radius, radius);
+            break;
+        }
+        case ObjectKind::Circle: {
+            double radius = static_cast<const Circle&>(o).radius;
+            p.setPen(penFor(o));
+            p.setBrush(brushFor(o.fill, r));
+            p.drawEllipse(r.center(), radius, radius);
+            break;
+        }
+        case ObjectKind::Line: {
+            const auto& pts = static_cast<const Line&>(o).points;
+            if (pts.size() < 2) break;
+            p.setPen(penFor(o));
+            p.setBrush(Qt::NoBrush);
+            QVarLengthArray<QPointF, 16> q;
+            for (const auto& pt : pts) q.append(QPointF(pt.x, pt.y));
+            p.drawPolyline(q.constData(), static_cast<int>(q.size()));
+            break;
+        }
+        case ObjectKind::Text: drawText(p, static_cast<const Text&>(o), r); break;
+        case ObjectKind::Image: drawImage(p, static_cast<const Image&>(o), r); break;
+        default: break;
+    }
+}
+
+void prepare(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+// The stage's transform on a screen-sized device: content units -> pixels.
+QTransform stageTransform() {
+    const ContentArea& ca = contentArea();
+    QTransform t;
+    t.scale(ca.scale, ca.scale);
+    t.translate(-ca.screenOriginX, -ca.screenOriginY);
+    return t;
+}
+
+QImage renderStage() {
+    const ContentArea& ca = contentArea();
+    QImage img(std::max(1, static_cast<int>(std::lround(ca.pixelWidth))),
+               std::max(1, static_cast<int>(std::lround(ca.pixelHeight))), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    qt::paintStage(p);
+    p.end();
+    return img;
+}
+
+// Paints an object alone into a transparent picture of its content bounds.
+QImage renderObject(const DisplayObject& object, double scale, Bounds& bounds) {
+    bounds = object.contentBounds();
+    int w = static_cast<int>(std::ceil(bounds.width() * scale - 1e-6));
+    int h = static_cast<int>(std::ceil(bounds.height() * scale - 1e-6));
+    if (w <= 0 || h <= 0) return {};
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.scale(scale, scale);
+    p.translate(-bounds.xMin, -bounds.yMin);
+    qt::paintObject(p, object);
+    p.end();
+    return img;
+}
+
+bool save(const QImage& img, const std::string& file) {
+    if (img.isNull()) return false;
+    std::error_code ec;
+    auto dir = std::filesystem::path(file).parent_path();
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    return img.save(QString::fromStdString(file), "PNG");
+}
+
+}  // namespace
+
+namespace qt {
+
+void paintStage(QPainter& painter) {
+    prepare(painter);
+    const QTransform device = painter.worldTransform();
+    painter.save();
+    painter.resetTransform();
+    painter.fillRect(QRect(0, 0, painter.device()->width(), painter.device()->height()), Qt::black);
+    paintNode(painter, stage().root(), stageTransform() * device, 1);
+    painter.restore();
+}
+
+void paintObject(QPainter& painter, const DisplayObject& object) {
+    prepare(painter);
+    const QTransform device = painter.worldTransform();
+    painter.save();
+    paintNode(painter, object, geometry::parentToContent(object) * device, 1);
+    painter.restore();
+}
+
+}  // namespace qt
+
+bool writeStagePng(const std::string& file) { return save(renderStage(), file); }
+
+bool writeObjectPng(const DisplayObject& object, const std::string& file, double scale) {
+    Bounds b;
+    return save(renderObject(object, scale > 0 ? scale : 2, b), file);
+}
+
+std::shared_ptr<Image> captureStage(Group* parent) {
+    const ContentArea& ca = contentArea();
+    auto tex = textures::addCapture(renderStage(), ca.scale);
+    auto image = Image::fromTexture(tex->key, ca.visibleWidth, ca.visibleHeight);
+    image->x = ca.screenOriginX + ca.visibleWidth / 2;
+    image->y = ca.screenOriginY + ca.visibleHeight / 2;
+    if (parent) parent->insert(image);
+    return image;
+}
+
+std::shared_ptr<Image> captureObject(const DisplayObject& object, Group* parent) {
+    const ContentArea& ca = contentArea();
+    Bounds b;
+    QImage img = renderObject(object, ca.scale, b);
+    if (img.isNull()) {  // nothing to see: an empty picture keeps the result usable
+        img = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+    }
+    auto tex = textures::addCapture(img, ca.scale);
+    auto image = Image::fromTexture(tex->key, b.width(), b.height());
+    image->x = (b.xMin + b.xMax) / 2;
+    image->y = (b.yMin + b.yMax) / 2;
+    if (parent) parent->insert(image);
+    return image;
+}
+
+Color stagePixel(double x, double y) {
+    const ContentArea& ca = contentArea();
+    QImage img = renderStage();
+    int px = static_cast<int>(std::floor((x - ca.screenOriginX) * ca.scale));
+    int py = static_cast<int>(std::floor((y - ca.screenOriginY) * ca.scale));
+    if (px < 0 || py < 0 || px >= img.width() || py >= img.height()) return {0, 0, 0, 0};
+    QColor c = img.pixelColor(px, py);
+    return {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
+}
+
+}  // namespace engine::display

@@ -1,0 +1,507 @@
+// The desktop backends: Qt widgets over the desktop host's canvas.
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <map>
+#include <memory>
+
+#include "engine/core/errors.h"
+#include "engine/display/stage.h"
+#include "engine/host/window_qt.h"
+#include "engine/native/backend.h"
+#include "engine/native/testing.h"
+
+namespace engine::native {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Where the widgets go: the canvas and its content-to-pixel mapping.
+struct Canvas {
+    std::function<QWidget*()> widget;
+    std::function<QRect(double, double, double, double)> map;
+    std::unique_ptr<QWidget> standIn;  // smoke tests: a bare widget in place of the host's window
+
+    double pixelsPerUnit() const {
+        QRect r = map(0, 0, 100, 100);
+        return r.height() > 0 ? r.height() / 100.0 : 1.0;
+    }
+};
+
+std::shared_ptr<Canvas> hostCanvas() {
+    auto c = std::make_shared<Canvas>();
+    c->widget = [] { return host::canvasWidget(); };
+    c->map = [](double x, double y, double w, double h) { return host::contentRectToWidget(x, y, w, h); };
+    return c;
+}
+
+std::shared_ptr<Canvas> standInCanvas(int pw, int ph) {
+    auto c = std::make_shared<Canvas>();
+    c->standIn = std::make_unique<QWidget>();
+    c->standIn->resize(pw, ph);
+    QWidget* w = c->standIn.get();
+    c->widget = [w] { return w; };
+    c->map = [](double x, double y, double cw, double ch) {
+        const auto& a = display::contentArea();
+        auto px = [&](double v, double origin) { return static_cast<int>(std::lround((v - origin) * a.scale)); };
+        return QRect(px(x, a.screenOriginX), px(y, a.screenOriginY), static_cast<int>(std::lround(cw * a.scale)),
+                     static_cast<int>(std::lround(ch * a.scale)));
+    };
+    return c;
+}
+
+// Turns the widget's focus changes into Began and Ended.
+class FocusWatcher : public QObject {
+public:
+    explicit FocusWatcher(TextField* field) : field_(field) {}
+    void detach() { field_ = nullptr; }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!field_) return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::FocusIn) field_->userInput(TextInputPhase::Began, field_->text());
+        if (event->type() == QEvent::FocusOut) field_->userInput(TextInputPhase::Ended, field_->text());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TextField* field_;
+};
+
+// Keeps native widgets on the display objects they stand for: position, size
+// and visibility are read from the tree on a timer (so moves, window resizes
+// and hidden parents follow) and after every change.
+class WidgetLayer {
+public:
+    explicit WidgetLayer(std::shared_ptr<Canvas> canvas) : canvas_(std::move(canvas)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { layoutAll(); });
+        timer_.start(33);
+    }
+    ~WidgetLayer() {
+        timer_.stop();
+        for (auto& [object, widget] : items_) drop(widget);
+    }
+    void add(const display::DisplayObject* object, QWidget* widget) {
+        items_[object] = widget;
+        layout(object, widget);
+    }
+    QWidget* find(const display::DisplayObject* object) const {
+        auto it = items_.find(object);
+        return it == items_.end() ? nullptr : it->second.data();
+    }
+    void remove(const display::DisplayObject* object) {
+        auto it = items_.find(object);
+        if (it == items_.end()) return;
+        drop(it->second);
+        items_.erase(it);
+    }
+    void layoutAll() {
+        for (auto& [object, widget] : items_) layout(object, widget);
+    }
+    Canvas& canvas() { return *canvas_; }
+
+private:
+    // Deleted later: the removal may come from inside one of the widget's own signals.
+    static void drop(const QPointer<QWidget>& widget) {
+        if (!widget) return;
+        QObject::disconnect(widget, nullptr, nullptr, nullptr);
+        for (QObject* child : widget->children()) {
+            if (auto* watcher = dynamic_cast<FocusWatcher*>(child)) {
+                widget->removeEventFilter(watcher);
+                watcher->detach();
+            }
+        }
+        widget->hide();
+        widget->deleteLater();
+    }
+    void layout(const display::DisplayObject* object, const QPointer<QWidget>& widget) {
+        if (!widget) return;
+        QWidget* parent = canvas_->widget();
+        if (parent && widget->parentWidget() != parent) widget->setParent(parent);
+        if (!parent || object->removed() || !object->effectivelyVisible()) {
+            widget->hide();
+            return;
+        }
+        auto b = object->contentBounds();
+        QRect r = canvas_->map(b.xMin, b.yMin, b.width(), b.height());
+        if (widget->geometry() != r) widget->setGeometry(r);
+        if (widget->isHidden()) {
+            widget->show();
+            widget->raise();
+        }
+    }
+
+    std::shared_ptr<Canvas> canvas_;
+    std::map<const display::DisplayObject*, QPointer<QWidget>> items_;
+    QTimer timer_;
+};
+
+// ---- alerts ---------------------------------------------------------------
+
+class DesktopAlerts : public AlertBackend {
+public:
+    explicit DesktopAlerts(std::shared_ptr<Canvas> canvas) : canvas_(std::move(canvas)) {}
+    ~DesktopAlerts() override {
+        for (auto& [id, alert] : alerts_) close(alert.box);
+    }
+    void open(AlertId id, const std::string& title, const std::string& text,
+              const std::vector<std::string>& buttons) override {
+        auto* box = new QMessageBox(canvas_->widget());
+        box->setWindowTitle(qs(title));
+        box->setText(qs(title.empty() ? text : title));
+        if (!title.empty()) box->setInformativeText(qs(text));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        Alert alert{box, {}};
+        for (const auto& caption : buttons) alert.buttons.push_back(box->addButton(qs(caption), QMessageBox::ActionRole));
+        if (buttons.empty()) box->setStandardButtons(QMessageBox::NoButton);
+        alerts_[id] = alert;
+        QObject::connect(box, &QDialog::finished, [this, id](int) {
+            auto it = alerts_.find(id);
+            if (it == alerts_.end()) return;
+            int index = 0;
+            if (it->second.box) {
+                QAbstractButton* clicked = it->second.box->clickedButton();
+                for (std::size_t i = 0; i < it->second.buttons.size(); ++i) {
+                    if (it->second.buttons[i] == clicked) index = static_cast<int>(i) + 1;
+                }
+            }
+            alerts_.erase(it);
+            alertAnswered(id, index);
+        });
+        box->open();  // window-modal, does not block
+    }
+    void close(AlertId id) override {
+        auto it = alerts_.find(id);
+        if (it == alerts_.end()) return;
+        QPointer<QMessageBox> box = it->second.box;
+        alerts_.erase(it);
+        close(box);
+    }
+    int openCount() const { return static_cast<int>(alerts_.size()); }
+    bool click(AlertId id, int index) {
+        auto it = alerts_.find(id);
+        if (it == alerts_.end() || index < 1 || index > static_cast<int>(it->second.buttons.size())) return false;
+        QPointer<QAbstractButton> button = it->second.buttons[index - 1];
+        if (!button) return false;
+        button->click();
+        return true;
+    }
+
+private:
+    struct Alert {
+        QPointer<QMessageBox> box;
+        std::vector<QPointer<QAbstractButton>> buttons;
+    };
+    static void close(const QPointer<QMessageBox>& box) {
+        if (!box) return;
+        QObject::disconnect(box, nullptr, nullptr, nullptr);
+        box->hide();
+        box->deleteLater();
+    }
+    std::shared_ptr<Canvas> canvas_;
+    std::map<AlertId, Alert> alerts_;
+};
+
+// ---- text fields ----------------------------------------------------------
+
+QString fontFamily(const std::string& font) {
+    static std::map<std::string, QString> loaded;
+    if (font.empty()) return {};
+    auto it = loaded.find(font);
+    if (it != loaded.end()) return it->second;
+    QString family = qs(font);
+    auto lower = QString::fromStdString(font).toLower();
+    if (lower.endsWith(".ttf") || lower.endsWith(".otf")) {
+        std::string path = font.front() == '/' ? font : display::resourceDir() + "/" + font;
+        int id = QFontDatabase::addApplicationFont(qs(path));
+        auto families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
+        if (families.isEmpty()) {
+            log("text field: font not found: " + font);
+            family = QString();
+        } else {
+            family = families.front();
+        }
+    }
+    loaded[font] = family;
+    return family;
+}
+
+Qt::Alignment alignmentOf(display::TextAlign a) {
+    switch (a) {
+        case display::TextAlign::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+        case display::TextAlign::Right: return Qt::AlignRight | Qt::AlignVCenter;
+        default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+class DesktopFields : public FieldBackend {
+public:
+    explicit DesktopFields(std::shared_ptr<WidgetLayer> layer) : layer_(std::move(layer)) {}
+    void create(TextField& field) override {
+        QWidget* parent = layer_->canvas().widget();
+        TextField* f = &field;
+        QWidget* widget;
+        if (field.multiline()) {
+            auto* box = new QPlainTextEdit(parent);
+            QObject::connect(box, &QPlainTextEdit::textChanged, [this, f, box] {
+                if (updating_) return;
+                f->userInput(TextInputPhase::Editing, box->toPlainText().toStdString());
+            });
+            widget = box;
+        } else {
+            auto* line = new QLineEdit(parent);
+            QObject::connect(line, &QLineEdit::textEdited,
+                             [f](const QString& t) { f->userInput(TextInputPhase::Editing, t.toStdString()); });
+            QObject::connect(line, &QLineEdit::returnPressed,
+                             [f] { f->userInput(TextInputPhase::Submitted, f->text()); });
+            widget = line;
+        }
+        widget->installEventFilter(new FocusWatcher(f));  // a child of the widget: goes with it
+        widget->hide();
+        layer_->add(f, widget);
+        update(field);
+    }
+    void update(TextField& field) override {
+        QWidget* w = layer_->find(&field);
+        if (!w) return;
+        const auto& look = field.look();
+        updating_ = true;
+        QFont font = w->font();
+        QString family = fontFamily(look.font);
+        if (!family.isEmpty()) font.setFamily(family);
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(look.fontSize * layer_->canvas().pixelsPerUnit()))));
+        w->setFont(font);
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Text, QColor::fromRgbF(look.color.r, look.color.g, look.color.b, look.color.a));
+        w->setPalette(pal);
+        w->setStyleSheet(look.background ? QString() : QStringLiteral("background: transparent; border: none;"));
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            line->setPlaceholderText(qs(look.placeholder));
+            line->setAlignment(alignmentOf(look.align));
+            line->setEchoMode(look.secure ? QLineEdit::Password : QLineEdit::Normal);
+            line->setReadOnly(!look.editable);
+            line->setFrame(look.background);
+            if (line->text().toStdString() != field.text()) line->setText(qs(field.text()));
+        } else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
+            box->setPlaceholderText(qs(look.placeholder));
+            box->setReadOnly(!look.editable);
+            box->setFrameShape(look.background ? QFrame::StyledPanel : QFrame::NoFrame);
+            if (box->toPlainText().toStdString() != field.text()) box->setPlainText(qs(field.text()));
+        }
+        updating_ = false;
+    }
+    void destroy(const TextField* field) override { layer_->remove(field); }
+    void setFocus(TextField* field) override {
+        if (!field) {
+            if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+            return;
+        }
+        if (QWidget* w = layer_->find(field)) {
+            layer_->layoutAll();
+            w->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    WidgetLayer& layer() { return *layer_; }
+
+private:
+    std::shared_ptr<WidgetLayer> layer_;
+    bool updating_ = false;
+};
+
+// ---- web views ------------------------------------------------------------
+
+// Offers every main-frame navigation to the view's listener, except the
+// one the app itself started last.
+class NavigationPage : public QWebEnginePage {
+public:
+    NavigationPage(WebView* view, QObject* parent) : QWebEnginePage(parent), view_(view) {}
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (!isMainFrame) return true;
+        if (ownLoads_ > 0) {
+            --ownLoads_;
+            return true;
+        }
+        return view_ ? view_->offerNavigation(url.toString().toStdString()) : false;
+    }
+    void expectOwnLoad() { ownLoads_ = 1; }
+    void detach() { view_ = nullptr; }
+
+private:
+    WebView* view_;
+    int ownLoads_ = 0;
+};
+
+void allowWebEngineAsRoot() {
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+class DesktopWeb : public WebBackend {
+public:
+    explicit DesktopWeb(std::shared_ptr<WidgetLayer> layer) : layer_(std::move(layer)) {}
+    void create(WebView& view) override {
+        allowWebEngineAsRoot();
+        WebView* v = &view;
+        auto* widget = new QWebEngineView(layer_->canvas().widget());
+        auto* page = new NavigationPage(v, widget);
+        widget->setPage(page);
+        QObject::connect(widget, &QWebEngineView::loadFinished, [v](bool ok) {
+            v->loadFinished(ok, ok ? "" : "the page did not load");
+        });
+        widget->hide();
+        layer_->add(v, widget);
+        update(view);
+    }
+    void update(WebView& view) override {
+        if (auto* page = pageOf(&view))
+            page->setBackgroundColor(view.background() ? QColor(Qt::white) : QColor(Qt::transparent));
+    }
+    void load(WebView& view, const WebLoad& load) override {
+        auto* page = pageOf(&view);
+        if (!page) return;
+        page->expectOwnLoad();
+        if (load.kind == WebLoad::Kind::Html)
+            page->setHtml(qs(load.value), QUrl(qs(load.baseUrl)));
+        else
+            page->load(QUrl(qs(load.value)));
+    }
+    void stop(WebView& view) override {
+        if (auto* page = pageOf(&view)) page->triggerAction(QWebEnginePage::Stop);
+    }
+    void destroy(const WebView* view) override {
+        if (auto* page = pageOf(view)) page->detach();
+        layer_->remove(view);
+    }
+
+private:
+    NavigationPage* pageOf(const WebView* view) const {
+        auto* widget = qobject_cast<QWebEngineView*>(layer_->find(view));
+        return widget ? dynamic_cast<NavigationPage*>(widget->page()) : nullptr;
+    }
+    std::shared_ptr<WidgetLayer> layer_;
+};
+
+// ---- system ---------------------------------------------------------------
+
+class DesktopSystem : public SystemBackend {
+public:
+    explicit DesktopSystem(std::shared_ptr<Canvas> canvas) : canvas_(std::move(canvas)) {}
+    bool openUrl(const std::string& url) override {
+        QUrl u(qs(url));
+        return u.isValid() && QDesktopServices::openUrl(u);
+    }
+    // No store app here: the store page's web address opens in the browser.
+    bool showStorePage(const StorePage& page) override { return !page.url.empty() && openUrl(page.url); }
+    bool showReviewPopup(const StorePage& page) override { return showStorePage(page); }
+    bool canShare() override { return true; }
+    // The share target on the desktop is a new mail with the text and the links.
+    bool share(const ShareRequest& request, std::function<void(const ShareResult&)> done) override {
+        QString body = qs(request.text);
+        for (const auto& link : request.urls) body += (body.isEmpty() ? "" : "\n") + qs(link);
+        QUrl mail(QStringLiteral("mailto:"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("body"), body);
+        mail.setQuery(query);
+        if (!QDesktopServices::openUrl(mail)) return false;
+        QTimer::singleShot(0, [done] { done(ShareResult{true, "mail"}); });
+        return true;
+    }
+    void statusBarChanged(bool) override {}    // a desktop window has no status bar
+    void systemUiModeChanged(SystemUiMode) override {}
+    void idleTimerChanged(bool) override {}    // the desktop's screen saver is left alone
+    void haptic(Haptic kind) override { log(kind == Haptic::Success ? "haptic: success" : "haptic: warning"); }
+    bool hasPhotoSource(PhotoSource source) override { return source == PhotoSource::Library; }
+    bool pickPhoto(PhotoSource source, std::function<void(std::optional<std::string>)> done) override {
+        if (source != PhotoSource::Library) return false;
+        auto* dialog = new QFileDialog(canvas_->widget(), QStringLiteral("Choose Photo"),
+                                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto answered = std::make_shared<bool>(false);
+        QObject::connect(dialog, &QFileDialog::fileSelected, [done, answered](const QString& file) {
+            if (*answered) return;
+            *answered = true;
+            done(file.toStdString());
+        });
+        QObject::connect(dialog, &QDialog::finished, [done, answered](int) {
+            if (*answered) return;
+            *answered = true;
+            done(std::nullopt);
+        });
+        dialog->open();
+        return true;
+    }
+
+private:
+    std::shared_ptr<Canvas> canvas_;
+};
+
+Backends makeOn(std::shared_ptr<Canvas> canvas) {
+    auto layer = std::make_shared<WidgetLayer>(canvas);
+    Backends b;
+    b.alerts = std::make_unique<DesktopAlerts>(canvas);
+    b.fields = std::make_unique<DesktopFields>(layer);
+    b.web = std::make_unique<DesktopWeb>(layer);
+    b.system = std::make_unique<DesktopSystem>(canvas);
+    return b;
+}
+
+}  // namespace
+
+Backends makeDesktopBackends() { return makeOn(hostCanvas()); }
+
+Backends makeDesktopBackendsWithStandInCanvas(int pixelWidth, int pixelHeight) {
+    return makeOn(standInCanvas(pixelWidth, pixelHeight));
+}
+
+namespace testing {
+
+WidgetProbe probeWidget(const display::DisplayObject& object) {
+    WidgetProbe probe;
+    auto* fields = dynamic_cast<DesktopFields*>(&fieldBackend());
+    if (!fields) return probe;
+    fields->layer().layoutAll();
+    QWidget* w = fields->layer().find(&object);
+    if (!w) return probe;
+    probe.exists = true;
+    probe.visible = !w->isHidden();
+    QRect r = w->geometry();
+    probe.x = r.x();
+    probe.y = r.y();
+    probe.width = r.width();
+    probe.height = r.height();
+    if (auto* line = qobject_cast<QLineEdit*>(w)) probe.text = line->text().toStdString();
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) probe.text = box->toPlainText().toStdString();
+    else if (auto* web = qobject_cast<QWebEngineView*>(w)) probe.text = web->url().toString().toStdString();
+    return probe;
+}
+
+int desktopOpenAlertCount() {
+    auto* alerts = dynamic_cast<DesktopAlerts*>(&alertBackend());
+    return alerts ? alerts->openCount() : 0;
+}
+
+bool desktopClickAlertButton(AlertId id, int index) {
+    auto* alerts = dynamic_cast<DesktopAlerts*>(&alertBackend());
+    return alerts && alerts->click(id, index);
+}
+
+}  // namespace testing
+
+}  // namespace engine::native

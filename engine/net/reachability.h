@@ -1,0 +1,26 @@
+#pragma once
+// Network reachability as the platform reports it.
+//
+// Where the platform cannot tell, the network counts as reachable and no
+// change events come.
+
+#include <functional>
+
+namespace engine::net {
+
+struct Reachability {
+    bool isReachable = true;
+    bool viaWiFi = false;      // the platform names Wi-Fi (or Ethernet) as the medium
+    bool viaCellular = false;  // the platform names a cellular network as the medium
+};
+
+Reachability reachability();
+// Whether the platform reports changes (listeners can expect events).
+bool reachabilityChangesReported();
+
+using ReachabilityListener = std::function<void(const Reachability&)>;
+// Listeners run on the main thread (through engine::guard) on each reported change.
+int addReachabilityListener(ReachabilityListener listener);
+void removeReachabilityListener(int id);
+
+}  // namespace engine::net

@@ -120,7 +120,10 @@ TransitionId start(const std::shared_ptr<Animatable>& target, TransitionSpec spe
 }
 
 void apply(Transition& t, Animatable& target, double fraction) {
-    for (const auto& c : t.channels) target.setAnimatedValue(c.property, c.from + (c.to - c.from) * fraction);
+    const Channel* c = t.channels.data();
+    for (const Channel* end = c + t.channels.size(); c != end; ++c) {
+        target.setAnimatedValue(c->property, c->from + (c->to - c->from) * fraction);
+    }
 }
 
 // The final values: exactly the targets for curves that end at 1, exactly the
@@ -163,6 +166,10 @@ void step(Transition& t, double at) {
         applyFinal(t, *target);
         kill(t);
         call(t.onComplete, "transition onComplete");
+        return;
+    }
+    if (local < t.time) {  // the first round: no repeat to look for
+        apply(t, *target, t.easing(local / t.time));
         return;
     }
     int k = static_cast<int>(std::floor(local / t.time));
@@ -273,10 +280,10 @@ void stepTransitions(double at) {
     auto& s = state();
     Dispatch d;
     // Transitions started by a callback during this step wait for the next frame.
-    std::size_t n = s.list.size();
+    const std::size_t n = s.list.size();
     for (std::size_t i = 0; i < n && i < s.list.size(); ++i) {
-        Transition& t = *s.list[i];
-        if (!t.dead) step(t, at);
+        Transition* t = s.list[i].get();
+        if (!t->dead) step(*t, at);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/core/errors.h"
-#include "engine/platform/app_files.h"
+#include "engine/storage/files.h"
 
 namespace engine::platform {
 namespace {
@@ -27,9 +27,9 @@ DesktopSettings DesktopSettings::load() {
     if (const char* file = std::getenv("BREVOLA_SETTINGS_FILE"); file && *file) {
         path = file;
     } else {
-        path = appSupportFolder() + "/desktop-settings.json";
+        path = storage::folderPath(storage::Folder::ApplicationSupport) + "/desktop-settings.json";
     }
-    if (auto text = readTextFile(path)) {
+    if (auto text = storage::readFile(path)) {
         auto doc = nlohmann::json::parse(*text, nullptr, false);
         if (doc.is_object()) {
             for (auto& [key, value] : doc.items()) {

@@ -68,7 +68,13 @@ int addFrameListener(FrameListener listener) {
     return id;
 }
 
-void removeFrameListener(int id) { state().listeners.erase(id); }
+void removeFrameListener(int id) {
+    auto& listeners = state().listeners;
+    auto it = listeners.find(id);
+    if (it == listeners.end()) return;
+    auto fn = std::move(it->second);  // released after the erase: its captures may remove listeners
+    listeners.erase(it);
+}
 
 void setFrameRate(int fps) {
     auto& s = state();
@@ -113,6 +119,7 @@ void setPaintHook(std::function<void()> hook) { state().paintHook = std::move(ho
 void resetScheduler() {
     auto& s = state();
     s.generation++;
+    auto doomedListeners = std::move(s.listeners);
     s.listeners.clear();
     s.fps = kDefaultFps;
     s.frameIndex = 0;
@@ -122,6 +129,7 @@ void resetScheduler() {
     detail::resetTimers();
     detail::resetTransitions();
     detail::setNow(0);
+    doomedListeners.clear();  // their destructors see the reset engine
 }
 
 }  // namespace engine::time

@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/core/errors.h"
 #include "engine/time/clock.h"
@@ -53,9 +54,12 @@ bool isEmpty(const std::weak_ptr<const void>& w) {
 
 double sanitized(double ms) { return std::isfinite(ms) && ms > 0 ? ms : 0; }
 
+// The listener is released after the map is consistent again: it may hold the
+// last reference to an object whose destructor cancels timers.
 void erase(TimerId id, Timer& t) {
     auto& s = state();
     if (!t.paused && !t.firing) s.queue.erase({t.due, id});
+    auto listener = std::move(t.listener);
     s.timers.erase(id);
 }
 
@@ -136,18 +140,19 @@ bool isTimerActive(TimerId id) { return live(id) != nullptr; }
 
 void cancelAllTimers() {
     auto& s = state();
+    auto doomed = std::move(s.timers);
     s.timers.clear();
     s.queue.clear();
+    doomed.clear();  // listeners' destructors may start or cancel timers now
 }
 
 std::size_t timerCount() {
     auto& s = state();
-    for (auto it = s.timers.begin(); it != s.timers.end();) {
-        TimerId id = it->first;
-        Timer& t = it->second;
-        ++it;
-        if (t.ownerGone()) erase(id, t);
+    std::vector<TimerId> gone;
+    for (auto& [id, t] : s.timers) {
+        if (t.ownerGone()) gone.push_back(id);
     }
+    for (TimerId id : gone) live(id);  // drops it
     return s.timers.size();
 }
 
@@ -167,7 +172,7 @@ void fireNextTimer() {
     if (it == s.timers.end()) return;
     Timer& t = it->second;
     if (t.ownerGone()) {
-        s.timers.erase(it);
+        erase(id, t);
         return;
     }
     t.count++;
@@ -175,7 +180,7 @@ void fireNextTimer() {
     auto listener = t.listener;
     bool last = t.iterations > 0 && t.count >= t.iterations;
     if (last) {
-        s.timers.erase(it);  // done before its listener runs: it is no longer active there
+        erase(id, t);  // done before its listener runs: it is no longer active there
     } else {
         t.firing = true;
     }

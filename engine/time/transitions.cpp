@@ -53,11 +53,21 @@ TransitionState& state() {
     return s;
 }
 
+// Removes ended transitions. Their callbacks are destroyed only once `list` is
+// consistent again: a callback may hold the last reference to an object whose
+// destructor comes back here (dropTransitions on its own removal).
 void compact() {
     auto& s = state();
-    if (s.depth > 0 || s.deadCount == 0) return;
-    std::erase_if(s.list, [](const std::unique_ptr<Transition>& t) { return t->dead; });
-    s.deadCount = 0;
+    while (s.depth == 0 && s.deadCount > 0) {
+        std::vector<std::unique_ptr<Transition>> keep, doomed;
+        keep.reserve(s.list.size() - std::min(s.deadCount, s.list.size()));
+        for (auto& t : s.list) (t->dead ? doomed : keep).push_back(std::move(t));
+        s.list = std::move(keep);
+        s.deadCount = 0;
+        ++s.depth;
+        doomed.clear();
+        --s.depth;
+    }
 }
 
 // Keeps `list` entries in place while app code runs inside a loop over it.

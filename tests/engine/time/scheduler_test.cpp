@@ -193,4 +193,60 @@ TEST_F(TimeScheduler, ResetFromInsideAListenerEndsTheAdvance) {
     EXPECT_EQ(t::now(), 50);
 }
 
+
+// An object held only by a closure the engine owns, whose destructor calls back
+// into the engine (as a display object cancelling its timers and transitions does).
+struct CallsBackWhenDestroyed {
+    std::vector<t::TimerId> timers;
+    std::vector<int> listeners;
+    const t::Animatable* animated = nullptr;
+    int* destroyed;
+    explicit CallsBackWhenDestroyed(int* counter) : destroyed(counter) {}
+    ~CallsBackWhenDestroyed() {
+        for (auto id : timers) t::cancelTimer(id);
+        for (int id : listeners) t::removeFrameListener(id);
+        t::dropTransitions(animated);
+        t::cancelTransitions(std::string("x"));
+        t::after(10, [] {});
+        ++*destroyed;
+    }
+};
+
+TEST_F(TimeScheduler, ClosuresReleasedByTheEngineMayCallBackIntoIt) {
+    struct Box : t::Animatable {
+        double animatedValue(t::Property) const override { return 0; }
+        void setAnimatedValue(t::Property, double) override {}
+    };
+    int destroyed = 0;
+    auto fill = [&] {
+        auto boxes = std::make_shared<std::vector<std::shared_ptr<Box>>>();
+        for (int i = 0; i < 20; ++i) {
+            auto held = std::make_shared<CallsBackWhenDestroyed>(&destroyed);
+            auto box = std::make_shared<Box>();
+            boxes->push_back(box);
+            held->animated = box.get();
+            held->timers.push_back(t::every(10, [held](const t::TimerEvent&) {}));
+            held->timers.push_back(t::after(500, [held] {}));
+            held->listeners.push_back(t::addFrameListener([held](const t::FrameEvent&) {}));
+            t::TransitionSpec spec;
+            spec.time = 50 + i;
+            spec.tag = "x";
+            spec.onComplete = [held] {};
+            t::transitionTo(box, spec);
+        }
+        return boxes;
+    };
+    auto boxes = fill();
+    t::advance(100);  // transitions complete and release their callbacks
+    t::cancelAllTimers();
+    t::resetScheduler();
+    EXPECT_EQ(destroyed, 20);
+
+    boxes = fill();
+    t::advance(20);
+    t::resetScheduler();
+    EXPECT_EQ(destroyed, 40);
+    EXPECT_EQ(t::transitionCount(), 0u);
+}
+
 }  // namespace

@@ -4,6 +4,14 @@
 
 #include "engine/net/backend.h"
 #include "engine/storage/files.h"
+#include "engine/audio/audio.h"
+#include "engine/device/device.h"
+#include "engine/platform/ads.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/cloud_store.h"
+#include "engine/platform/game_services.h"
+#include "engine/platform/push.h"
+#include "engine/platform/tracking.h"
 
 // Each facility adds its installation and reset here.
 
@@ -12,6 +20,15 @@ namespace engine::host {
 void installServices(const ServiceSetup& setup) {
     native::installBackend(setup.test);
     storage::installBackend(setup.test);
+    // After storage: the desktop's settings file and cloud store live in its folders.
+    device::installBackend(setup.test);
+    audio::installBackend(setup.test);
+    cloud::installBackend(setup.test);
+    gameservices::installBackend(setup.test);
+    push::installBackend(setup.test);
+    analytics::installBackend(setup.test);
+    tracking::installBackend(setup.test);
+    ads::installBackend(setup.test);
     net::installBackend(!setup.test || setup.realNetwork);
     (void)setup;
 }
@@ -19,6 +36,14 @@ void installServices(const ServiceSetup& setup) {
 void resetServices() {
     native::resetBackend();
     storage::resetBackend();
+    device::resetBackend();
+    audio::resetBackend();
+    cloud::resetBackend();
+    gameservices::resetBackend();
+    push::resetBackend();
+    analytics::resetBackend();
+    tracking::resetBackend();
+    ads::resetBackend();
     net::resetBackend();
 }
 

@@ -251,10 +251,12 @@ Face loadFace(const std::string& name) {
     }
     face.family = families.front();
     // One family holds several files (Kanit Regular and ExtraBold): the file's own weight picks it.
+    // The file's style name ("ExtraBold") is reliable; the database knows its weight (800).
     QRawFont raw(QString::fromStdString(file), 12);
     if (raw.isValid()) {
-        face.weight = raw.weight();
-        face.style = raw.style();
+        int weight = QFontDatabase::weight(face.family, raw.styleName());
+        face.weight = weight > 0 ? weight : raw.weight();
+        face.style = QFontDatabase::italic(face.family, raw.styleName()) ? QFont::StyleItalic : raw.style();
     }
     return face;
 }
@@ -309,7 +311,8 @@ const TextLayout& TextLayout::of(const Text& text) {
             QTextLine line = tl.lineAt(i);
             Line out;
             out.width = line.naturalTextWidth();
-            out.runs = line.glyphRuns();
+            const QList<QGlyphRun> runs = line.glyphRuns();
+            out.runs.assign(runs.begin(), runs.end());
             layout->width = std::max(layout->width, out.width);
             layout->lines.push_back(std::move(out));
         }

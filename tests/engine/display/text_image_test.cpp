@@ -1,0 +1,133 @@
+// Text measuring with the committed fonts, image variants and missing images.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "display_test_util.h"
+#include "engine/core/errors.h"
+#include "engine/display/display.h"
+#include "engine/display/stage.h"
+#include "engine/host/test_host.h"
+
+namespace engine::display {
+namespace {
+
+bool fontPresent(const std::string& file) {
+    return std::filesystem::exists(std::filesystem::path(resourceDir()) / "fonts" / file);
+}
+
+Text text(const std::string& s, const std::string& font, double size, double wrap = 0) {
+    TextOptions o;
+    o.text = s;
+    o.font = font;
+    o.fontSize = size;
+    o.width = wrap;
+    return Text(o);
+}
+
+TEST(DisplayText, MeasuresWithTheFontAndSize) {
+    host::TestHost host;
+    const std::string font = fontPresent("Kanit-Regular.ttf") ? "Kanit-Regular.ttf" : "";
+    Text small = text("Brevola Mobile", font, 14);
+    Text big = text("Brevola Mobile", font, 28);
+    EXPECT_GT(small.width(), 40);
+    EXPECT_GT(small.height(), 10);
+    EXPECT_NEAR(big.width() / small.width(), 2, 0.1);  // sizes scale, unhinted
+    EXPECT_NEAR(big.height() / small.height(), 2, 0.1);
+
+    // Lines: "\n" breaks, a wrap width wraps and fixes the width.
+    Text two = text("Brevola\nMobile", font, 14);
+    EXPECT_NEAR(two.height(), 2 * small.height(), 0.5);
+    EXPECT_LT(two.width(), small.width());
+    Text wrapped = text("one two three four five six seven", font, 14, 60);
+    EXPECT_DOUBLE_EQ(wrapped.width(), 60);
+    EXPECT_GE(wrapped.height(), 3 * small.height() - 0.5);
+
+    // setText measures again.
+    Text t = text("a", font, 14);
+    double before = t.width();
+    t.setText("a much longer text");
+    EXPECT_GT(t.width(), before * 4);
+}
+
+TEST(DisplayText, FontFilesMapToTheirFamilyAndWeight) {
+    host::TestHost host;
+    if (!fontPresent("Kanit-Regular.ttf") || !fontPresent("Kanit-ExtraBold.ttf")) GTEST_SKIP() << "Kanit not committed";
+    std::vector<std::string> logs;
+    setLogSink([&](const std::string& line) { logs.push_back(line); });
+    Text regular = text("Heavy words here", "Kanit-Regular.ttf", 20);
+    Text bold = text("Heavy words here", "Kanit-ExtraBold.ttf", 20);
+    Text missing = text("Heavy words here", "NoSuchFont-Regular.ttf", 20);
+    Text fallback = text("Heavy words here", "", 20);
+    EXPECT_GT(bold.width(), regular.width() * 1.03);  // the 800 weight, not a synthesised bold of Regular
+    EXPECT_NEAR(missing.width(), fallback.width(), 1e-6);
+    EXPECT_NE(regular.width(), fallback.width());
+    setLogSink({});
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(), [](auto& l) { return l.find("NoSuchFont") != std::string::npos; }), 1);
+}
+
+TEST(DisplayImage, PicksTheVariantForTheScale) {
+    displaytest::ResourceFolder folder("display-variants");
+    std::filesystem::create_directories(folder.dir() + "/img");
+    displaytest::writePng(folder.dir(), "img/a.png", 10, 20, displaytest::kRed);
+    displaytest::writePng(folder.dir(), "img/a@2x.png", 20, 40, displaytest::kGreen);
+    displaytest::writePng(folder.dir(), "img/a@4x.png", 40, 80, displaytest::kBlue);
+    displaytest::writePng(folder.dir(), "img/b.png", 10, 10, displaytest::kRed);
+    displaytest::writePng(folder.dir(), "img/c@2x.png", 10, 10, displaytest::kRed);
+    struct Case {
+        double pw, ph;
+        std::string path, expect;
+    };
+    const Case cases[] = {
+        {320, 480, "img/a.png", "img/a.png"},    {480, 720, "img/a.png", "img/a.png"},
+        {640, 960, "img/a.png", "img/a@2x.png"}, {960, 1440, "img/a.png", "img/a@4x.png"},
+        {1280, 1920, "img/b.png", "img/b.png"},  {640, 960, "img/c.png", "img/c@2x.png"}, {320, 480, "img/c.png", ""},
+        {640, 960, "img/none.png", ""},
+    };
+    for (const auto& c : cases) {
+        host::TestHost host({.pixelWidth = c.pw, .pixelHeight = c.ph});
+        EXPECT_EQ(resolveImagePath(c.path), c.expect) << c.pw << " " << c.path;
+    }
+    // Natural size is in content units whatever the variant.
+    for (double pw : {320.0, 640.0, 1280.0}) {
+        host::TestHost host({.pixelWidth = pw, .pixelHeight = pw * 1.5});
+        Image img("img/a.png", 0, 0);
+        EXPECT_TRUE(img.loaded());
+        EXPECT_DOUBLE_EQ(img.width(), 10);
+        EXPECT_DOUBLE_EQ(img.height(), 20);
+    }
+}
+
+TEST(DisplayImage, MissingImageDrawsNothingAndLogsOnce) {
+    displaytest::ResourceFolder folder("display-missing");
+    host::TestHost host;
+    std::vector<std::string> logs;
+    setLogSink([&](const std::string& line) { logs.push_back(line); });
+    auto a = stage().scenes().addImage("gone/picture.png", 30, 40);
+    auto b = stage().scenes().addImage("gone/picture.png", 30, 40);
+    auto c = stage().scenes().addImage("gone/other.png");
+    setLogSink({});
+    EXPECT_FALSE(a->loaded());
+    EXPECT_DOUBLE_EQ(b->width(), 30);  // keeps the asked size
+    EXPECT_DOUBLE_EQ(c->width(), 0);
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_NE(logs[0].find("gone/picture.png"), std::string::npos);
+    EXPECT_NE(logs[1].find("gone/other.png"), std::string::npos);
+}
+
+TEST(DisplayImage, SheetsCutFramesInAGrid) {
+    displaytest::ResourceFolder folder("display-sheet");
+    host::TestHost host;
+    displaytest::writePng(folder.dir(), "sheet.png", 30, 20, displaytest::kRed);
+    auto sheet = ImageSheet::grid("sheet.png", 10, 10, 5);
+    ASSERT_EQ(sheet->frames().size(), 5u);
+    EXPECT_DOUBLE_EQ(sheet->frames()[2].x, 20);
+    EXPECT_DOUBLE_EQ(sheet->frames()[3].x, 0);
+    EXPECT_DOUBLE_EQ(sheet->frames()[3].y, 10);
+    Image frame(sheet, 4, 0, 0);
+    EXPECT_DOUBLE_EQ(frame.width(), 10);
+    EXPECT_EQ(frame.frame(), 4);
+}
+
+}  // namespace
+}  // namespace engine::display

@@ -24,6 +24,7 @@
 #include "engine/input/controllers.h"
 #include "engine/input/dispatch.h"
 #include "engine/input/motion.h"
+#include "engine/scene/scenes.h"
 #include "engine/time/scheduler.h"
 
 namespace engine::host {
@@ -199,8 +200,15 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
 
     int rc = QApplication::exec();
 
+    // Tear the engine down while Qt still lives: views hold text layouts and
+    // pictures that must not outlive it.
     frameTimer.stop();
     time::setPaintHook({});
+    time::resetScheduler();
+    scene::resetScenes();
+    display::stage().clear();
+    input::removeAllListeners();
+    resetServices();
     input::controllers::stop();
     input::motion::stop();
     setCanvasWidget(nullptr);

@@ -1,19 +1,18 @@
 #include "engine/host/services.h"
 
-#include "engine/native/native.h"
-
-#include "engine/net/backend.h"
-#include "engine/storage/files.h"
 #include "engine/audio/audio.h"
 #include "engine/device/device.h"
+#include "engine/native/native.h"
+#include "engine/net/backend.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/cloud_store.h"
-#include "engine/platform/game_services.h"
 #include "engine/platform/push.h"
 #include "engine/platform/tracking.h"
+#include "engine/storage/files.h"
 
-// Each facility adds its installation and reset here.
+// Each facility adds its installation and reset here (install in dependency
+// order; reset undoes it).
 
 namespace engine::host {
 
@@ -30,7 +29,6 @@ void installServices(const ServiceSetup& setup) {
     tracking::installBackend(setup.test);
     ads::installBackend(setup.test);
     net::installBackend(!setup.test || setup.realNetwork);
-    (void)setup;
 }
 
 void resetServices() {

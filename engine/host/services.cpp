@@ -7,6 +7,7 @@
 #include "engine/platform/ads.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/cloud_store.h"
+#include "engine/platform/game_services.h"
 #include "engine/platform/push.h"
 #include "engine/platform/tracking.h"
 #include "engine/storage/files.h"

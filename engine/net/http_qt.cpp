@@ -113,6 +113,7 @@ private:
         QTimer* timer = nullptr;  // child of reply
         std::unique_ptr<QSaveFile> file;
         QByteArray body;          // the answer when it is not saved
+        qint64 received = 0;      // body bytes that arrived
         bool timedOut = false;
         bool writeFailed = false;
     };
@@ -136,6 +137,18 @@ private:
         });
     }
 
+    // The connection ended before the announced length arrived. Qt does not
+    // always report this itself; a compressed answer is left to Qt (the
+    // length counts the compressed bytes).
+    static bool isShort(QNetworkReply* reply, qint64 received) {
+        const int status = statusOf(reply);
+        if (status == 204 || status == 304) return false;
+        if (!reply->rawHeader("Content-Encoding").isEmpty()) return false;
+        bool ok = false;
+        const qint64 length = reply->rawHeader("Content-Length").toLongLong(&ok);
+        return ok && received < length;
+    }
+
     static int statusOf(QNetworkReply* reply) {
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     }
@@ -144,7 +157,9 @@ private:
         auto it = pending_.find(id);
         if (it == pending_.end()) return;
         Pending& p = *it->second;
+        if (!p.reply->isOpen()) return;  // aborted
         const QByteArray chunk = p.reply->readAll();
+        p.received += chunk.size();
         const int status = statusOf(p.reply);
         if (p.file && status >= 200 && status < 300) {
             if (!p.writeFailed && p.file->write(chunk) != chunk.size()) p.writeFailed = true;
@@ -172,6 +187,10 @@ private:
         } else if (isTransportError(qr->error(), reply.status)) {
             reply.isError = true;
             reply.errorText = qr->errorString().toStdString();
+        }
+        if (!reply.isError && isShort(qr, p->received)) {
+            reply.isError = true;
+            reply.errorText = "Connection closed before the whole answer arrived";
         }
         if (p->file) {
             const bool saved = !reply.isError && reply.status >= 200 && reply.status < 300;

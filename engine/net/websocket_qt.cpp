@@ -19,8 +19,11 @@ public:
 
     void open(ConnectionId id, const std::string& url, Sink sink) override {
         auto* ws = new QWebSocket;
-        sockets_[id] = {ws, std::move(sink)};
-        QObject::connect(ws, &QWebSocket::connected, ws, [this, id] { report(id, {WebSocketEventType::Open, {}, false, 0}); });
+        sockets_[id] = {ws, std::move(sink), false, false};
+        QObject::connect(ws, &QWebSocket::connected, ws, [this, id] {
+            if (auto it = sockets_.find(id); it != sockets_.end()) it->second.opened = true;
+            report(id, {WebSocketEventType::Open, {}, false, 0});
+        });
         QObject::connect(ws, &QWebSocket::textMessageReceived, ws, [this, id](const QString& text) {
             report(id, {WebSocketEventType::Message, text.toStdString(), false, 0});
         });
@@ -28,6 +31,7 @@ public:
             report(id, {WebSocketEventType::Message, data.toStdString(), true, 0});
         });
         QObject::connect(ws, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), ws, [this, id, ws](QAbstractSocket::SocketError) {
+            if (auto it = sockets_.find(id); it != sockets_.end()) it->second.errorReported = true;
             report(id, {WebSocketEventType::Error, ws->errorString().toStdString(), false, 0});
             // A failed attempt may end without a disconnected signal; make sure it ends in a Close.
             QTimer::singleShot(0, ws, [this, id, ws] {
@@ -35,7 +39,16 @@ public:
             });
         });
         QObject::connect(ws, &QWebSocket::disconnected, ws, [this, id, ws] {
-            finish(id, static_cast<int>(ws->closeCode()), ws->closeReason().toStdString());
+            // A failed attempt may report its error after the disconnect, or not at all.
+            auto it = sockets_.find(id);
+            if (it == sockets_.end()) return;
+            const bool opened = it->second.opened;
+            if (!opened && !it->second.errorReported) {
+                it->second.errorReported = true;
+                std::string text = ws->errorString().toStdString();
+                report(id, {WebSocketEventType::Error, text.empty() ? "Connection failed" : text, false, 0});
+            }
+            finish(id, opened ? static_cast<int>(ws->closeCode()) : 1006, ws->closeReason().toStdString());
         });
         const QUrl qurl(QString::fromStdString(url));
         if (!qurl.isValid() || (qurl.scheme() != "ws" && qurl.scheme() != "wss")) {
@@ -82,6 +95,8 @@ private:
     struct Entry {
         QWebSocket* ws = nullptr;
         Sink sink;
+        bool opened = false;
+        bool errorReported = false;
     };
 
     void report(ConnectionId id, const WebSocketEvent& event) {

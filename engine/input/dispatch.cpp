@@ -14,7 +14,6 @@
 namespace engine::input {
 namespace {
 
-using display::Container;
 using display::DisplayObject;
 using display::Group;
 
@@ -91,6 +90,11 @@ double distance(double x1, double y1, double x2, double y2) { return std::hypot(
 // Collects, top-down, the objects whose listeners an event at (x, y) reaches:
 // each hit object followed by those of its ancestors that have listeners of the
 // stream, every object at most once.
+//
+// The walk carries the point down the tree in each group's child coordinates,
+// so an object away from the point is rejected with a subtraction and a bounds
+// test; the object's own hitsContentPoint decides for those that pass (every
+// shape lies within its local bounds).
 class HitWalk {
 public:
     HitWalk(double x, double y, bool taps) : x_(x), y_(y), taps_(taps) {}
@@ -99,10 +103,15 @@ public:
         auto& st = display::stage();
         Group& root = st.root();
         if (!root.touchEnabled || root.removed()) return;
-        bool hidden = !root.visible || root.alpha <= 0;
-        bool listenerAbove = listens(&root);
+        const bool hidden = !root.visible || root.alpha <= 0;
+        const bool listenerAbove = listens(&root);
+        double lx = 0, ly = 0;
+        if (!toLocal(root, x_, y_, lx, ly)) return;
+        const display::Point origin = root.childOrigin();
         // Top layer first, then the overlay, then the scenes.
-        for (Group* layer : {&st.top(), &st.overlay(), &st.scenes()}) visit(layer, hidden, listenerAbove);
+        for (Group* layer : {&st.top(), &st.overlay(), &st.scenes()}) {
+            visit(layer, lx - origin.x, ly - origin.y, hidden, listenerAbove);
+        }
     }
 
     std::vector<DisplayObject*>& order() { return order_; }
@@ -110,23 +119,55 @@ public:
 private:
     bool listens(const DisplayObject* o) const { return taps_ ? o->hasTapListeners() : o->hasTouchListeners(); }
 
-    void visit(DisplayObject* o, bool hiddenAbove, bool listenerAbove) {
+    // A point of the parent's child coordinates in the object's local
+    // coordinates: the inverse of position, then rotation (degrees, clockwise
+    // on screen), then scale. False when the object is scaled to nothing.
+    static bool toLocal(const DisplayObject& o, double px, double py, double& lx, double& ly) {
+        double dx = px - o.x, dy = py - o.y;
+        if (o.rotation != 0) {
+            const double r = o.rotation * (M_PI / 180.0);
+            const double c = std::cos(r), s = std::sin(r);
+            const double rx = c * dx + s * dy;
+            dy = -s * dx + c * dy;
+            dx = rx;
+        }
+        if (o.xScale != 1 || o.yScale != 1) {
+            if (o.xScale == 0 || o.yScale == 0) return false;
+            dx /= o.xScale;
+            dy /= o.yScale;
+        }
+        lx = dx;
+        ly = dy;
+        return true;
+    }
+
+    // (px, py): the point in the parent's child coordinates.
+    void visit(DisplayObject* o, double px, double py, bool hiddenAbove, bool listenerAbove) {
         if (!o->touchEnabled || o->removed()) return;
+        double lx = 0, ly = 0;
+        if (!toLocal(*o, px, py, lx, ly)) return;
         const bool hidden = hiddenAbove || !o->visible || o->alpha <= 0;
         const bool own = listens(o);
+        const bool plainGroup = o->kind() == display::ObjectKind::Group;
         if (o->isGroup()) {
             auto* g = static_cast<Group*>(o);
             // A container clips hits on its children to its rectangle.
-            if (dynamic_cast<Container*>(g) && !g->hitsContentPoint(x_, y_)) return;
+            if (g->kind() == display::ObjectKind::Container &&
+                !(g->localBounds().contains(lx, ly) && g->hitsContentPoint(x_, y_))) {
+                return;
+            }
+            const display::Point origin = g->childOrigin();
             const auto& kids = g->children();
             for (std::size_t i = kids.size(); i-- > 0;) {
-                // The list may not change during the walk (no listener runs), but stay safe.
-                if (i < kids.size()) visit(kids[i].get(), hidden, listenerAbove || own);
+                // No listener runs during the walk, so the list stays as it is.
+                visit(kids[i].get(), lx - origin.x, ly - origin.y, hidden, listenerAbove || own);
             }
         }
         // An object whose hit reaches no listener needs no shape test.
         if (!(own || listenerAbove)) return;
         if (hidden && !o->hitTestable) return;
+        // A plain group has no shape of its own: it answers at once.
+        if (!plainGroup && !o->localBounds().contains(lx, ly)) return;
         if (!o->hitsContentPoint(x_, y_)) return;
         for (DisplayObject* p = o; p; p = p->parent()) {
             if (listens(p) && std::find(order_.begin(), order_.end(), p) == order_.end()) order_.push_back(p);

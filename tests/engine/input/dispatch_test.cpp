@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ struct HitCase {
     std::vector<std::string> expected;
     bool handled = false;
 };
+
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class HitTest : public InputTest, public ::testing::WithParamInterface<HitCase> {};
 
@@ -216,6 +219,46 @@ const HitCase kHitCases[] = {
          ht.listen(*ht.rect(*box, "inside", 0, 0, 400, 400));
      },
      {"inside"}},
+    // The point is carried through positions, rotation, scale and child origins.
+    {"RotatedShape",
+     [](InputTest& t, Group& l) {
+         auto r = t.rect(l, "bar", 100, 60, 100, 10);  // upright after the turn: 95..105 x 10..110
+         r->rotation = 90;
+         t.listen(*r);
+     },
+     {"bar"}},
+    {"ScaledGroup",
+     [](InputTest& t, Group& l) {
+         auto g = l.addGroup();
+         g->x = g->y = 50;
+         g->xScale = g->yScale = 2;
+         t.listen(*t.rect(*g, "child", 25, 25, 10, 10));  // 90..110 on the screen
+     },
+     {"child"}},
+    {"RotatedGroup",
+     [](InputTest& t, Group& l) {
+         auto g = l.addGroup();
+         g->x = 100;
+         g->rotation = 90;
+         t.listen(*t.rect(*g, "child", 100, 0, 10, 10));  // turned down to (100, 100)
+     },
+     {"child"}},
+    {"ContainerChildrenFromItsCentre",
+     [](InputTest& t, Group& l) {
+         auto box = l.addContainer(200, 200);
+         box->anchorX = box->anchorY = 0;  // spans 0..200; its centre is (100, 100)
+         t.listen(*t.rect(*box, "child", 0, 0, 10, 10));
+     },
+     {"child"}},
+    {"AnchoredChildren",
+     [](InputTest& t, Group& l) {
+         auto g = l.addGroup();
+         g->anchorChildren = true;  // the extent -10..50 is centred on (80, 80)
+         g->x = g->y = 80;
+         t.rect(*g, "plain", 0, 0, 20, 20);
+         t.listen(*t.rect(*g, "child", 40, 40, 20, 20));  // lands at (100, 100)
+     },
+     {"child"}},
     {"RemovedObjectTakesNothing",
      [](InputTest& t, Group& l) {
          pair(t, l);
@@ -376,6 +419,8 @@ struct PointerCase {
     std::vector<PointerStep> steps;
     std::vector<std::string> expected;  // touch phases and "tapN"
 };
+
+void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.name; }
 
 class PointerTest : public InputTest, public ::testing::WithParamInterface<PointerCase> {};
 

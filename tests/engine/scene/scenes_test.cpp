@@ -2,6 +2,7 @@
 // the input blocking that goes with them.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -150,6 +151,8 @@ struct EffectCase {
     const char* effect;
     std::function<void(const display::Group& in, const display::Group& out)> check;
 };
+
+void PrintTo(const EffectCase& c, std::ostream* os) { *os << c.effect; }
 
 class SceneEffect : public SceneTest, public ::testing::WithParamInterface<EffectCase> {};
 

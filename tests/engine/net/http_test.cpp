@@ -1,10 +1,14 @@
 // HTTP over the real stack against the loopback server.
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <thread>
 
 #include "engine/host/test_host.h"
 #include "engine/net/http.h"
@@ -127,8 +131,11 @@ TEST_F(HttpReal, OutcomesTellTransportErrorsFromHttpAnswers) {
         const net::HttpReply reply = send(req);
         EXPECT_EQ(reply.isError, c.isError) << reply.errorText;
         EXPECT_EQ(reply.status, c.status);
-        if (!c.isError) EXPECT_EQ(reply.response, c.body);
-        if (c.isError) EXPECT_FALSE(reply.errorText.empty());
+        if (c.isError) {
+            EXPECT_FALSE(reply.errorText.empty());
+        } else {
+            EXPECT_EQ(reply.response, c.body);
+        }
     }
 }
 
@@ -188,8 +195,41 @@ TEST_F(HttpReal, DownloadLeavesAFileOnlyWhenComplete) {
             EXPECT_EQ(reply.filePath, "");
             EXPECT_EQ(filesIn(folder), std::vector<std::string>{});  // no file, no leftover temporary
         }
-        if (c.status == 404) EXPECT_EQ(reply.response, "no such file");
+        if (c.status == 404) {
+            EXPECT_EQ(reply.response, "no such file");
+        }
     }
+}
+
+TEST_F(HttpReal, UntrustedCertificateIsATransportError) {
+    // A TLS server with a freshly made self-signed certificate for 127.0.0.1.
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+    httplib::SSLServer tls(cert, key);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    tls.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
+    const int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { tls.listen_after_bind(); });
+    while (!tls.is_running()) std::this_thread::yield();
+
+    net::HttpRequest req;
+    req.url = "https://127.0.0.1:" + std::to_string(port) + "/";
+    const net::HttpReply reply = send(req);
+    tls.stop();
+    thread.join();
+    EXPECT_TRUE(reply.isError);
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_EQ(reply.response, "");
+    EXPECT_NE(reply.errorText.find("SSL"), std::string::npos) << reply.errorText;
 }
 
 }  // namespace

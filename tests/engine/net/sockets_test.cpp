@@ -11,6 +11,7 @@
 #include <QWebSocketServer>
 
 #include "engine/host/test_host.h"
+#include "engine/net/reachability.h"
 #include "engine/net/sockets.h"
 #include "engine/net/websocket.h"
 
@@ -109,14 +110,16 @@ TEST_F(SocketsReal, WebSocketOpensEchoesAndClosesFromEitherSide) {
         EXPECT_EQ(rec.events[1].text, "echo:hello");
         EXPECT_EQ(rec.events[2].type, WebSocketEventType::Close);
         EXPECT_EQ(rec.events[2].closeCode, clientCloses ? 1000 : 4001);
-        if (!clientCloses) EXPECT_EQ(rec.events[2].text, "server says bye");
+        if (!clientCloses) {
+            EXPECT_EQ(rec.events[2].text, "server says bye");
+        }
         EXPECT_EQ(ws->state(), net::WebSocketState::Closed);
         EXPECT_FALSE(ws->send("after close"));
     }
 }
 
 TEST_F(SocketsReal, FailedWebSocketAttemptEndsInOneClose) {
-    for (const std::string url : {"ws://127.0.0.1:" + std::to_string(closedPort()) + "/", std::string("no url")}) {
+    for (const std::string& url : {"ws://127.0.0.1:" + std::to_string(closedPort()) + "/", std::string("no url")}) {
         SCOPED_TRACE(url);
         Recorder rec;
         auto ws = net::WebSocket::connect(url, rec.listener());
@@ -196,6 +199,16 @@ TEST_F(SocketsReal, TcpToAClosedPortReportsClosed) {
     ASSERT_TRUE(host.pumpUntil([&] { return client.readLine().status == net::TcpStatus::Closed; }));
     EXPECT_FALSE(client.isConnected());
     EXPECT_EQ(client.send("x"), net::TcpStatus::Closed);
+}
+
+// ---------------------------------------------------------------- reachability
+
+TEST_F(SocketsReal, ReachabilityWithoutPlatformReportsCountsAsReachable) {
+    const net::Reachability now = net::reachability();
+    if (!net::reachabilityChangesReported()) {
+        EXPECT_TRUE(now.isReachable);
+    }
+    EXPECT_FALSE(now.viaWiFi && now.viaCellular);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "engine/core/errors.h"
@@ -125,7 +126,7 @@ private:
     static bool toLocal(const DisplayObject& o, double px, double py, double& lx, double& ly) {
         double dx = px - o.x, dy = py - o.y;
         if (o.rotation != 0) {
-            const double r = o.rotation * (M_PI / 180.0);
+            const double r = o.rotation * (std::numbers::pi / 180.0);
             const double c = std::cos(r), s = std::sin(r);
             const double rx = c * dx + s * dy;
             dy = -s * dx + c * dy;
@@ -305,6 +306,7 @@ bool dispatchTouch(TouchPhase phase, double x, double y, int touchId) {
             }
         }
     }
+    // The touch is over, and its focus with it.
     if (finished) state().focus.erase(touchId);
     return handled;
 }

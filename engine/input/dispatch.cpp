@@ -171,7 +171,10 @@ private:
         if (!plainGroup && !o->localBounds().contains(lx, ly)) return;
         if (!o->hitsContentPoint(x_, y_)) return;
         for (DisplayObject* p = o; p; p = p->parent()) {
-            if (listens(p) && std::find(order_.begin(), order_.end(), p) == order_.end()) order_.push_back(p);
+            if (!listens(p)) continue;
+            // Once one is listed, its listening ancestors were listed with it.
+            if (std::find(order_.begin(), order_.end(), p) != order_.end()) break;
+            order_.push_back(p);
         }
     }
 

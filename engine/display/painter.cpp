@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <unordered_map>
 
 #include "engine/display/painter_qt.h"
 #include "engine/display/render.h"
@@ -142,6 +143,115 @@ void drawText(QPainter& p, const Text& text, const QRectF& box) {
     }
 }
 
+// A rounded rectangle or a circle, drawn directly.
+void drawCurved(QPainter& p, const DisplayObject& o, const QRectF& r, double radius) {
+    p.setPen(penFor(o));
+    p.setBrush(brushFor(o.fill, r));
+    if (o.kind() == ObjectKind::Circle) p.drawEllipse(r.center(), radius, radius);
+    else p.drawRoundedRect(r, radius, radius);
+}
+
+// Small curved shapes with a plain fill are drawn once into a picture and then
+// copied: the rasteriser's set-up for a curve costs far more than the copy.
+// Pictures are kept per size, colours and quarter-pixel offset, so a shape that
+// stays still hits the cache each frame and a moving one is off by at most 1/8 px.
+class ShapeCache {
+public:
+    bool draw(QPainter& p, const DisplayObject& o, const QTransform& t, const QRectF& r, double radius) {
+        if (t.type() > QTransform::TxScale) return false;  // rotated: drawn directly
+        if (o.fill.kind != Paint::Kind::Solid && o.fill.kind != Paint::Kind::None) return false;
+        const double sx = std::abs(t.m11()), sy = std::abs(t.m22());
+        const bool stroked = o.stroke && o.strokeWidth > 0;
+        const double pad = std::ceil((stroked ? o.strokeWidth * std::max(sx, sy) / 2 : 0) + 1);
+        const QRectF dev = t.mapRect(r);
+        if (dev.width() <= 0 || dev.height() <= 0) return true;
+        if (dev.width() > kMaxSide || dev.height() > kMaxSide || dev.width() * dev.height() > kMaxArea) return false;
+
+        const double left = dev.left() - pad, top = dev.top() - pad;
+        double ix = std::floor(left), iy = std::floor(top);
+        int qx = static_cast<int>(std::lround((left - ix) * 4)), qy = static_cast<int>(std::lround((top - iy) * 4));
+        if (qx == 4) qx = 0, ix += 1;
+        if (qy == 4) qy = 0, iy += 1;
+        auto q = [](double v) { return static_cast<qint64>(std::llround(v * 64)); };
+        Key key{static_cast<int>(o.kind()), q(dev.width()), q(dev.height()), q(radius * std::min(sx, sy)),
+                q(stroked ? o.strokeWidth * std::max(sx, sy) : 0), o.fill.kind == Paint::Kind::Solid ? qcolor(o.fill.color).rgba64() : QRgba64(),
+                stroked ? qcolor(*o.stroke).rgba64() : QRgba64(), qx, qy};
+        auto it = entries_.find(key);
+        if (it == entries_.end()) {
+            if (pixels_ > kBudget && !evict()) return false;
+            QImage img(static_cast<int>(std::ceil(dev.width() + 2 * pad + 1)), static_cast<int>(std::ceil(dev.height() + 2 * pad + 1)),
+                       QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter ip(&img);
+            ip.setRenderHint(QPainter::Antialiasing);
+            ip.translate(qx / 4.0 + pad, qy / 4.0 + pad);
+            ip.scale(sx, sy);
+            ip.translate(-r.left(), -r.top());
+            drawCurved(ip, o, r, radius);
+            ip.end();
+            pixels_ += static_cast<qint64>(img.width()) * img.height();
+            it = entries_.emplace(key, Entry{std::move(img), frame_}).first;
+        }
+        it->second.used = frame_;
+        const QTransform world = p.worldTransform();
+        p.setWorldTransform(QTransform());
+        p.drawImage(QPointF(ix, iy), it->second.image);
+        p.setWorldTransform(world);
+        return true;
+    }
+
+    void nextFrame() { ++frame_; }
+
+private:
+    static constexpr double kMaxSide = 512, kMaxArea = 65536;
+    static constexpr qint64 kBudget = 4 << 20;  // pixels (16 MB)
+
+    struct Key {
+        int kind;
+        qint64 w, h, radius, strokeWidth;
+        QRgba64 fill, stroke;
+        int qx, qy;
+        bool operator==(const Key& k) const {
+            return kind == k.kind && w == k.w && h == k.h && radius == k.radius && strokeWidth == k.strokeWidth &&
+                   fill == k.fill && stroke == k.stroke && qx == k.qx && qy == k.qy;
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::size_t h = std::hash<qint64>()(k.w * 1315423911LL ^ k.h * 2654435761LL ^ k.radius * 97 ^ k.strokeWidth);
+            h ^= std::hash<quint64>()(quint64(k.fill) * 31 + quint64(k.stroke)) + 0x9e3779b9 + (h << 6) + (h >> 2);
+            return h ^ static_cast<std::size_t>(k.kind * 131 + k.qx * 7 + k.qy);
+        }
+    };
+    struct Entry {
+        QImage image;
+        long long used;
+    };
+
+    // Drops pictures not used in the last frames; false when all are in use.
+    bool evict() {
+        qint64 before = pixels_;
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (frame_ - it->second.used > 2) {
+                pixels_ -= static_cast<qint64>(it->second.image.width()) * it->second.image.height();
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return pixels_ < before && pixels_ <= kBudget;
+    }
+
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+    qint64 pixels_ = 0;
+    long long frame_ = 0;
+};
+
+ShapeCache& shapes() {
+    static ShapeCache cache;
+    return cache;
+}
+
 void paintNode(QPainter& p, const DisplayObject& o, const QTransform& parent, double parentAlpha) {
     if (!o.visible) return;
     const double a = parentAlpha * o.alpha;
@@ -181,16 +291,12 @@ void paintNode(QPainter& p, const DisplayObject& o, const QTransform& parent, do
             break;
         case ObjectKind::RoundedRect: {
             double radius = std::min(static_cast<const RoundedRect&>(o).radius, std::min(r.width(), r.height()) / 2);
-            p.setPen(penFor(o));
-            p.setBrush(brushFor(o.fill, r));
-            p.drawRoundedRect(r, radius, radius);
+            if (!shapes().draw(p, o, t, r, radius)) drawCurved(p, o, r, radius);
             break;
         }
         case ObjectKind::Circle: {
             double radius = static_cast<const Circle&>(o).radius;
-            p.setPen(penFor(o));
-            p.setBrush(brushFor(o.fill, r));
-            p.drawEllipse(r.center(), radius, radius);
+            if (!shapes().draw(p, o, t, r, radius)) drawCurved(p, o, r, radius);
             break;
         }
         case ObjectKind::Line: {
@@ -268,6 +374,7 @@ void paintStage(QPainter& painter) {
     painter.save();
     painter.resetTransform();
     painter.fillRect(QRect(0, 0, painter.device()->width(), painter.device()->height()), Qt::black);
+    shapes().nextFrame();
     paintNode(painter, stage().root(), stageTransform() * device, 1);
     painter.restore();
 }

@@ -54,6 +54,36 @@ TEST(DisplayRender, ShapesFillsAndAlpha) {
     EXPECT_LT(stagePixel(250 + 18, 150 + 18).r, 0.1);  // the circle's corner box is empty
 }
 
+// Still curved shapes are drawn from cached pictures, rotated ones directly:
+// both must give the same pixels, at fractional positions and with strokes.
+TEST(DisplayRender, CachedCurvesMatchDirectDrawing) {
+    host::TestHost host;
+    for (double offset : {0.0, 0.3, 0.55}) {
+        stage().clear();
+        auto cached = stage().scenes().addCircle(80 + offset, 100 + offset, 20);
+        auto direct = stage().scenes().addCircle(240 + offset, 100 + offset, 20);
+        direct->rotation = 45;
+        auto cachedBox = stage().scenes().addRoundedRect(80 + offset, 300, 100, 40, 12);
+        auto directBox = stage().scenes().addRoundedRect(240 + offset, 300, 100, 40, 12);
+        directBox->rotation = 360;  // a full turn: same place, but not a plain scale
+        for (auto& o : std::vector<std::shared_ptr<DisplayObject>>{cached, direct, cachedBox, directBox}) {
+            o->setFillColor(1, 1, 0);
+            o->setStrokeColor({0, 0, 1, 1});
+            o->strokeWidth = 3;
+        }
+        // Edge pixels may differ a little: the cached picture sits up to 1/8 px off.
+        for (double d = -26; d <= 26; d += 0.5) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << " d " << d);
+            Color a = stagePixel(80 + d, 100 + d * 0.3), b = stagePixel(240 + d, 100 + d * 0.3);
+            EXPECT_NEAR(a.r, b.r, 0.3);
+            EXPECT_NEAR(a.b, b.b, 0.3);
+            Color c = stagePixel(80 + d * 2.2, 300 + d * 0.8), e = stagePixel(240 + d * 2.2, 300 + d * 0.8);
+            EXPECT_NEAR(c.r, e.r, 0.3);
+            EXPECT_NEAR(c.b, e.b, 0.3);
+        }
+    }
+}
+
 TEST(DisplayRender, ContainersClipAndStrokesDraw) {
     host::TestHost host;
     auto box = stage().scenes().addContainer(100, 100);

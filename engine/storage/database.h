@@ -140,7 +140,7 @@ public:
     // The last failure's text.
     const std::string& error() const { return error_; }
 
-    // Closes the file; statements still alive keep working until they end.
+    // Closes the connection; with statements still alive, once the last ends.
     void close();
 
 private:

@@ -33,11 +33,11 @@ struct Roots {
     bool installed = false;
     bool test = false;
     std::string resource, documents, support, caches, temporary;
-    std::string testRoot;  // the per-process folder of the test backend
 };
 
 std::mutex gMutex;
 Roots gRoots;
+std::string gTestRoot;  // the test backend's per-process folder, made once
 
 std::string envOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
@@ -65,7 +65,7 @@ void removeTestRootAtExit() {
     std::string root;
     {
         std::lock_guard lock(gMutex);
-        root = gRoots.testRoot;
+        root = gTestRoot;
     }
     if (!root.empty()) {
         std::error_code ec;
@@ -92,17 +92,11 @@ void installLocked(bool test) {
     r.test = test;
     r.resource = fs::path(envOr("BREVOLA_RESOURCES", BREVOLA_ASSET_DIR)).lexically_normal().string();
     if (test) {
-        if (gRoots.installed && gRoots.test && !gRoots.testRoot.empty()) {
-            r.testRoot = gRoots.testRoot;
-        } else {
-            r.testRoot = makeTestRoot();
-            static bool registered = false;
-            if (!registered) {
-                registered = true;
-                std::atexit(removeTestRootAtExit);
-            }
+        if (gTestRoot.empty()) {
+            gTestRoot = makeTestRoot();
+            std::atexit(removeTestRootAtExit);
         }
-        fs::path root = r.testRoot;
+        fs::path root = gTestRoot;
         r.documents = (root / "documents").string();
         r.support = (root / "support").string();
         r.caches = (root / "caches").string();
@@ -145,13 +139,20 @@ const std::string& rootOf(const Roots& r, Folder folder) {
 
 bool hasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
 
-// The path without symbolic links in the part that exists.
+// The path with the symbolic links of its folders resolved, but not a link
+// at its end: a link inside the app's folders is itself inside them.
 fs::path resolved(const fs::path& p) {
     std::error_code ec;
     fs::path abs = fs::absolute(p, ec);
-    if (ec) return p.lexically_normal();
-    fs::path c = fs::weakly_canonical(abs, ec);
-    return ec ? abs.lexically_normal() : c;
+    if (ec) abs = p;
+    abs = abs.lexically_normal();
+    std::string text = abs.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    abs = text;
+    if (!abs.has_parent_path() || abs == abs.root_path()) return abs;
+    fs::path parent = fs::weakly_canonical(abs.parent_path(), ec);
+    if (ec) parent = abs.parent_path();
+    return parent / abs.filename();
 }
 
 // 1: strictly inside, 0: the folder itself, -1: outside.
@@ -170,7 +171,12 @@ int insideWritable(std::string_view path) {
     Roots r = roots();
     fs::path p = resolved(fs::path(path));
     int best = -1;
-    for (Folder f : kWritable) best = std::max(best, relation(p, resolved(rootOf(r, f))));
+    for (Folder f : kWritable) {
+        std::error_code ec;
+        fs::path root = fs::weakly_canonical(fs::absolute(rootOf(r, f), ec), ec);
+        if (ec) root = resolved(rootOf(r, f));
+        best = std::max(best, relation(p, root));
+    }
     return best;
 }
 

@@ -10,7 +10,12 @@
 // Each channel has a volume (0..1, 1 at start) that stays when its sound ends;
 // the master volume (0..1) scales every channel. The completion listener of a
 // play runs once: completed = true when the sound played out, false when it
-// was stopped (or replaced). Listeners run through engine::guard.
+// was stopped. Listeners run through engine::guard.
+//
+// The desktop plays wav files through QSoundEffect and mp3 through
+// QMediaPlayer. Without an audio output device it says so once in the engine
+// log and plays silently: a play with an end completes on the next timer
+// tick, an endless one holds its channel until stopped.
 
 #include <cstdint>
 #include <functional>
@@ -127,9 +132,11 @@ struct DesktopAudioOptions {
 };
 std::unique_ptr<AudioBackend> makeDesktopBackend(DesktopAudioOptions options = {});
 
-// Installs the desktop backend or, with test, a fresh fake; drops all sounds and channels.
+// Installs the desktop backend or, with test, a fresh fake; drops all sounds and
+// channels as resetBackend does.
 void installBackend(bool test);
-// Stops everything, forgets sounds and volumes, and installs a fresh backend of the same kind.
+// Stops everything (without calling completion listeners), forgets sounds and
+// volumes, and installs a fresh backend of the same kind.
 void resetBackend();
 // Installs a given backend (after a reset of the front).
 void setBackend(std::unique_ptr<AudioBackend> backend);

@@ -6,7 +6,8 @@
 // in time order, every timer firing and every frame that falls due in the
 // interval; on each frame it first steps the transitions, then calls the frame
 // listeners, then asks the host to paint (the paint hook). Frames fall on
-// multiples of 1000/fps ms of engine time.
+// multiples of 1000/fps ms of engine time; a timer due at a frame's moment
+// fires before that frame.
 
 #include <functional>
 
@@ -34,7 +35,9 @@ void setSuspended(bool suspended);
 bool suspended();
 // Called after every frame's listeners (the desktop host repaints there).
 void setPaintHook(std::function<void()> hook);
-// Resets the clock to 0 and drops every timer, transition and frame listener.
+// Resets the clock to 0 and drops every timer, transition and frame listener
+// (no callbacks); the frame rate returns to 30 and the engine is no longer
+// suspended. The paint hook and the wall-clock source stay.
 void resetScheduler();
 
 }  // namespace engine::time

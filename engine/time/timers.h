@@ -5,7 +5,8 @@
 // fired `iterations` times (0 or less: without end). When the clock jumps far
 // ahead, every firing that fell due runs, in time order; timers due at the same
 // moment fire in the order they were started. A timer with an owner is
-// cancelled when the owner is gone (the weak pointer expires).
+// cancelled when the owner is gone (the weak pointer expires). A repeating
+// timer fires at most once per millisecond (a zero delay counts as 1 ms).
 
 #include <cstdint>
 #include <functional>
@@ -39,7 +40,7 @@ TimerId every(double delayMs, TimerListener listener, int iterations = 0,
 bool cancelTimer(TimerId id);
 bool pauseTimer(TimerId id);   // keeps the time left
 bool resumeTimer(TimerId id);  // runs on with the time left
-bool isTimerActive(TimerId id);
+bool isTimerActive(TimerId id);  // pending or paused
 void cancelAllTimers();
 
 // Number of live (pending or paused) timers.

@@ -20,6 +20,7 @@
 
 #include "engine/display/display.h"
 #include "engine/display/painter_qt.h"  // the engine's painter, measured here directly
+#include "engine/display/render.h"
 #include "engine/display/stage.h"
 
 namespace display = engine::display;
@@ -273,9 +274,30 @@ void BM_SideBySide(benchmark::State& state) {
     state.counters["ratio"] = b > 0 ? percentile(tree, 0.5) / b : 0;
 }
 
+// A frame of an alert opening: the screen captured and its blur growing, so
+// every frame blurs anew (0 to 30 over the frames, as an animated blur does).
+void BM_BlurGrowingFrame(benchmark::State& state) {
+    setUp();
+    auto shot = display::captureStage(&display::stage().top());
+    QImage frame(640, 960, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        shot->blurX = shot->blurY = 1 + (step++ % 60) * 0.5;
+        auto t0 = Clock::now();
+        QPainter p(&frame);
+        display::qt::paintStage(p);
+        p.end();
+        times.push_back(ms(Clock::now() - t0));
+    }
+    report(state, "", times);
+    shot->removeSelf();
+}
+
 BENCHMARK(BM_TreeFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_BlurGrowingFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 

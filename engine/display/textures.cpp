@@ -23,30 +23,65 @@ namespace engine::display {
 
 namespace {
 
-// One box-blur pass of radius r along rows (horizontal) or columns, edges clamped.
-void boxPass(QImage& img, int r, bool horizontal) {
+// Sums of 2r+1 channel values divided by 2r+1, as a multiply.
+quint64 reciprocal(int div) { return ((quint64(1) << 32) + quint64(div) - 1) / quint64(div); }
+inline quint32 pack(int a, int r, int g, int b, quint64 mul) {
+    auto d = [mul](int v) { return static_cast<quint32>((quint64(v) * mul) >> 32); };
+    return (d(a) << 24) | (d(r) << 16) | (d(g) << 8) | d(b);
+}
+
+// One box-blur pass of radius r along the rows, edges clamped.
+void boxPassRows(QImage& img, int r) {
     if (r <= 0) return;
     const int w = img.width(), h = img.height();
-    const int lines = horizontal ? h : w, len = horizontal ? w : h;
-    const int stride = horizontal ? 1 : static_cast<int>(img.bytesPerLine() / 4);
-    std::vector<quint32> line(static_cast<std::size_t>(len));
-    const int div = 2 * r + 1;
-    for (int l = 0; l < lines; ++l) {
-        quint32* p = horizontal ? reinterpret_cast<quint32*>(img.scanLine(l)) : reinterpret_cast<quint32*>(img.bits()) + l;
-        for (int i = 0; i < len; ++i) line[static_cast<std::size_t>(i)] = p[i * stride];
-        auto at = [&](int i) { return line[static_cast<std::size_t>(std::clamp(i, 0, len - 1))]; };
+    const quint64 mul = reciprocal(2 * r + 1);
+    std::vector<quint32> line(static_cast<std::size_t>(w));
+    for (int yy = 0; yy < h; ++yy) {
+        auto* p = reinterpret_cast<quint32*>(img.scanLine(yy));
+        std::copy(p, p + w, line.begin());
+        auto at = [&](int i) { return line[static_cast<std::size_t>(std::clamp(i, 0, w - 1))]; };
         int sa = 0, sr = 0, sg = 0, sb = 0;
         for (int i = -r; i <= r; ++i) {
             quint32 c = at(i);
             sa += c >> 24, sr += (c >> 16) & 0xff, sg += (c >> 8) & 0xff, sb += c & 0xff;
         }
-        for (int i = 0; i < len; ++i) {
-            p[i * stride] = (quint32(sa / div) << 24) | (quint32(sr / div) << 16) | (quint32(sg / div) << 8) | quint32(sb / div);
+        for (int i = 0; i < w; ++i) {
+            p[i] = pack(sa, sr, sg, sb, mul);
             quint32 in = at(i + r + 1), out = at(i - r);
             sa += int(in >> 24) - int(out >> 24);
             sr += int((in >> 16) & 0xff) - int((out >> 16) & 0xff);
             sg += int((in >> 8) & 0xff) - int((out >> 8) & 0xff);
             sb += int(in & 0xff) - int(out & 0xff);
+        }
+    }
+}
+
+// The same along the columns, a row at a time (running sums per column) to stay cache-friendly.
+void boxPassColumns(QImage& img, int r) {
+    if (r <= 0) return;
+    const int w = img.width(), h = img.height();
+    const quint64 mul = reciprocal(2 * r + 1);
+    const QImage src = img.copy();
+    auto row = [&](int yy) { return reinterpret_cast<const quint32*>(src.constScanLine(std::clamp(yy, 0, h - 1))); };
+    std::vector<int> sums(static_cast<std::size_t>(w) * 4, 0);
+    for (int i = -r; i <= r; ++i) {
+        const quint32* p = row(i);
+        for (int x = 0; x < w; ++x) {
+            int* s = &sums[static_cast<std::size_t>(x) * 4];
+            s[0] += p[x] >> 24, s[1] += (p[x] >> 16) & 0xff, s[2] += (p[x] >> 8) & 0xff, s[3] += p[x] & 0xff;
+        }
+    }
+    for (int yy = 0; yy < h; ++yy) {
+        auto* outRow = reinterpret_cast<quint32*>(img.scanLine(yy));
+        const quint32* in = row(yy + r + 1);
+        const quint32* out = row(yy - r);
+        for (int x = 0; x < w; ++x) {
+            int* s = &sums[static_cast<std::size_t>(x) * 4];
+            outRow[x] = pack(s[0], s[1], s[2], s[3], mul);
+            s[0] += int(in[x] >> 24) - int(out[x] >> 24);
+            s[1] += int((in[x] >> 16) & 0xff) - int((out[x] >> 16) & 0xff);
+            s[2] += int((in[x] >> 8) & 0xff) - int((out[x] >> 8) & 0xff);
+            s[3] += int(in[x] & 0xff) - int(out[x] & 0xff);
         }
     }
 }
@@ -58,24 +93,41 @@ int boxRadius(double sigma) {
     return std::max(0, static_cast<int>(std::lround((w - 1) / 2)));
 }
 
-// Blurs by shrinking the picture until sigma is a few pixels, then box passes.
-// Returns the blurred picture (smaller) and its size relative to the source.
+// Halves a picture (each pixel the mean of a 2 x 2 block).
+QImage halve(const QImage& src) {
+    const int w = std::max(1, src.width() / 2), h = std::max(1, src.height() / 2);
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    const int sw = src.width(), sh = src.height();
+    for (int yy = 0; yy < h; ++yy) {
+        const auto* r0 = reinterpret_cast<const quint32*>(src.constScanLine(std::min(2 * yy, sh - 1)));
+        const auto* r1 = reinterpret_cast<const quint32*>(src.constScanLine(std::min(2 * yy + 1, sh - 1)));
+        auto* o = reinterpret_cast<quint32*>(out.scanLine(yy));
+        for (int xx = 0; xx < w; ++xx) {
+            const int x0 = std::min(2 * xx, sw - 1), x1 = std::min(2 * xx + 1, sw - 1);
+            const quint32 a = r0[x0], b = r0[x1], c = r1[x0], d = r1[x1];
+            // Two channels at a time: 0x00AA00GG and 0x00RR00BB lanes.
+            quint32 hi = ((a >> 8) & 0x00ff00ff) + ((b >> 8) & 0x00ff00ff) + ((c >> 8) & 0x00ff00ff) + ((d >> 8) & 0x00ff00ff);
+            quint32 lo = (a & 0x00ff00ff) + (b & 0x00ff00ff) + (c & 0x00ff00ff) + (d & 0x00ff00ff);
+            o[xx] = (((hi >> 2) & 0x00ff00ff) << 8) | ((lo >> 2) & 0x00ff00ff);
+        }
+    }
+    return out;
+}
+
+// Blurs by halving the picture until sigma is a pixel or two (a box pass costs
+// the same for any radius, so fewer pixels is what saves time), then three box
+// passes. Returns the smaller blurred picture and its size relative to the source.
 QImage blurred(const QImage& src, double sigmaX, double sigmaY, double& factor) {
-    constexpr double kSigmaAtScale = 2.5;
-    double fx = std::max(1.0, sigmaX / kSigmaAtScale), fy = std::max(1.0, sigmaY / kSigmaAtScale);
-    // One factor keeps the picture's aspect so source rectangles map simply.
-    double f = std::max(fx, fy);
-    int w = std::max(1, static_cast<int>(std::lround(src.width() / f)));
-    int h = std::max(1, static_cast<int>(std::lround(src.height() / f)));
-    QImage img = (w == src.width() && h == src.height())
-                     ? src.copy()
-                     : src.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    factor = static_cast<double>(w) / src.width();
+    const double sigma = std::max(sigmaX, sigmaY);
+    int halvings = sigma < 0.75 ? 0 : std::max(1, static_cast<int>(std::floor(std::log2(sigma / 1.5))));
+    QImage img = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < halvings && img.width() > 1 && img.height() > 1; ++i) img = halve(img);
+    if (img.constBits() == src.constBits()) img = src.copy();
+    factor = static_cast<double>(img.width()) / src.width();
     int rx = boxRadius(sigmaX * factor), ry = boxRadius(sigmaY * factor);
     for (int pass = 0; pass < 3; ++pass) {
-        boxPass(img, rx, true);
-        boxPass(img, ry, false);
+        boxPassRows(img, rx);
+        boxPassColumns(img, ry);
     }
     return img;
 }

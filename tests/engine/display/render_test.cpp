@@ -202,6 +202,7 @@ TEST(DisplayRender, CaptureAndBlur) {
     EXPECT_GT(outside.r, 0.1);
     EXPECT_GT(inside.r, outside.r);
     expectColor(stagePixel(160, 240), 1, 0, 0, 0.05);  // far from the edge
+    host.screenshot("display-blur");
     shot->blurX = shot->blurY = 0;
     expectColor(stagePixel(84, 240), 1, 0, 0);
 

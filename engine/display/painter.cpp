@@ -157,7 +157,9 @@ void drawCurved(QPainter& p, const DisplayObject& o, const QRectF& r, double rad
 // stays still hits the cache each frame and a moving one is off by at most 1/8 px.
 class ShapeCache {
 public:
-    bool draw(QPainter& p, const DisplayObject& o, const QTransform& t, const QRectF& r, double radius) {
+    bool draw(QPainter& p, const DisplayObject& o, const QRectF& r, double radius) {
+        // Device pixels (a high-density window scales the painter's device).
+        const QTransform t = p.deviceTransform();
         if (t.type() > QTransform::TxScale) return false;  // rotated: drawn directly
         if (o.fill.kind != Paint::Kind::Solid && o.fill.kind != Paint::Kind::None) return false;
         const double sx = std::abs(t.m11()), sy = std::abs(t.m22());
@@ -194,7 +196,8 @@ public:
         }
         it->second.used = frame_;
         const QTransform world = p.worldTransform();
-        p.setWorldTransform(QTransform());
+        const QTransform device = world.inverted() * t;  // logical -> device pixels
+        p.setWorldTransform(device.inverted());
         p.drawImage(QPointF(ix, iy), it->second.image);
         p.setWorldTransform(world);
         return true;
@@ -291,12 +294,12 @@ void paintNode(QPainter& p, const DisplayObject& o, const QTransform& parent, do
             break;
         case ObjectKind::RoundedRect: {
             double radius = std::min(static_cast<const RoundedRect&>(o).radius, std::min(r.width(), r.height()) / 2);
-            if (!shapes().draw(p, o, t, r, radius)) drawCurved(p, o, r, radius);
+            if (!shapes().draw(p, o, r, radius)) drawCurved(p, o, r, radius);
             break;
         }
         case ObjectKind::Circle: {
             double radius = static_cast<const Circle&>(o).radius;
-            if (!shapes().draw(p, o, t, r, radius)) drawCurved(p, o, r, radius);
+            if (!shapes().draw(p, o, r, radius)) drawCurved(p, o, r, radius);
             break;
         }
         case ObjectKind::Line: {

@@ -84,6 +84,21 @@ TEST(DisplayRender, CachedCurvesMatchDirectDrawing) {
     }
 }
 
+TEST(DisplayRender, GradientDirections) {
+    host::TestHost host;
+    auto r = stage().scenes().addRect(160, 240, 200, 200);
+    struct Case { Paint::Direction d; double x0, y0, x1, y1; };  // where `from` and `to` show
+    const Case cases[] = {{Paint::Direction::Down, 160, 141, 160, 339}, {Paint::Direction::Up, 160, 339, 160, 141},
+                          {Paint::Direction::Right, 61, 240, 259, 240}, {Paint::Direction::Left, 259, 240, 61, 240}};
+    for (const auto& c : cases) {
+        r->fill = Paint::gradient({1, 0, 0, 1}, {0, 0, 1, 1}, c.d);
+        SCOPED_TRACE(static_cast<int>(c.d));
+        expectColor(stagePixel(c.x0, c.y0), 1, 0, 0, 0.05);
+        expectColor(stagePixel(c.x1, c.y1), 0, 0, 1, 0.05);
+        expectColor(stagePixel(160, 240), 0.5, 0, 0.5, 0.05);
+    }
+}
+
 TEST(DisplayRender, ContainersClipAndStrokesDraw) {
     host::TestHost host;
     auto box = stage().scenes().addContainer(100, 100);
@@ -123,6 +138,13 @@ TEST(DisplayRender, ImagesTintsSheetsAndNineSlices) {
     img->fill = Paint::none();
     img->xScale = -1;  // mirrored
     expectColor(stagePixel(80, 100), 1, 0, 0);
+    img->xScale = 1;
+
+    // The same picture as a shape's fill, stretched over it.
+    auto filled = stage().scenes().addRoundedRect(100, 200, 80, 40, 6);
+    filled->fill = Paint::imageFill("split.png");
+    expectColor(stagePixel(80, 200), 1, 1, 1);
+    expectColor(stagePixel(120, 200), 1, 0, 0);
 
     // A sheet frame shows only its part of the picture.
     auto sheet = std::make_shared<ImageSheet>("split.png", std::vector<ImageSheet::Frame>{{0, 0, 10, 10}, {10, 0, 10, 10}});

@@ -335,7 +335,8 @@ public:
     Image(std::shared_ptr<ImageSheet> sheet, int frame, double w, double h);
     const std::string& path() const { return path_; }
     bool loaded() const;  // false when the file was missing
-    // The blur filter (Gaussian); 0 = none. Animatable as BlurX / BlurY.
+    // The blur filter (Gaussian-like): blur sizes in content units (about twice
+    // the Gaussian's sigma); 0 = none. Animatable as BlurX / BlurY.
     double blurX = 0, blurY = 0;
     // Internal: the picture's key in the texture cache.
     const std::string& textureKey() const { return key_; }

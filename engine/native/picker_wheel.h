@@ -1,6 +1,9 @@
 #pragma once
 // A picker wheel: side-by-side columns of labels, each dragged up and down
-// and settling on the row in the middle band. Built from display objects.
+// and settling on the row in the middle band (a flick carries it further; a
+// tap on a row above or below the band picks that row). Built from display
+// objects. The change event runs when the finger lifts, with the row the
+// column settles on; values() already answers that row.
 
 #include <functional>
 #include <memory>

@@ -389,6 +389,25 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
     return true;
 }
 
+bool appendFile(const std::string& path, std::string_view bytes) {
+    if (path.empty() || hasNul(path)) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0;
+}
+
 bool exists(std::string_view name, Folder folder) {
     return withName(name, folder, [](const std::string& p) { return exists(p); });
 }

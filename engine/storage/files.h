@@ -85,6 +85,10 @@ std::optional<std::string> readFile(const std::string& path);
 // over `path`. On any failure returns false; the old file stays whole and no
 // temporary file is left behind.
 bool writeFileAtomic(const std::string& path, std::string_view bytes);
+// Appends bytes to a file (created when missing) and closes it again, so that
+// what was appended is on its way to disk; false when it cannot be written.
+// For logs that grow line by line, not for records (use writeFileAtomic).
+bool appendFile(const std::string& path, std::string_view bytes);
 
 // --- The same by (name, folder) ----------------------------------------------
 

@@ -1,0 +1,108 @@
+#include "qd/globalprops.h"
+
+#include "engine/codec/json.h"
+#include "qd/app.h"
+
+namespace qd {
+
+namespace storage = engine::storage;
+using storage::Folder;
+
+namespace {
+
+constexpr Folder kUserData = Folder::ApplicationSupport;
+
+std::optional<Value> gProperties;  // the property cache; nothing until the first access
+
+Value& properties(std::optional<Folder> folder) {
+    if (!gProperties) {
+        Value loaded = loadTable(kPropertyFile, folder ? folder : std::optional<Folder>(kUserData));
+        gProperties = loaded.is_object() ? std::move(loaded) : Value::object();
+    }
+    return *gProperties;
+}
+
+}  // namespace
+
+bool saveTable(const Value& table, const std::string& fileName, std::optional<Folder> folder) {
+    return storage::writeFileAtomic(fileName, folder.value_or(kUserData), engine::codec::dumpJson(table));
+}
+
+Value loadTable(const std::string& fileName, std::optional<Folder> folder) {
+    Folder where = Folder::Resource;
+    if (folder) {
+        where = *folder;
+    } else {
+        // The user-data folder is the application-support folder, so the
+        // search order application support, user data, caches, resources
+        // visits it once.
+        for (Folder f : {Folder::ApplicationSupport, Folder::Caches}) {
+            if (storage::exists(fileName, f)) {
+                where = f;
+                break;
+            }
+        }
+    }
+    auto path = storage::pathFor(fileName, where);
+    if (!path) return nullptr;  // a refused name, or a resource that is not there
+    auto text = storage::readFile(*path);
+    if (!text) return Value::object();
+    if (text->empty()) return Value::object();
+    auto decoded = engine::codec::parseJson(*text);
+    if (!decoded) return nullptr;
+    return std::move(*decoded);
+}
+
+const Value& getPropertyTable(std::optional<Folder> folder) { return properties(folder); }
+
+Value getProperty(const std::string& key, std::optional<Folder> folder) {
+    const Value& props = properties(folder);
+    auto it = props.find(key);
+    return it == props.end() ? Value() : *it;
+}
+
+bool setProperty(const std::string& key, const Value& value, std::optional<Folder> folder) {
+    Value& props = properties(folder ? folder : std::optional<Folder>(kUserData));
+    if (value.is_null()) {
+        props.erase(key);
+    } else {
+        props[key] = value;
+    }
+    return saveTable(props, kPropertyFile, folder.value_or(kUserData));
+}
+
+void dropPropertyCache() { gProperties.reset(); }
+
+// ---- the application object's operations --------------------------------------
+
+bool App::setProp(const std::string& key, const Value& value) { return setProperty(key, value, kUserData); }
+
+Value App::getProp(const std::string& key) const { return getProperty(key, kUserData); }
+
+bool App::saveTable(const Value& table, const std::string& fileName, std::optional<Folder> folder) const {
+    return qd::saveTable(table, fileName, folder);
+}
+
+Value App::loadTable(const std::string& fileName, std::optional<Folder> folder) const {
+    return qd::loadTable(fileName, folder);
+}
+
+void App::setVariable(const std::string& name, const Value& value) {
+    if (!vars.is_object()) vars = Value::object();
+    if (value.is_null()) {
+        vars.erase(name);
+    } else {
+        vars[name] = value;
+    }
+}
+
+Value App::getVariable(const std::string& name) const {
+    if (!vars.is_object()) return nullptr;
+    auto it = vars.find(name);
+    return it == vars.end() ? Value() : *it;
+}
+
+App::PropertyCacheScope::PropertyCacheScope() { dropPropertyCache(); }
+App::PropertyCacheScope::~PropertyCacheScope() { dropPropertyCache(); }
+
+}  // namespace qd

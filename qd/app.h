@@ -26,6 +26,8 @@
 #include "engine/display/display.h"
 #include "engine/input/events.h"
 #include "engine/scene/scenes.h"
+#include "engine/storage/files.h"
+#include "qd/debuglog.h"
 
 namespace qd {
 
@@ -147,9 +149,43 @@ public:
     std::string getAppStoreLink() const;
 
     // ---- properties, variables, table files (qd/globalprops.cpp) -------------
+    // Properties live in "globalProperties.json" in the user-data folder,
+    // cached whole after the first read; a null value removes the key.
+    // setProp returns false when the file could not be written (the cache
+    // keeps the value for this run; the old file stays whole).
+    bool setProp(const std::string& key, const Value& value);
+    Value getProp(const std::string& key) const;  // null = nothing
+    // Table files (see qd/globalprops.h for the folder rules).
+    bool saveTable(const Value& table, const std::string& fileName,
+                   std::optional<engine::storage::Folder> folder = std::nullopt) const;
+    Value loadTable(const std::string& fileName, std::optional<engine::storage::Folder> folder = std::nullopt) const;
+    // Run-time variables: live for this run; a null value removes the name.
+    void setVariable(const std::string& name, const Value& value);
+    Value getVariable(const std::string& name) const;  // null = never set
+    Value vars = Value::object();
+    // Drops the property cache when an application object starts and ends,
+    // so that a fresh object reads the property file afresh.
+    struct PropertyCacheScope {
+        PropertyCacheScope();
+        ~PropertyCacheScope();
+        PropertyCacheScope(const PropertyCacheScope&) = delete;
+        PropertyCacheScope& operator=(const PropertyCacheScope&) = delete;
+    } propertyCacheScope;
     // ---- start and configuration (qd/app-start.cpp) -------------------------
     // ---- usage events, signing, reports (qd/events.cpp) ---------------------
     // ---- logging (qd/debuglog.cpp) ------------------------------------------
+    // The category loggers, the global print and the log mirror. Constructing
+    // it (first in the load order) starts logging with the built-in flag
+    // table; the first logging call does so when nothing has yet.
+    std::unique_ptr<DebugLog> debuglog;
+    void startLogging();
+    DebugModule& getDebugModule(const std::string& category);
+    DebugModule& dbg();   // "general": off under the built-in flags
+    DebugModule& dlev();  // "dlev": on
+    template <class... Args>
+    void dlog(const Args&... args) {
+        dlev().log(args...);
+    }
 };
 
 // The one application object, loaded on first use.

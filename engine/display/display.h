@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -174,6 +175,9 @@ class WeakHandle {
 public:
     WeakHandle() = default;
     WeakHandle(const std::shared_ptr<T>& p) : p_(p) {}  // NOLINT: implicit on purpose
+    // From a handle of a derived type (a Rect into a WeakHandle<DisplayObject>).
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>>>
+    WeakHandle(const std::shared_ptr<U>& p) : p_(std::shared_ptr<T>(p)) {}  // NOLINT: implicit on purpose
     std::shared_ptr<T> lock() const {
         auto p = p_.lock();
         return (p && !p->removed()) ? p : nullptr;

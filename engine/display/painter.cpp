@@ -160,12 +160,21 @@ public:
     bool draw(QPainter& p, const DisplayObject& o, const QRectF& r, double radius) {
         // Device pixels (a high-density window scales the painter's device).
         const QTransform t = p.deviceTransform();
-        if (t.type() > QTransform::TxScale) return false;  // rotated: drawn directly
         if (o.fill.kind != Paint::Kind::Solid && o.fill.kind != Paint::Kind::None) return false;
-        const double sx = std::abs(t.m11()), sy = std::abs(t.m22());
+        double sx = std::abs(t.m11()), sy = std::abs(t.m22());
+        QRectF dev;
+        if (t.type() <= QTransform::TxScale) {
+            dev = t.mapRect(r);
+        } else if (o.kind() == ObjectKind::Circle && isSimilarity(t)) {
+            // A circle looks the same turned: only its centre and scale matter.
+            sx = sy = std::hypot(t.m11(), t.m12());
+            QPointF c = t.map(r.center());
+            dev = QRectF(c.x() - r.width() * sx / 2, c.y() - r.height() * sy / 2, r.width() * sx, r.height() * sy);
+        } else {
+            return false;  // turned or sheared: drawn directly
+        }
         const bool stroked = o.stroke && o.strokeWidth > 0;
         const double pad = std::ceil((stroked ? o.strokeWidth * std::max(sx, sy) / 2 : 0) + 1);
-        const QRectF dev = t.mapRect(r);
         if (dev.width() <= 0 || dev.height() <= 0) return true;
         if (dev.width() > kMaxSide || dev.height() > kMaxSide || dev.width() * dev.height() > kMaxArea) return false;
 
@@ -188,7 +197,7 @@ public:
             ip.setRenderHint(QPainter::Antialiasing);
             ip.translate(qx / 4.0 + pad, qy / 4.0 + pad);
             ip.scale(sx, sy);
-            ip.translate(-r.left(), -r.top());
+            ip.translate(-r.left(), -r.top());  // the shape's own rectangle, unturned
             drawCurved(ip, o, r, radius);
             ip.end();
             pixels_ += static_cast<qint64>(img.width()) * img.height();
@@ -204,6 +213,14 @@ public:
     }
 
     void nextFrame() { ++frame_; }
+
+    // Rotation and uniform scale (mirroring allowed), nothing else.
+    static bool isSimilarity(const QTransform& t) {
+        if (t.type() > QTransform::TxRotate) return false;
+        const double a = t.m11() * t.m11() + t.m12() * t.m12(), b = t.m21() * t.m21() + t.m22() * t.m22();
+        const double dot = t.m11() * t.m21() + t.m12() * t.m22();
+        return std::abs(a - b) <= 1e-9 * std::max(a, b) && std::abs(dot) <= 1e-9 * std::max(a, b);
+    }
 
 private:
     static constexpr double kMaxSide = 512, kMaxArea = 65536;

@@ -63,10 +63,13 @@ TEST(DisplayRender, CachedCurvesMatchDirectDrawing) {
         auto cached = stage().scenes().addCircle(80 + offset, 100 + offset, 20);
         auto direct = stage().scenes().addCircle(240 + offset, 100 + offset, 20);
         direct->rotation = 45;
+        direct->xScale = 1.0001;  // turned and (barely) stretched: not a plain similarity, drawn directly
+        auto turned = stage().scenes().addCircle(160 + offset, 100 + offset, 20);
+        turned->rotation = 30;  // turned only: still from the cache
         auto cachedBox = stage().scenes().addRoundedRect(80 + offset, 300, 100, 40, 12);
         auto directBox = stage().scenes().addRoundedRect(240 + offset, 300, 100, 40, 12);
         directBox->rotation = 360;  // a full turn: same place, but not a plain scale
-        for (auto& o : std::vector<std::shared_ptr<DisplayObject>>{cached, direct, cachedBox, directBox}) {
+        for (auto& o : std::vector<std::shared_ptr<DisplayObject>>{cached, direct, turned, cachedBox, directBox}) {
             o->setFillColor(1, 1, 0);
             o->setStrokeColor({0, 0, 1, 1});
             o->strokeWidth = 3;
@@ -77,6 +80,9 @@ TEST(DisplayRender, CachedCurvesMatchDirectDrawing) {
             Color a = stagePixel(80 + d, 100 + d * 0.3), b = stagePixel(240 + d, 100 + d * 0.3);
             EXPECT_NEAR(a.r, b.r, 0.3);
             EXPECT_NEAR(a.b, b.b, 0.3);
+            Color t = stagePixel(160 + d, 100 + d * 0.3);
+            EXPECT_NEAR(t.r, b.r, 0.3);
+            EXPECT_NEAR(t.b, b.b, 0.3);
             Color c = stagePixel(80 + d * 2.2, 300 + d * 0.8), e = stagePixel(240 + d * 2.2, 300 + d * 0.8);
             EXPECT_NEAR(c.r, e.r, 0.3);
             EXPECT_NEAR(c.b, e.b, 0.3);

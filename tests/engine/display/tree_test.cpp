@@ -57,6 +57,7 @@ TEST(DisplayTree, RemoveSelfMarksTheSubtreeAndEndsItsWork) {
     auto leaf = inner->addRect(10, 10, 10, 10);
     WeakHandle<Rect> weakLeaf = leaf;
     WeakHandle<Group> weakView = view;
+    WeakHandle<DisplayObject> weakAny = leaf;  // from a handle of a derived type
 
     leaf->addTapListener([](const input::TapEvent&) { return true; });
     time::transitionTo(leaf, {.values = {{time::Property::X, 100}}, .time = 1000});
@@ -73,6 +74,7 @@ TEST(DisplayTree, RemoveSelfMarksTheSubtreeAndEndsItsWork) {
     EXPECT_EQ(time::transitionCount(), 0u);
     EXPECT_FALSE(weakLeaf.alive());
     EXPECT_FALSE(weakView.alive());
+    EXPECT_FALSE(weakAny.alive());
 
     host.advance(500);
     EXPECT_DOUBLE_EQ(leaf->x, 10);

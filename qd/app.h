@@ -173,6 +173,9 @@ public:
     } propertyCacheScope;
     // ---- start and configuration (qd/app-start.cpp) -------------------------
     // ---- usage events, signing, reports (qd/events.cpp) ---------------------
+    // ---- share module, rate prompt (qd/app-viral.cpp, qd/app-rate.cpp) ------
+    std::function<std::string()> getShareLink;  // the link shared; empty: the store link
+    bool haveRated = false;                     // a rating date was found in this run
     // ---- logging (qd/debuglog.cpp) ------------------------------------------
     // The category loggers, the global print and the log mirror. Constructing
     // it (first in the load order) starts logging with the built-in flag

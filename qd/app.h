@@ -20,11 +20,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/display/display.h"
 #include "engine/input/events.h"
+#include "engine/net/http.h"
+#include "engine/time/timers.h"
 #include "engine/scene/scenes.h"
 #include "engine/storage/files.h"
 #include "qd/debuglog.h"
@@ -83,8 +87,10 @@ struct CustUI {
                                                           const Value& buttons, const Value& options)>
         showAlert;
     // start and configuration (extend)
-    std::function<void(const Value* networkEvent)> procConfig;  // nullptr: request failed / not JSON
-    std::function<std::string()> getConfigInitData;
+    // Called after every configuration reply: applied, not JSON or failed
+    // (the reply tells which; nullptr when there was no reply at all).
+    std::function<void(const engine::net::HttpReply* networkEvent)> procConfig;
+    std::function<std::string()> getConfigInitData;  // text appended to the configuration request
     std::function<std::string()> debugUserData;
     std::function<Value()> getLevelStartLogData;
     // UI kit (replace) — qd/game-ui
@@ -111,6 +117,15 @@ public:
     bool eventLoggingEnabled = true;
     bool eventLoggingSceneEnabled = false;
     std::string quendleApiURL;
+    // App-wide listeners and timers that the object installed while it loaded.
+    int backKeyListener = 0;
+    int errorListener = 0;
+    int pushListener = 0;
+    engine::time::TimerId memoryTimer = 0;
+    // Lives as long as the object: timers and replies it starts hold it weakly
+    // and do nothing once the object is gone.
+    std::shared_ptr<const int> alive = std::make_shared<const int>(0);
+
 
     // ---- modules ------------------------------------------------------------
     std::unique_ptr<DebugSys> debugsys;
@@ -147,6 +162,9 @@ public:
     std::string getOrientation() const;
     bool gotoAppStore();
     std::string getAppStoreLink() const;
+    bool doNothing() { return true; }
+    // The back-key listener (registered when the object loads).
+    bool onBackKey(const engine::input::KeyEvent& event);
 
     // ---- properties, variables, table files (qd/globalprops.cpp) -------------
     // Properties live in "globalProperties.json" in the user-data folder,
@@ -172,7 +190,76 @@ public:
         PropertyCacheScope& operator=(const PropertyCacheScope&) = delete;
     } propertyCacheScope;
     // ---- start and configuration (qd/app-start.cpp) -------------------------
+    struct RunInfo {
+        std::optional<std::int64_t> timeStart;  // wall-clock seconds when init ran
+    };
+    std::string qdapiname;              // settings.quendleId: first segment of product API paths
+    RunInfo run;
+    double gameTimeSystem = 0;          // wall-clock seconds x 1000 at init
+    double gameTimeLocal = 0;           // engine clock (ms) at init
+    bool initDone = false;
+    int runct = 0;                      // number of this run (1 on the first run)
+    bool updateRequired = false;
+    bool displaySet = false;
+    // The host's start, called by initSettings (set by the app before it).
+    std::function<void(App&)> initGame;
+
+    void init(const Value& settingsRecord);
+    void initApp();
+    void goInitApp();
+    void goInitAppLogData();
+    Value getSetting(const std::string& key) const;  // null = nothing
+    void notifySettingChange(std::function<void()> fn);
+    void maintenanceFunc();
+    double getSystemTime() const;
+    bool openMoreGamesOverlay();
+    void initSettings(std::optional<Value> settingsRecord);
+    void setDisplay();
+    void setFirebase();
+    // The configuration listener (the reply of "appconfig").
+    void onConfigReply(const engine::net::HttpReply* event);
+
+    // The configuration's re-download and content-check timers (0 = none armed).
+    engine::time::TimerId cfgUpdateTimer = 0;
+    engine::time::TimerId syncCheckTimer = 0;
+    engine::time::TimerId maintenanceTimer = 0;
+    std::vector<std::function<void()>> settingChangeCallbacks;
     // ---- usage events, signing, reports (qd/events.cpp) ---------------------
+    std::string ezID;                   // the device id events carry ("" = unset)
+    std::string ezcookie;               // the host's cookie for product API requests ("" = none)
+    bool firebaseStarted = false;       // the analytics service receives every usage event
+    int exceptionReports = 0;           // "exception" reports sent in this run (at most 10)
+    std::string pendingPushId;
+    bool pushRegistrationAsked = false;
+
+    void logEvent(const std::string& category, const std::string& action, const Value& label = Value(),
+                  const std::string& extra = "");
+    void sendLogEvent(const std::string& category, const std::string& data);
+    bool usageEventsOn() const;
+    std::string getTrackingUrl(const std::string& base) const;
+    std::string getTrackingParams(const std::string& address) const;
+    std::string getApiAuth() const;
+    std::string getUserApiAuth(const std::string& userId, const std::string& secret) const;
+    std::string getsec() const;
+    void setupRequestHeaders(engine::net::Headers& headers) const;
+    void doDumpLog(const std::string& kind, const std::string& data);
+    void doDumpDebug(const std::string& code);
+    void sendLogDoneEvent(const engine::net::HttpReply& event);
+    void onUnhandledError(const std::string& message, const std::string& stackTrace);
+    void memoryReport();
+    void registerForPushNotifications(bool ask);
+    void registerForPushNotificationsGo();
+    void notificationListener(const Value& notification);
+    void setPushId(const std::string& pushId);
+    void setPushIdAccount();
+    void setPushIdAccountResponse(bool ok);
+    void setPushIdResponse(const engine::net::HttpReply& event);
+    void updateLeaderBoard(const Value& leaderboard, double score);
+    void unlockAchievement(const Value& achievement);
+    bool showLeaderboard();
+    void checkRateApp();
+    bool gotoRateApp();
+    void shareFB() {}
     // ---- share module, rate prompt (qd/app-viral.cpp, qd/app-rate.cpp) ------
     std::function<std::string()> getShareLink;  // the link shared; empty: the store link
     bool haveRated = false;                     // a rating date was found in this run

@@ -1,0 +1,339 @@
+// Starting the framework: init, the run counter and start-up event, the
+// server configuration download and what its answer switches, the
+// maintenance clean-up and the settings-driven start.
+#include <cmath>
+
+#include "engine/codec/json.h"
+#include "engine/codec/random.h"
+#include "engine/codec/url.h"
+#include "engine/core/errors.h"
+#include "engine/device/device.h"
+#include "engine/display/stage.h"
+#include "engine/native/alert.h"
+#include "engine/native/system.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/cloud_store.h"
+#include "engine/storage/files.h"
+#include "engine/time/clock.h"
+#include "engine/time/timers.h"
+#include "qd/app-promo.h"
+#include "qd/app-shop.h"
+#include "qd/app-sync.h"
+#include "qd/app-utils.h"
+#include "qd/app.h"
+#include "qd/config.h"
+#include "qd/debug.h"
+#include "qd/debuglog.h"
+#include "qd/game-ui.h"
+
+namespace qd {
+namespace {
+
+namespace codec = engine::codec;
+
+template <class U>
+void giveAppToUi(U& ui, App& a) {
+    if constexpr (requires { ui.setApp(a); }) ui.setApp(a);
+}
+
+// The content sync's local version; null when the content sync is off.
+template <class S>
+Value syncVersionOf(S& sync) {
+    if constexpr (requires { sync.getSyncVer(); }) {
+        auto v = sync.getSyncVer();
+        if constexpr (requires { v.has_value(); *v; }) {
+            return v ? Value(*v) : Value();
+        } else {
+            return Value(v);
+        }
+    } else {
+        return Value();
+    }
+}
+
+template <class S>
+void checkContent(S& sync) {
+    if constexpr (requires { sync.check(); }) sync.check();
+}
+
+template <class S>
+void grantInitialUnits(S& shop) {
+    if constexpr (requires { shop.initNewInstall(); }) shop.initNewInstall();
+}
+
+template <class U>
+void showRequiredUpdateScreen(U& ui) {
+    if constexpr (requires { ui.showRequiredUpdate(); }) ui.showRequiredUpdate();
+}
+
+template <class P>
+void openPromoBox(P& promo, const Value& box) {
+    if constexpr (requires { promo.promoBox = box; }) promo.promoBox = box;
+    if constexpr (requires { promo.goPromoOpenDelay(2000); }) promo.goPromoOpenDelay(2000);
+}
+
+template <class U>
+void clearOldFiles(U& utils) {
+    if constexpr (requires { utils.checkClearCacheDir(std::string("usr"), 604800.0); }) {
+        utils.checkClearCacheDir("usr", 604800);
+        utils.checkClearTempDir("", 86400);
+    }
+}
+
+template <class D>
+void initDebugSwitches(D& debugsys) {
+    if constexpr (requires { debugsys.init(); }) debugsys.init();
+}
+
+std::string textOf(const Value& v) { return codec::asString(v); }
+
+// A number, or a number written as text; nothing for anything else.
+std::optional<double> numberOf(const Value* v) {
+    if (!v) return std::nullopt;
+    if (v->is_number()) return v->get<double>();
+    if (v->is_string()) return codec::parseNumber(v->get<std::string>());
+    return std::nullopt;
+}
+
+const Value* member(const Value& object, const char* key) { return codec::findMember(object, key); }
+
+}  // namespace
+
+// ---- init ---------------------------------------------------------------------------
+
+void App::init(const Value& settingsRecord) {
+    // 1.
+    settings = settingsRecord.is_object() ? settingsRecord : Value::object();
+    qdapiname = codec::getString(settings, "quendleId");
+    run.timeStart = static_cast<std::int64_t>(std::floor(engine::time::wallSeconds()));
+    // 2. The UI kit gets the finished object now.
+    giveAppToUi(*ui, *this);
+    // 3.
+    gameTimeSystem = static_cast<double>(*run.timeStart) * 1000;
+    gameTimeLocal = engine::time::now();
+    initDone = true;
+    // 4. An address the host set before init stays.
+    if (quendleApiURL.empty()) quendleApiURL = config::serverSetting("api.url");
+    if (const Value* debug = member(settings, "debug"); debug && codec::getBool(*debug, "on")) {
+        if (std::string url = codec::getString(*debug, "apiURL"); !url.empty()) quendleApiURL = url;
+    }
+    // 5.
+    setLinks(qdapiname);
+    // 6.
+    initApp();
+}
+
+void App::initApp() { goInitApp(); }
+
+void App::goInitApp() {
+    goInitAppLogData();
+    std::string url = getTrackingUrl(quendleApiURL + qdapiname + "/v1/appconfig");
+    if (custui.getConfigInitData) url += custui.getConfigInitData();
+    if (firstInit) url += "&runct=" + std::to_string(runct);
+    if (Value push = getProp("pushID"); push.is_string() && !push.get<std::string>().empty()) {
+        url += "&pushid=" + engine::codec::urlEscape(push.get<std::string>());
+    }
+    std::weak_ptr<const int> token = alive;
+    engine::net::get(url, [this, token](const engine::net::HttpReply& reply) {
+        if (!token.expired()) onConfigReply(&reply);
+    });
+    maintenanceTimer = engine::time::after(15000, [this] { maintenanceFunc(); }, alive);
+}
+
+void App::goInitAppLogData() {
+    if (!firstInit) return;
+    // 1. The start-up data text.
+    std::string data;
+    if (std::string v = codec::getString(settings, "version"); !v.empty()) data += ";ver:" + v;
+    if (std::string s = getAppStoreName(); !s.empty()) data += ";store:" + s;
+    if (const std::string& m = engine::device::model(); !m.empty()) data += ";model:" + m;
+    if (std::string p = getPlatformName(); !p.empty()) data += ";plat:" + p;
+    if (Value sv = syncVersionOf(*sync); !sv.is_null()) data += ";syncver:" + textOf(sv);
+    if (getAppStoreName() == "apple") {
+        if (auto id = engine::cloud::get("tolvanix.quendleid")) data += ";tolvanid:" + *id;
+    }
+    // 2-3. The run counter.
+    Value stored = getProp("appRun");
+    int count = 1;
+    if (stored.is_null()) {
+        logEvent("app", "init", 1, data);
+        newInstall = true;
+    } else {
+        count = static_cast<int>(codec::asNumber(stored, 0)) + 1;
+        logEvent("app", "load", count, data);
+    }
+    setProp("appRun", count);
+    runct = count;
+    // 4.
+    if (count == 1) grantInitialUnits(*shop);
+}
+
+// ---- settings ---------------------------------------------------------------------------
+
+Value App::getSetting(const std::string& key) const {
+    if (key.empty()) return Value();
+    if (const Value* v = member(appSettings, key.c_str()); v && !v->is_null()) return *v;
+    if (const Value* v = member(settings, key.c_str())) return *v;
+    return Value();
+}
+
+void App::notifySettingChange(std::function<void()> fn) {
+    if (fn) settingChangeCallbacks.push_back(std::move(fn));
+}
+
+// ---- the configuration answer --------------------------------------------------------------
+
+void App::onConfigReply(const engine::net::HttpReply* event) {
+    // 1. No answer, a transport error, an HTTP error or an empty body.
+    if (!event || event->isError || event->status < 200 || event->status >= 300 || event->response.empty()) {
+        qd::print("ERROR - CONFIG/Unable to download");
+        if (custui.procConfig) custui.procConfig(event);
+        return;
+    }
+    // 2. The body is never logged whole: it may carry the API credentials.
+    auto decoded = codec::parseJson(event->response);
+    if (!decoded || !decoded->is_object()) {
+        qd::print("BAD");
+        if (custui.procConfig) custui.procConfig(event);
+        return;
+    }
+    qd::print("event.response " + codec::dumpJson(config::redactSecrets(*decoded)));
+    // 3-4.
+    appSettings = std::move(*decoded);
+    const auto callbacks = settingChangeCallbacks;  // a callback that registers another runs it next time
+    for (const auto& cb : callbacks) cb();
+    const Value cfg = appSettings;  // a callback or hook may replace appSettings meanwhile
+
+    // 5. Update alerts.
+    const std::string product = codec::getString(settings, "quendleName");
+    const std::optional<double> latest = numberOf(member(cfg, "currentVer"));
+    const std::optional<double> mine = numberOf(member(settings, "version"));
+    const Value* newUpdate = member(cfg, "newUpdate");
+    if (mine && newUpdate && newUpdate->is_string() && *mine < latest.value_or(0)) {
+        const std::string kind = newUpdate->get<std::string>();
+        std::weak_ptr<const int> token = alive;
+        auto listener = [this, token](const engine::native::AlertResult& r) {
+            if (token.expired() || r.cancelled) return;
+            if (updateRequired || r.index == 1) gotoAppStore();
+        };
+        if (kind == "required") {
+            updateRequired = true;
+            engine::native::showAlert(product,
+                                      "A newer verson of " + product +
+                                          " is available.  This is a required update.  Please click the update button.",
+                                      {"UPDATE"}, listener);
+            showRequiredUpdateScreen(*ui);
+        } else if (kind == "true") {
+            engine::native::showAlert(product,
+                                      "A newer verson of " + product +
+                                          " is available.  Click the update button below to get the latest " +
+                                          product + ".",
+                                      {"UPDATE", "Cancel"}, listener);
+        }
+    }
+    // 6. Every answer decides anew.
+    const Value* eventLog = member(cfg, "eventLog");
+    eventLoggingEnabled = !(eventLog && eventLog->is_string() && eventLog->get<std::string>() == "false");
+    // 7. The one-time message.
+    if (const Value* msg = member(cfg, "msg"); msg && msg->is_object()) {
+        if (const Value* id = member(*msg, "id"); id && !id->is_null()) {
+            const Value* force = member(*msg, "force");
+            const bool forced = force && force->is_string() && force->get<std::string>() == "true";
+            Value shown = getProp("app.msg");
+            if (forced || shown.is_null() || shown != *id) {
+                engine::native::showAlert(codec::getString(*msg, "title"), codec::getString(*msg, "text"), {"OK"});
+                setProp("app.msg", *id);
+            }
+        }
+    }
+    // 8. The promo box.
+    if (const Value* box = member(cfg, "promoBox"); box && !box->is_null()) openPromoBox(*promo, *box);
+    // 9. Start-up actions, for the first configuration of the run only. This
+    // app has no ad system, so "sysad" does nothing.
+    if (firstInit) {
+        if (const Value* startup = member(cfg, "startup"); startup && startup->is_array()) {
+            for (const Value& entry : *startup) {
+                if (codec::getString(entry, "go") == "moregames") openMoreGamesOverlay();
+            }
+        }
+    }
+    // 10. The re-download; 0, a negative value or anything not a number counts as absent.
+    if (std::optional<double> ms = numberOf(member(cfg, "cfgUpdate")); ms && std::isfinite(*ms) && *ms > 0) {
+        cfgUpdateTimer = engine::time::after(*ms, [this] { goInitApp(); }, alive);
+    }
+    // 11. The content sync check.
+    syncCheckTimer = engine::time::after(500, [this] { checkContent(*sync); }, alive);
+    // 12-13.
+    if (custui.procConfig) custui.procConfig(event);
+    firstInit = false;
+}
+
+// ---- maintenance, time, more games ----------------------------------------------------------
+
+void App::maintenanceFunc() {
+    if (runct <= 0 || runct % 5 != 0) return;
+    clearOldFiles(*utils);
+}
+
+double App::getSystemTime() const {
+    if (!initDone) return 0;
+    return gameTimeSystem + (engine::time::now() - gameTimeLocal);
+}
+
+bool App::openMoreGamesOverlay() {
+    SceneOptions o;
+    o.effect = "fade";
+    o.time = 400;
+    o.isModal = true;
+    showOverlay("qd.ui.overlay-moregames", o);
+    return true;
+}
+
+// ---- the settings-driven start ------------------------------------------------------------------
+// This app starts the framework with init; the settings-driven start runs the
+// same start for hosts that hand over their settings record instead. The
+// online services it would start (the server channel, accounts) are not part
+// of this build, so a record that asks for them starts without them.
+
+void App::initSettings(std::optional<Value> settingsRecord) {
+    if (!settingsRecord || !settingsRecord->is_object()) return;
+    settings = *settingsRecord;
+    userDataDirectory = engine::storage::folderPath(engine::storage::Folder::ApplicationSupport);
+    initDebugSwitches(*debugsys);
+    if (const Value* stats = member(settings, "stats")) {
+        if (const Value* fb = member(*stats, "firebase"); fb && codec::getBool(*fb, "enabled")) setFirebase();
+    }
+    if (engine::device::isSimulator()) {
+        if (Value* debug = settings.contains("debug") ? &settings["debug"] : nullptr;
+            debug && debug->is_object() && codec::getBool(*debug, "simulator")) {
+            (*debug)["on"] = true;
+        }
+    }
+    setDisplay();
+    const Value* acct = member(settings, "account");
+    const Value* connect = acct ? member(*acct, "connect") : nullptr;
+    if (connect && connect->is_boolean() && connect->get<bool>()) {
+        qd::print("initSettings: online services are not part of this build; starting without them");
+    }
+    if (initGame) initGame(*this);
+    init(settings);
+    goHome();
+}
+
+void App::setDisplay() {
+    if (displaySet) return;  // once per run
+    displaySet = true;
+    engine::native::setStatusBarHidden(true);
+    codec::seed(static_cast<std::uint64_t>(engine::time::wallMillis()));
+}
+
+void App::setFirebase() {
+    std::string key;
+    if (const Value* stats = member(settings, "stats")) {
+        if (const Value* fb = member(*stats, "firebase")) key = codec::getString(*fb, "key");
+    }
+    engine::analytics::init(key);
+    firebaseStarted = true;
+}
+
+}  // namespace qd

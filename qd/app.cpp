@@ -1,0 +1,429 @@
+// The application object: its load (the wiring of the framework), scene
+// navigation, the tap router, the back key and the store links.
+#include "qd/app.h"
+
+#include <algorithm>
+#include <cctype>
+#include <type_traits>
+
+#include "engine/codec/json.h"
+#include "engine/core/errors.h"
+#include "engine/device/device.h"
+#include "engine/input/dispatch.h"
+#include "engine/native/system.h"
+#include "engine/platform/push.h"
+#include "engine/storage/files.h"
+#include "engine/time/timers.h"
+#include "qd/app-account.h"
+#include "qd/app-audio.h"
+#include "qd/app-moregames.h"
+#include "qd/app-promo.h"
+#include "qd/app-rate.h"
+#include "qd/app-shop.h"
+#include "qd/app-sync.h"
+#include "qd/app-utils.h"
+#include "qd/app-viral.h"
+#include "qd/appdata.h"
+#include "qd/config.h"
+#include "qd/debug.h"
+#include "qd/debuglog.h"
+#include "qd/game-ui.h"
+#include "qd/game.h"
+#include "qd/gamecenter/gamecenter.h"
+#include "qd/gamedata.h"
+#include "qd/gameNet/activity.h"
+#include "qd/util/callbackManager.h"
+
+namespace qd {
+namespace {
+
+std::unique_ptr<App>& theApp() {
+    static std::unique_ptr<App> instance;
+    return instance;
+}
+
+// Modules are made with the object when their constructor takes it.
+template <class M>
+std::unique_ptr<M> makeModule(App& a) {
+    if constexpr (std::is_constructible_v<M, App&>) {
+        return std::make_unique<M>(a);
+    } else {
+        return std::make_unique<M>();
+    }
+}
+
+// `setApp` (object), for the modules that take the object that way.
+template <class M>
+void setAppOf(M& module, App& a) {
+    if constexpr (requires { module.setApp(a); }) module.setApp(a);
+}
+
+// The module's `app` field, for the modules that take the object that way.
+template <class M>
+void setAppField(M& module, App& a) {
+    if constexpr (requires { module.app = &a; }) {
+        module.app = &a;
+    } else if constexpr (requires { module.setApp(a); }) {
+        module.setApp(a);
+    }
+}
+
+// The UI kit's closePanel (tap event), when the UI kit offers it.
+template <class U>
+void closePanelOf(U& ui, const engine::input::TapEvent& event) {
+    if constexpr (requires { ui.closePanel(event); }) ui.closePanel(event);
+}
+
+// The utilities' modal alert.
+template <class U>
+std::shared_ptr<engine::display::Group> modalAlertOf(U& utils, const std::string& title, const std::string& text,
+                                                      const Value& buttons, const Value& options) {
+    if constexpr (requires { utils.showAlert(title, text, buttons, options); }) {
+        return utils.showAlert(title, text, buttons, options);
+    } else {
+        engine::log("alert (no modal alert in this build): " + title + ": " + text);
+        return nullptr;
+    }
+}
+
+template <class A>
+void startLoggers(A& a) {
+    if constexpr (requires { a.startLogging(); }) a.startLogging();
+    if constexpr (requires { a.getDebugModule(std::string("general")); }) {
+        a.getDebugModule("general");
+        a.getDebugModule("syslog");
+        a.getDebugModule("dlev");
+    }
+}
+
+template <class A>
+void installDebugPrint(A& a) {
+    if constexpr (requires { a.installDebugPrint(); }) a.installDebugPrint();
+}
+
+template <class R>
+std::unique_ptr<R> makeRegistry() {
+    if constexpr (requires { { R::init() } -> std::convertible_to<std::unique_ptr<R>>; }) {
+        return R::init();
+    } else {
+        return std::make_unique<R>();
+    }
+}
+
+engine::scene::SceneOptions toEngine(const SceneOptions& o) {
+    engine::scene::SceneOptions e;
+    e.effect = o.effect;
+    e.time = o.time;
+    e.params = o.params;
+    e.isModal = o.isModal;
+    return e;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+const Value* member(const Value& object, const char* key) { return engine::codec::findMember(object, key); }
+
+// A member that is a non-empty record.
+const Value* record(const Value& object, const char* key) {
+    const Value* v = member(object, key);
+    return v && v->is_object() ? v : nullptr;
+}
+
+std::string text(const Value* v) { return v ? engine::codec::asString(*v) : std::string(); }
+
+}  // namespace
+
+// ---- scene options --------------------------------------------------------------
+
+SceneOptions SceneOptions::fromJson(const Value& v) {
+    SceneOptions o;
+    if (!v.is_object()) return o;
+    o.effect = engine::codec::getString(v, "effect");
+    o.time = engine::codec::getNumber(v, "time");
+    if (auto p = v.find("params"); p != v.end()) o.params = *p;
+    o.isModal = engine::codec::getBool(v, "isModal");
+    return o;
+}
+
+Value SceneOptions::toJson() const {
+    Value v = Value::object();
+    if (!effect.empty()) v["effect"] = effect;
+    if (time != 0) v["time"] = time;
+    if (!params.is_null()) v["params"] = params;
+    if (isModal) v["isModal"] = true;
+    return v;
+}
+
+// ---- the object -----------------------------------------------------------------
+
+App& app() {
+    auto& a = theApp();
+    if (!a) {
+        // Modules reach the object through app() only after its load; the load
+        // hands the object to the modules it makes.
+        a = std::make_unique<App>();
+    }
+    return *a;
+}
+
+void resetApp() { theApp().reset(); }
+
+App::App() {
+    // 1-2. Logging first: the global print writes through the "def" logger from here on.
+    debuglog = makeModule<DebugLog>(*this);
+    startLoggers(*this);
+    // 3. Debug switches.
+    debugsys = makeModule<DebugSys>(*this);
+    // 4.
+    userDataDirectory = engine::storage::folderPath(engine::storage::Folder::ApplicationSupport);
+    firstInit = true;
+    newInstall = false;
+    // 5. Platform game services, given the object.
+    gamecenter = makeModule<GameCenter>(*this);
+    setAppField(*gamecenter, *this);
+    // 6.
+    eventLoggingEnabled = true;
+    // 7. The properties and table files are the object's own operations (qd/globalprops.cpp).
+    // 8. The game-data store opens with its module.
+    gameData = makeModule<GameData>(*this);
+    // 9. The UI kit; it receives the object from init.
+    ui = makeModule<GameUI>(*this);
+    // 10. The level-progression model (its load reads the saved progress).
+    game = makeModule<Game>(*this);
+    setAppOf(*game, *this);
+    // 11-17.
+    utils = makeModule<AppUtils>(*this);
+    setAppField(*utils, *this);
+    audio = makeModule<AppAudio>(*this);
+    setAppOf(*audio, *this);
+    moregames = makeModule<MoreGames>(*this);
+    setAppField(*moregames, *this);
+    sync = makeModule<AppSync>(*this);
+    setAppOf(*sync, *this);
+    shop = makeModule<AppShop>(*this);
+    setAppOf(*shop, *this);
+    account = makeModule<AppAccount>(*this);
+    setAppOf(*account, *this);
+    viral = makeModule<AppViral>(*this);
+    setAppOf(*viral, *this);
+    // 18. Defaults.
+    quendleApiURL = config::serverSetting("api.url");
+    custui = CustUI{};
+    style = Value{{"font",
+                   {{"h1", {{"font", ""}, {"size", "12"}, {"color", {1, 1, 1}}}},
+                    {"h2", {{"font", ""}, {"size", "10"}, {"color", {1, 1, 1}}}},
+                    {"tx", {{"font", ""}, {"size", "8"}, {"color", {1, 1, 1}}}}}}};
+    appSettings = Value::object();
+    lastScene.clear();
+    // 19. The back key.
+    backKeyListener = engine::input::addKeyListener([this](const engine::input::KeyEvent& e) { return onBackKey(e); });
+    // 20. debugprint, the memory report every 60 s, the unhandled-error listener.
+    installDebugPrint(*this);
+    memoryTimer = engine::time::every(
+        60000, [this](const engine::time::TimerEvent&) { memoryReport(); }, 0, alive);
+    errorListener = engine::addErrorListener(
+        [this](const engine::ErrorEvent& e) { onUnhandledError(e.message, e.stackTrace); });
+    // 21. Push notifications.
+    pushListener = engine::push::addListener(
+        [this](const engine::push::Notification& n) { notificationListener(engine::push::toJson(n)); });
+    // 22. Launch callbacks. The coroutine helpers are qd::run and qd::corocallback (qd/coroutines.h).
+    launchCallbacks = makeRegistry<CallbackRegistry>();
+
+    // Modules the framework reaches later (the promo box from the configuration,
+    // the rate prompt, the app-data store); made now so that every handle is set.
+    promo = makeModule<AppPromo>(*this);
+    rate = makeModule<AppRate>(*this);
+    appData = makeModule<AppData>(*this);
+}
+
+App::~App() {
+    engine::input::removeListener(backKeyListener);
+    engine::removeErrorListener(errorListener);
+    engine::push::removeListener(pushListener);
+    engine::time::cancelTimer(memoryTimer);
+    for (auto id : {cfgUpdateTimer, syncCheckTimer, maintenanceTimer}) {
+        if (id) engine::time::cancelTimer(id);
+    }
+}
+
+// ---- links ------------------------------------------------------------------------
+
+void App::setLinks(const std::string& id) {
+    std::string debugData = custui.debugUserData ? custui.debugUserData() : "";
+    std::string suffix = "?xtr=" + id + "-" + text(member(settings, "version")) + "-" + getPlatformName() +
+                         debugData + "&gameType=" + text(member(settings, "quendleId"));
+    const std::string site = config::serverSetting("web.site");
+    const std::string service = config::serverSetting("web.service");
+    Value links = Value::object();
+    links["tw"] = config::serverSetting("web.tw");
+    links["fb"] = config::serverSetting("web.fb");
+    links["quendle"] = site + suffix;
+    links["moregames"] = service + "/quendle-moregames" + suffix + "&store=" + getAppStoreName() + "&quendleid=" + id;
+    links["feedback"] = site + "/feedbackapp" + suffix;
+    links["appmsg"] = site + "/appmsg" + suffix;
+    links["app"] = site + "/" + id + suffix;
+    links["account"] = service + "/account";
+    links["account_pass"] = service + "/account?resetpass=true";
+    appLinks = std::move(links);
+}
+
+// ---- navigation -------------------------------------------------------------------
+
+bool App::goHome() {
+    if (custui.goHome) {
+        custui.goHome();
+        return true;
+    }
+    // The transition `gohome` of the level model's table: fade over 90 ms.
+    SceneOptions o;
+    o.effect = "fade";
+    o.time = 90;
+    gotoScene("main-intro", o);
+    return true;
+}
+
+void App::gotoScene(const std::string& name, const SceneOptions& options) {
+    engine::scene::gotoScene(name, toEngine(options));
+    lastScene = name;
+    enterScene(name);
+}
+
+void App::showOverlay(const std::string& name, const SceneOptions& options) {
+    engine::scene::showOverlay(name, toEngine(options));
+    enterScene(name);
+}
+
+bool App::hideOverlay(std::optional<std::string> effect, std::optional<double> time) {
+    const Value* effects = record(settings, "sceneEffects");
+    const Value* defaults = effects ? record(*effects, "hideOverlayOptions") : nullptr;
+    if (!effect && defaults && member(*defaults, "effect")) effect = text(member(*defaults, "effect"));
+    if (!time && defaults && member(*defaults, "time")) time = engine::codec::getNumber(*defaults, "time");
+    engine::scene::hideOverlay(effect.value_or(""), time.value_or(0));
+    return true;
+}
+
+void App::enterScene(const std::string& name) {
+    if (eventLoggingSceneEnabled) logEvent("scene", name, "-");
+}
+
+bool App::onTap(const engine::input::TapEvent& event) {
+    if (!event.target) return true;
+    const Value f = event.target->fields;  // a copy: navigation may remove the target
+    if (auto* snd = member(f, "snd"); snd && snd->is_string()) audio->playSound(snd->get<std::string>());
+    if (auto* set = member(f, "sndset")) {
+        if (auto entry = SoundEntry::fromJson(*set)) audio->playSound(entry);
+    }
+    if (auto* scene = member(f, "gotoScene"); scene && scene->is_string()) {
+        const std::string name = scene->get<std::string>();
+        if (name == "home") {
+            goHome();
+        } else {
+            const Value* o = member(f, "gotoSceneOptions");
+            gotoScene(name, o ? SceneOptions::fromJson(*o) : SceneOptions{});
+        }
+    }
+    if (auto* overlay = member(f, "gotoOverlay"); overlay && overlay->is_string()) {
+        const std::string name = overlay->get<std::string>();
+        const Value* o = member(f, "gotoOverlayOptions");
+        if (name == "hide") {
+            std::optional<std::string> effect;
+            std::optional<double> time;
+            if (o && o->is_object()) {
+                if (auto* e = member(*o, "effect")) effect = text(e);
+                if (auto* t = member(*o, "time")) time = engine::codec::asNumber(*t);
+            }
+            hideOverlay(effect, time);
+            closePanelOf(*ui, event);
+        } else {
+            SceneOptions options;
+            if (o) {
+                options = SceneOptions::fromJson(*o);
+            } else if (const Value* effects = record(settings, "sceneEffects")) {
+                if (const Value* show = member(*effects, "showOverlayOptions")) options = SceneOptions::fromJson(*show);
+            }
+            showOverlay(name, options);
+        }
+    }
+    if (auto* url = member(f, "gotoURL"); url && url->is_string()) engine::native::openUrl(url->get<std::string>());
+    if (auto* link = member(f, "gotoLink"); link && link->is_string() && appLinks) {
+        if (auto* address = member(*appLinks, link->get<std::string>().c_str()); address && address->is_string()) {
+            engine::native::openUrl(address->get<std::string>());
+        }
+    }
+    if (auto* share = member(f, "gotoShare"); share && share->is_string()) {
+        const std::string name = share->get<std::string>();
+        if (name == "share-fb") shareFB();
+        logEvent("social", "share", name);
+    }
+    return true;
+}
+
+std::shared_ptr<engine::display::Group> App::showAlert(const std::string& title, const std::string& text,
+                                                        const Value& buttons, const Value& options) {
+    if (custui.showAlert) return custui.showAlert(title, text, buttons, options);
+    return modalAlertOf(*utils, title, text, buttons, options);
+}
+
+bool App::onBackKey(const engine::input::KeyEvent& event) {
+    if (event.keyName != "back" || event.phase != engine::input::KeyPhase::Up) return false;
+    if (custui.backKey) return custui.backKey(event);
+    if (!engine::scene::overlayName().empty() || engine::scene::currentSceneName() != "main-intro") {
+        goHome();
+        return true;
+    }
+    return false;
+}
+
+// ---- platform queries and the store -------------------------------------------------
+
+std::string App::getPlatformName() const {
+    std::string p = lower(engine::device::platform());
+    if (p == "iphone os") p = "ios";
+    return p;
+}
+
+std::string App::getAppStoreName() const { return engine::device::targetStore(); }
+
+std::string App::getOrientation() const {
+    if (const Value* device = record(settings, "device")) {
+        if (const Value* o = member(*device, "orientation"); o && o->is_string()) return o->get<std::string>();
+    }
+    return "landscape";
+}
+
+bool App::gotoAppStore() {
+    const Value* store = record(settings, "appStore");
+    if (!store) return true;
+    engine::native::StorePage page;
+    page.appId = getAppStoreName() == "apple" ? text(member(*store, "iOSAppId")) : text(member(settings, "package"));
+    page.url = getAppStoreLink();
+    engine::native::showStorePage(page);
+    return true;
+}
+
+std::string App::getAppStoreLink() const {
+    std::string fallback = appLinks ? text(member(*appLinks, "app")) : std::string();
+    const std::string store = getAppStoreName();
+    if (store == "apple") {
+        const Value* appStore = record(settings, "appStore");
+        if (!appStore) return fallback;
+        std::string web = config::serverSetting("web.appstore");
+        if (web.empty()) web = "https://apps.apple.com";
+        std::string appId = text(member(*appStore, "iOSAppId"));
+        if (appId.rfind("id", 0) != 0) appId = "id" + appId;
+        std::string link = web + "/us/app/" + text(member(settings, "quendleId")) + "/" + appId;
+        if (std::string tracking = text(member(*appStore, "iOSTrackingId")); !tracking.empty()) link += "?" + tracking;
+        return link;
+    }
+    if (store == "google") {
+        std::string web = config::serverSetting("web.playstore");
+        if (web.empty()) web = "https://play.google.com";
+        return web + "/store/apps/details?id=" + text(member(settings, "package"));
+    }
+    return fallback;
+}
+
+}  // namespace qd

@@ -1,0 +1,75 @@
+#pragma once
+// Server settings: the addresses of the maker's servers and the API
+// credentials, read from outside the source.
+//
+// Sources, the later winning:
+//   1. the settings file: the JSON object in $BREVOLA_SETTINGS (a full path)
+//      or else "brevola-settings.json" in the app's application-support folder;
+//   2. the environment variables of the table below (kEnvironmentKeys).
+// A missing or unreadable file counts as empty. Nothing is built in for the
+// maker's servers or the credentials: an unset value is "".
+//
+// File form (every key optional):
+//   { "api":   { "url": "https://.../", "appuserid": "...", "appsecret": "..." },
+//     "push":  { "apiurl": "https://.../" },
+//     "sync":  { "url": "https://.../brv/" },
+//     "remoteImagePath": "https://.../",
+//     "gateway": { "url": "https://.../" },
+//     "web":   { "site": "...", "service": "...", "tw": "...", "fb": "...",
+//                "appstore": "https://apps.apple.com", "playstore": "https://play.google.com" } }
+//
+// Secrets (`api`, and every key named in kSecretKeys) are never logged:
+// use redactSecrets before writing settings anywhere.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace qd::config {
+
+using Value = nlohmann::json;
+
+// Environment variable -> dotted path in the settings. Add a line for a new server.
+struct EnvironmentKey {
+    const char* variable;
+    const char* path;
+};
+inline constexpr EnvironmentKey kEnvironmentKeys[] = {
+    {"BREVOLA_API_URL", "api.url"},
+    {"BREVOLA_API_USERID", "api.appuserid"},
+    {"BREVOLA_API_SECRET", "api.appsecret"},
+    {"BREVOLA_PUSH_URL", "push.apiurl"},
+    {"BREVOLA_CONTENT_URL", "sync.url"},
+    {"BREVOLA_IMAGE_URL", "remoteImagePath"},
+    {"BREVOLA_GATEWAY_URL", "gateway.url"},
+    {"BREVOLA_WEB_URL", "web.site"},
+    {"BREVOLA_SERVICE_URL", "web.service"},
+};
+
+// Keys whose values are secret wherever they occur in a record.
+inline constexpr const char* kSecretKeys[] = {"api", "appsecret", "secret", "password", "code", "token"};
+
+// The file's location: $BREVOLA_SETTINGS, else application-support "brevola-settings.json".
+std::string settingsFilePath();
+
+// The settings in force (read once, on first use).
+const Value& serverSettings();
+// A value at a dotted path ("api.url"), "" when unset or not text.
+std::string serverSetting(std::string_view path);
+
+// Reads the file and the environment again.
+void reload();
+// Puts given settings in force (tests, tools); reload() goes back to the sources.
+void setServerSettings(Value settings);
+
+// Pure reading: the file's text (nothing when there is none) and an environment lookup.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* variable)>;
+Value readServerSettings(const std::optional<std::string>& fileText, const EnvironmentLookup& env);
+
+// A copy of a record with every secret key removed, at any depth.
+Value redactSecrets(const Value& record);
+
+}  // namespace qd::config

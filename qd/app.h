@@ -67,6 +67,12 @@ struct PanelStyle;
 struct PanelOptions;
 struct PanelBody;
 
+// Records of the modal alert (qd/app-utils.h).
+struct AlertOption;
+class AlertLayer;
+class AlertContentBox;
+struct AlertOptions;
+
 // Scene options of navigation: effect, time (ms), params, isModal.
 struct SceneOptions {
     std::string effect;
@@ -93,6 +99,10 @@ struct CustUI {
     std::function<std::string()> getConfigInitData;  // text appended to the configuration request
     std::function<std::string()> debugUserData;
     std::function<Value()> getLevelStartLogData;
+    // modal alert (decorate) — qd/app-utils: called once an alert is built, `box` set in the options
+    std::function<void(const std::shared_ptr<AlertLayer>& layer, const std::shared_ptr<AlertContentBox>& box,
+                       AlertOptions& options)>
+        showAlertCustScreen;
     // UI kit (replace) — qd/game-ui
     // framework screens (replace / before-and-after) — qd/ui/*
 };
@@ -260,6 +270,13 @@ public:
     void checkRateApp();
     bool gotoRateApp();
     void shareFB() {}
+    // ---- utilities, modal alert (qd/app-utils.cpp) --------------------------
+    std::shared_ptr<AlertLayer> alertPopup;  // the open alert's layer; nullptr when none is open
+    // showAlert with button records that carry handlers (and hidden objects in the options);
+    // the list may be reordered in place. The custui.showAlert hook gets the records as JSON.
+    std::shared_ptr<engine::display::Group> showAlert(const std::string& title, const std::string& text,
+                                                       std::vector<AlertOption>& buttons,
+                                                       const AlertOptions& options);
     // ---- share module, rate prompt (qd/app-viral.cpp, qd/app-rate.cpp) ------
     std::function<std::string()> getShareLink;  // the link shared; empty: the store link
     bool haveRated = false;                     // a rating date was found in this run

@@ -1,0 +1,465 @@
+// The modal alert and the 9-slice button and box of the utilities module.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/codec/json.h"
+#include "engine/display/render.h"
+#include "engine/display/stage.h"
+#include "engine/time/easing.h"
+#include "engine/time/transitions.h"
+#include "qd/app-utils.h"
+#include "qd/app.h"
+#include "qd/game-ui.h"
+#include "qd/util/values.h"
+
+namespace qd {
+
+namespace display = engine::display;
+namespace ttime = engine::time;
+using engine::codec::findMember;
+
+namespace {
+
+// A style value: a member of an object, or null.
+const Value& member(const Value& object, const char* key) {
+    static const Value none;
+    const Value* m = object.is_object() ? findMember(object, key) : nullptr;
+    return m ? *m : none;
+}
+
+double number(const Value& object, const char* key, double fallback) {
+    return values::toNumberOr(member(object, key), fallback);
+}
+
+std::string text(const Value& object, const char* key, const std::string& fallback = "") {
+    const Value& v = member(object, key);
+    return v.is_null() ? fallback : values::toText(v);
+}
+
+// The style the alert draws with when the app has set none: the look of the
+// framework's own default alert, so that an alert always shows.
+const Value& builtInStyle() {
+    static const Value style = {
+        {"bgColor", "1c2336"},
+        {"radius", 5},
+        {"marginTx", 22},
+        {"marginBtn", 15},
+        {"txTitle", {{"font", "Kanit-ExtraBold.ttf"}, {"size", 20}, {"color", "ffffff"}}},
+        {"tx", {{"font", "Kanit-Regular.ttf"}, {"size", 11}, {"color", "efefef"}}},
+        {"txBtn", {{"font", "Kanit-ExtraBold.ttf"}, {"size", 14}, {"color", "ffffff"}}},
+        {"btn", {{"bgColor", "1b47c2"}, {"bgColorMain", "1b47c2"}, {"bgColorOther", "888888"}}},
+    };
+    return style;
+}
+
+std::shared_ptr<display::Text> makeText(const std::string& content, const Value& font, double wrap,
+                                        display::TextAlign align) {
+    display::TextOptions o;
+    o.text = content;
+    o.font = text(font, "font");
+    o.fontSize = number(font, "size", 14);
+    o.width = wrap > 0 ? wrap : 0;
+    o.align = align;
+    auto t = std::make_shared<display::Text>(o);
+    t->align = align;
+    t->setFillColor(AppUtils::getClr(member(font, "color")));
+    return t;
+}
+
+// The nine frames of each half of a 9-slice sheet, row by row: rest 1..9, pressed 10..18.
+std::shared_ptr<display::ImageSheet> nineSliceSheet(const std::string& image, double s, double c) {
+    double m = s - 2 * c;
+    std::vector<display::ImageSheet::Frame> frames;
+    for (double half : {0.0, s}) {
+        const double xs[3] = {half, half + c, half + c + m};
+        const double ws[3] = {c, m, c};
+        const double ys[3] = {0, c, c + m};
+        const double hs[3] = {c, m, c};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) frames.push_back({xs[col], ys[row], ws[col], hs[row]});
+    }
+    return std::make_shared<display::ImageSheet>(image, std::move(frames));
+}
+
+std::shared_ptr<display::NineSlice> nineSlice(const std::string& image, const std::string& label, double w, double h,
+                                              double srcSize, double cutSize, const std::string& font, double size,
+                                              const Value& color, const Value& colorOver) {
+    display::NineSlice::Look look{nineSliceSheet(image, srcSize, cutSize), 1, 10};
+    auto button = std::make_shared<display::NineSlice>(look, w, h);
+    display::Color rest = AppUtils::getClr(color);
+    display::Color pressed = colorOver.is_null() ? rest : AppUtils::getClr(colorOver);
+    button->setLabel(label, font, label.empty() ? 1 : size, rest, pressed);
+    return button;
+}
+
+}  // namespace
+
+// ---- records ------------------------------------------------------------------------
+
+AlertOption AlertOption::fromJson(const Value& v) {
+    AlertOption o;
+    if (v.is_object()) {
+        o.t = text(v, "t");
+        o.main = engine::codec::getBool(v, "main");
+        o.clr = text(v, "clr");
+        o.o = member(v, "o");
+    } else {
+        o.t = values::toText(v);
+    }
+    return o;
+}
+
+Value AlertOption::toJson() const {
+    Value v = {{"t", t}, {"main", main}};
+    if (!clr.empty()) v["clr"] = clr;
+    if (!o.is_null()) v["o"] = o;
+    return v;
+}
+
+AlertOptions AlertOptions::fromJson(const Value& v) {
+    AlertOptions o;
+    if (!v.is_object()) return o;
+    if (const Value& c = member(v, "capture"); c.is_boolean() && !c.get<bool>()) o.capture = false;
+    if (const Value& s = member(v, "style"); s.is_object()) o.style = s;
+    if (auto w = values::toNumber(member(v, "minWidth"))) o.minWidth = *w;
+    if (auto h = values::toNumber(member(v, "minHeight"))) o.minHeight = *h;
+    o.stack = engine::codec::getBool(v, "stack");
+    return o;
+}
+
+Value AlertOptions::toJson() const {
+    Value v = Value::object();
+    if (capture) v["capture"] = *capture;
+    if (!style.is_null()) v["style"] = style;
+    if (minWidth) v["minWidth"] = *minWidth;
+    if (minHeight) v["minHeight"] = *minHeight;
+    if (stack) v["stack"] = true;
+    return v;
+}
+
+const AlertOption* AlertLayer::optionFor(const display::DisplayObject* target) const {
+    if (!target) return nullptr;
+    if (target == this) return alertOption ? &*alertOption : nullptr;
+    for (const auto& [object, option] : buttonOptions) {
+        if (object == target) return &option;
+    }
+    return nullptr;
+}
+
+// ---- opening ----------------------------------------------------------------------------
+
+std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& title, const std::string& body,
+                                                     const Value& buttons, const Value& options) {
+    AlertOptionList list;
+    if (buttons.is_array()) {
+        for (const auto& b : buttons) list.push_back(AlertOption::fromJson(b));
+    }
+    return showAlert(title, body, list, AlertOptions::fromJson(options));
+}
+
+std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleText, const std::string& bodyText,
+                                                     AlertOptionList& buttons, AlertOptions options) {
+    const display::ContentArea& ca = display::contentArea();
+    const double vw = ca.visibleWidth, vh = ca.visibleHeight;
+    const double cx = ca.screenOriginX + vw / 2, cy = ca.screenOriginY + vh / 2;
+
+    // 1-2: the open alert goes at once; the objects to hide move out of sight.
+    closeAlertPop();
+    for (auto& weak : options.hide) {
+        if (auto object = weak.lock()) {
+            object->fields["yyr"] = object->y;
+            object->y = ca.screenOriginY - 1000;
+        }
+    }
+    // 3
+    std::string title = titleText.empty() ? engine::codec::getString(app.settings, "quendleName") : titleText;
+
+    // 4: the backdrop, taken before the alert itself is on the screen.
+    bool capture = options.capture.value_or(true);
+    display::Handle backdrop;
+    if (capture) {
+        auto picture = display::captureStage(nullptr);
+        picture->x = 0;
+        picture->y = 0;
+        backdrop = picture;
+    } else {
+        auto dark = std::make_shared<display::Rect>(vw, vh);
+        dark->setFillColor(0, 0, 0);
+        dark->alpha = 0.6;
+        backdrop = dark;
+    }
+
+    // 5: the alert layer over the visible area.
+    auto layer = std::make_shared<AlertLayer>(vw, vh);
+    layer->name = "alertPopup";
+    layer->x = cx;
+    layer->y = cy;
+    display::stage().top().insert(layer);
+    app.alertPopup = layer;
+    layer->settings = options;
+    layer->insert(backdrop);
+    layer->bk = backdrop;
+    layer->captured = capture;
+    if (capture) {
+        ttime::TransitionSpec blur;
+        blur.values = {{ttime::Property::BlurX, 30}, {ttime::Property::BlurY, 30}};
+        blur.time = 200;
+        ttime::transitionTo(backdrop, blur);
+    }
+
+    // 6: the dark layer.
+    auto dark = display::make<display::Rect>(layer.get(), vw, vh);
+    dark->setFillColor(0, 0, 0);
+    dark->alpha = 0;
+    layer->bk2 = display::Handle(dark);
+    ttime::TransitionSpec darken;
+    darken.values = {{ttime::Property::Alpha, 0.5}};
+    darken.time = 200;
+    ttime::transitionTo(dark, darken);
+
+    // 7: nothing beneath reacts; with at most one button a tap anywhere closes.
+    const std::size_t n = buttons.size();
+    layer->addTouchListener([](const engine::input::TouchEvent&) { return true; });
+    if (n >= 2) {
+        layer->addTapListener([](const engine::input::TapEvent&) { return true; });
+    } else {
+        if (n == 1) layer->alertOption = buttons.front();
+        layer->addTapListener([this](const engine::input::TapEvent& e) { return onAlertTap(&e); });
+    }
+
+    // 8: the content box fades and springs in.
+    auto box = display::make<AlertContentBox>(layer.get(), vw, vh);
+    box->name = "cbox";
+    box->alpha = 0;
+    box->xScale = box->yScale = 0.8;
+    box->bk = backdrop;
+    box->popup = layer;
+    layer->cbox = box;
+    {
+        ttime::TransitionSpec appear;
+        appear.values = {{ttime::Property::Alpha, 1}};
+        appear.time = 30;
+        appear.delay = 150;
+        ttime::transitionTo(box, appear);
+        ttime::TransitionSpec grow;
+        grow.values = {{ttime::Property::XScale, 1}, {ttime::Property::YScale, 1}};
+        grow.time = 200;
+        grow.delay = 150;
+        grow.easing = ttime::easing::outBack;
+        ttime::transitionTo(box, grow);
+    }
+
+    // 9-10
+    Value style = options.style.is_object() ? options.style : member(member(app.style, "alerts"), "a1");
+    if (!style.is_object()) style = builtInStyle();
+    const double mt = number(style, "marginTx", 0);
+    const double mb = number(style, "marginBtn", 0);
+    const double radius = number(style, "radius", 0);
+    const double W = options.minWidth.value_or(260);
+
+    // 11: title and body.
+    auto titleObj = makeText(title, member(style, "txTitle"), 0, display::TextAlign::Center);
+    const double Ht = titleObj->height();
+    auto bodyObj = makeText(bodyText, member(style, "tx"), W - mt, display::TextAlign::Center);
+    bodyObj->anchorY = 0;
+    const double Hb = bodyObj->height();
+
+    // 12: two buttons side by side put the main one on the right.
+    const bool stacked = n > 2 || options.stack;
+    if (!stacked && n == 2 && buttons[0].main) std::swap(buttons[0], buttons[1]);
+
+    // 13: captions.
+    const Value& txBtn = member(style, "txBtn");
+    const double captionWrap = stacked ? W - 3 * mb : (n > 0 ? (W - mb) / static_cast<double>(n) - 2 * mb : 0);
+    std::vector<std::shared_ptr<display::Text>> captions;
+    double Hc = 0;
+    for (const auto& b : buttons) {
+        auto c = makeText(b.t, txBtn, std::max(1.0, captionWrap), display::TextAlign::Center);
+        Hc = std::max(Hc, c->height());
+        captions.push_back(c);
+    }
+
+    // 14: height.
+    double H = stacked ? mt + Ht + mt + Hb + mt + static_cast<double>(n) * (Hc + mb / 2) + mt
+                       : mt + Ht + mt + Hb + mt + Hc;
+    if (options.minHeight && *options.minHeight > H) H = *options.minHeight;
+
+    // 15: the box.
+    auto rr = display::make<display::RoundedRect>(box.get(), W, H, radius);
+    rr->name = "rr";
+    rr->setFillColor(getClr(member(style, "bgColor")));
+    box->rr = box->innerBox = rr;
+
+    // 16: texts.
+    titleObj->y = -H / 2 + mt;
+    box->insert(titleObj);
+    box->title = box->titleText = titleObj;
+    bodyObj->y = titleObj->y + Ht / 2 + mt / 2;
+    box->insert(bodyObj);
+    box->text = bodyObj;
+
+    // 17-18: buttons.
+    const Value& btn = member(style, "btn");
+    const bool anyMain = std::any_of(buttons.begin(), buttons.end(), [](const AlertOption& b) { return b.main; });
+    const bool drawn = !text(btn, "btn9").empty();
+    const double bh = Hc + mt;
+    const double slot = n > 0 ? (W - mb / 2) / static_cast<double>(n) : 0;
+    const double bw = stacked ? W - mb : slot - mb / 2;
+    const double firstTop = stacked ? H / 2 - Hc - mt - static_cast<double>(n - (n > 0 ? 1 : 0)) * (Hc + 2 * mb) -
+                                          mt / 4 - mb / 2
+                                    : H / 2 - Hc - mt - mb / 2;
+    auto tapHandler = [this](const engine::input::TapEvent& e) { return onAlertTap(&e); };
+    for (std::size_t i = 0; i < n; ++i) {
+        const AlertOption& record = buttons[i];
+        const double left = stacked ? -W / 2 + mb / 2 : -W / 2 + mb / 2 + static_cast<double>(i) * slot;
+        const double top = stacked ? firstTop + static_cast<double>(i) * (Hc + mt + mb / 4) : firstTop;
+        display::Handle object;
+        if (drawn) {
+            std::string entry = record.main ? text(btn, "btn9Main") : anyMain ? text(btn, "btn9Other") : text(btn, "btn9");
+            ButtonOptions bo;
+            bo.w = bw;
+            bo.h = bh;
+            bo.x = left + bw / 2;
+            bo.y = top + bh / 2;
+            bo.onTap = tapHandler;
+            bo.container = false;
+            Button made = app.ui->newButton(*box, "", ButtonStyle::fromJson(member(member(app.style, "button"), entry.c_str())), bo);
+            object = made.object;
+        } else {
+            std::string fill = record.main ? text(btn, "bgColorMain") : anyMain ? text(btn, "bgColorOther") : text(btn, "bgColor");
+            if (!record.clr.empty()) fill = record.clr;
+            auto rect = display::make<display::RoundedRect>(box.get(), bw, bh, radius);
+            rect->anchorX = rect->anchorY = 0;
+            rect->x = left;
+            rect->y = top;
+            rect->setFillColor(getClr(fill));
+            rect->addTapListener(tapHandler);
+            object = rect;
+        }
+        if (!object) continue;
+        object->name = "alertButton";
+        object->fields["alertOption"] = record.toJson();
+        layer->buttonOptions.emplace_back(object.get(), record);
+        box->buttonList.push_back(object);
+        auto& caption = captions[i];
+        caption->x = left + bw / 2;
+        caption->y = top + bh / 2;
+        box->insert(caption);
+    }
+
+    // 19: a 9-slice box behind everything, the plain box kept invisible as rr.
+    if (std::string panel = text(style, "box"); !panel.empty()) {
+        auto nine = createBox9(member(member(app.style, "panel"), panel.c_str()), W, H);
+        nine->x = rr->x;
+        nine->y = rr->y;
+        nine->anchorX = rr->anchorX;
+        nine->anchorY = rr->anchorY;
+        box->insert(0, nine);
+        rr->alpha = 0;
+    }
+
+    // 20
+    layer->settings.box = rr;
+    if (app.custui.showAlertCustScreen) app.custui.showAlertCustScreen(layer, box, layer->settings);
+    return box;
+}
+
+// ---- closing -----------------------------------------------------------------------------
+
+bool AppUtils::onAlertTap(const engine::input::TapEvent* event) {
+    auto layer = app.alertPopup;
+    if (!layer) return true;
+    // A tap during the fade-out runs no handler a second time.
+    if (layer->closing) return true;
+    layer->closing = true;
+
+    if (auto bk = layer->bk.lock(); bk && layer->captured) {
+        ttime::TransitionSpec unblur;
+        unblur.values = {{ttime::Property::BlurX, 0}, {ttime::Property::BlurY, 0}};
+        unblur.time = 200;
+        ttime::transitionTo(bk, unblur);
+    }
+    std::weak_ptr<AlertLayer> weak = layer;
+    if (auto bk2 = layer->bk2.lock()) {
+        ttime::TransitionSpec fade;
+        fade.values = {{ttime::Property::Alpha, 0}};
+        fade.time = 200;
+        fade.onComplete = [this, weak] {
+            auto l = weak.lock();
+            if (l && app.alertPopup == l) closeAlertPop();
+        };
+        ttime::transitionTo(bk2, fade);
+    } else {
+        closeAlertPop();
+    }
+    if (layer->cbox) {
+        ttime::TransitionSpec shrink;
+        shrink.values = {{ttime::Property::Alpha, 0}, {ttime::Property::XScale, 0.8}, {ttime::Property::YScale, 0.8}};
+        shrink.time = 100;
+        ttime::transitionTo(layer->cbox, shrink);
+    }
+    // The handler runs at once; it may open the next alert, which replaces this one.
+    if (event) {
+        if (const AlertOption* option = layer->optionFor(event->target); option && option->func) {
+            AlertOption record = *option;
+            record.func(event, record);
+        }
+    }
+    return true;
+}
+
+bool AppUtils::closeAlertPop() {
+    auto layer = std::move(app.alertPopup);
+    app.alertPopup = nullptr;
+    if (!layer) return true;
+    if (!layer->removed()) layer->removeSelf();
+    for (auto& weak : layer->settings.hide) {
+        if (auto object = weak.lock()) {
+            if (auto y = values::toNumber(object->fields.value("yyr", Value()))) object->y = *y;
+        }
+    }
+    return true;
+}
+
+// ---- 9-slice drawing ------------------------------------------------------------------------
+
+std::shared_ptr<display::NineSlice> AppUtils::createButton9(const std::string& image, const std::string& label,
+                                                            double width, double height, const ButtonStyle& style) {
+    return nineSlice(image, label, width, height, style.srcSize, style.cutSize, style.tx.font, style.tx.size,
+                     style.tx.color, style.tx.colorOver);
+}
+
+std::shared_ptr<display::NineSlice> AppUtils::createButton9(const std::string& image, const std::string& label,
+                                                            double width, double height, const Value& style) {
+    const Value& tx = member(style, "tx");
+    return nineSlice(image, label, width, height, number(style, "srcSize", 0), number(style, "cutSize", 0),
+                     text(tx, "font"), number(tx, "size", 14), member(tx, "color"), member(tx, "colorOver"));
+}
+
+std::shared_ptr<display::NineSlice> AppUtils::createBox9(const PanelStyle& style, double width, double height) {
+    auto box = nineSlice(style.img, "", width, height, style.srcSize, style.cutSize, style.tx.font, style.tx.size,
+                         style.tx.color, style.tx.colorOver);
+    box->buttonEnabled = false;
+    return box;
+}
+
+std::shared_ptr<display::NineSlice> AppUtils::createBox9(const Value& style, double width, double height) {
+    auto box = createButton9(text(style, "img"), "", width, height, style);
+    box->buttonEnabled = false;
+    return box;
+}
+
+// ---- the application object's typed form ------------------------------------------------------
+
+std::shared_ptr<display::Group> App::showAlert(const std::string& title, const std::string& text,
+                                               std::vector<AlertOption>& buttons, const AlertOptions& options) {
+    if (custui.showAlert) {
+        Value list = Value::array();
+        for (const auto& b : buttons) list.push_back(b.toJson());
+        return custui.showAlert(title, text, list, options.toJson());
+    }
+    return utils->showAlert(title, text, buttons, options);
+}
+
+}  // namespace qd

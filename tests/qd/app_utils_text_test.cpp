@@ -1,0 +1,145 @@
+// Text, number and colour helpers of the utilities module, and the value rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "qd/app-utils.h"
+#include "qd/util/values.h"
+
+namespace {
+
+using qd::AppUtils;
+using Strings = std::vector<std::string>;
+
+TEST(AppUtilsText, SplitKeepsEmptyPieces) {
+    struct Case { std::string text, sep; Strings pieces; };
+    const Case cases[] = {
+        {"a/b/", "/", {"a", "b", ""}},
+        {"", "/", {""}},
+        {"a//b", "/", {"a", "", "b"}},
+        {"/a", "/", {"", "a"}},
+        {"one\ntwo", "\n", {"one", "two"}},
+        {"a::b", "::", {"a", "b"}},
+        {"abc", "", {"abc"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qd::string::split(c.text, c.sep), c.pieces) << '"' << c.text << '"';
+    }
+    // Appends to the list it is given.
+    EXPECT_EQ(AppUtils::split("b/c", "/", {"a"}), (Strings{"a", "b", "c"}));
+}
+
+TEST(AppUtilsText, LastIndexOfIsOneBasedAndSkipsOverlaps) {
+    struct Case { std::string text, part; std::optional<std::size_t> at; };
+    const Case cases[] = {
+        {"a/b/c.png", "/", 4},
+        {"abc", "/", std::nullopt},
+        {"aaa", "aa", 1},   // the second "aa" overlaps the first
+        {"aaaa", "aa", 3},
+        {"a.b.c", ".", 4},
+        {"x", "", std::nullopt},
+        {"", "a", std::nullopt},
+        {"a+b", "+", 2},    // plain text, not a pattern
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppUtils::lastIndexOf(c.text, c.part), c.at) << c.text << " / " << c.part;
+    }
+}
+
+TEST(AppUtilsText, UrlEncode) {
+    EXPECT_EQ(AppUtils::urlEncode("a b-c\n"), "a+b%2Dc%0D%0A");
+    EXPECT_EQ(AppUtils::urlEncode("{}"), "%7B%7D");
+    EXPECT_EQ(AppUtils::urlEncode("._~"), "%2E%5F%7E");
+    EXPECT_EQ(AppUtils::urlEncode("\xC3\xA9"), "%C3%A9");  // é, byte by byte
+    EXPECT_EQ(AppUtils::urlEncode(""), "");
+}
+
+TEST(AppUtilsText, IsValidEmail) {
+    struct Case { const char* text; bool valid; };
+    const Case cases[] = {
+        {"me@example.com", true},
+        {"me@example.c", false},                 // one character after the last dot
+        {"write to me@example.org today", true}, // searched, not matched whole
+        {"first_last@example.com", true},        // the part after "_" still matches
+        {"me@example.museum", true},             // a longer ending passes
+        {"@example.com", false},
+        {"plain text", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AppUtils::isValidEmail(c.text), c.valid) << c.text;
+}
+
+TEST(AppUtilsText, NumberFormat) {
+    struct Case { double n; int decimals; const char* text; };
+    const Case cases[] = {
+        {1234, 0, "1,234"},
+        {999999, 0, "999,999"},
+        {1234.5, 0, "1,234.5"},  // decimals are not applied below a million
+        {-1234, 0, "-1,234"},
+        {1500000, 1, "1.5 MIL+"},
+        {2000000000, 0, "2 BIL+"},
+        {-2500000000, 1, "-2.5 BIL+"},
+        {999, 0, "999"},
+        {12.5, 0, "12.5"},
+        {0, 0, "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AppUtils::numberFormat(c.n, c.decimals), c.text) << c.n;
+}
+
+TEST(AppUtilsText, GetClr) {
+    using C = engine::display::Color;
+    auto near = [](C a, C b) {
+        return std::fabs(a.r - b.r) < 1e-9 && std::fabs(a.g - b.g) < 1e-9 && std::fabs(a.b - b.b) < 1e-9;
+    };
+    const C blue{0x1b / 255.0, 0x47 / 255.0, 0xc2 / 255.0, 1};
+    struct Case { qd::Value in; C out; };
+    const Case cases[] = {
+        {"#1b47c2", blue},
+        {"1b47c2", blue},
+        {"1B47C2", blue},
+        {qd::Value::array({1, 1, 1}), C{1, 1, 1, 1}},
+        {qd::Value::array({0.5, "0.25", 0}), C{0.5, 0.25, 0, 1}},
+        {nullptr, C{0, 0, 0, 1}},
+        {"fff", C{0, 0, 0, 1}},         // three characters or fewer: black
+        {"zz0000", C{0, 0, 0, 1}},      // a pair that is not hex reads as 0
+        {"ff00", C{1, 0, 0, 1}},        // missing pairs read as 0
+    };
+    for (const auto& c : cases) EXPECT_TRUE(near(AppUtils::getClr(c.in), c.out)) << c.in.dump();
+    EXPECT_TRUE(near(AppUtils::hexToRGB("#ffffff"), C{1, 1, 1, 1}));
+}
+
+TEST(Values, NumbersAsText) {
+    using qd::values::numberText;
+    using qd::values::toNumber;
+    EXPECT_EQ(numberText(3.0), "3");
+    EXPECT_EQ(numberText(2.5), "2.5");
+    EXPECT_EQ(numberText(0.1 + 0.2), "0.3");
+    EXPECT_EQ(toNumber(std::string_view(" 12 ")), 12);
+    EXPECT_EQ(toNumber(std::string_view("12abc")), std::nullopt);
+    EXPECT_EQ(toNumber(std::string_view("")), std::nullopt);
+    EXPECT_EQ(toNumber(qd::Value("20")), 20);
+    EXPECT_EQ(toNumber(qd::Value(7)), 7);
+    EXPECT_EQ(toNumber(qd::Value(true)), std::nullopt);
+    EXPECT_EQ(qd::values::toText(qd::Value(4.0)), "4");
+    EXPECT_EQ(qd::values::toText(qd::Value()), "");
+}
+
+TEST(Values, FlooredModulo) {
+    EXPECT_EQ(qd::values::floorMod(-1.0, 3.0), 2.0);
+    EXPECT_EQ(qd::values::floorMod(1.0, -3.0), -2.0);
+    EXPECT_EQ(qd::values::floorMod(7.5, 2.0), 1.5);
+    EXPECT_EQ(qd::values::floorMod(std::int64_t{-7}, std::int64_t{3}), 2);
+    EXPECT_EQ(qd::values::floorMod(std::int64_t{7}, std::int64_t{-3}), -2);
+    EXPECT_EQ(qd::values::floorMod(std::numeric_limits<std::int64_t>::min(), std::int64_t{-1}), 0);
+    EXPECT_TRUE(std::isnan(qd::values::floorMod(1.0, 0.0)));
+}
+
+TEST(Values, OneBasedIndexOf) {
+    EXPECT_EQ(qd::values::indexOf("abcabc", "b"), 2u);
+    EXPECT_EQ(qd::values::indexOf("abcabc", "b", 3), 5u);
+    EXPECT_EQ(qd::values::indexOf("abc", "d"), std::nullopt);
+    EXPECT_EQ(qd::values::indexOf("abc", "a", 10), std::nullopt);
+}
+
+}  // namespace

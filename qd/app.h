@@ -66,6 +66,9 @@ struct ImgButtonStyle;
 struct PanelStyle;
 struct PanelOptions;
 struct PanelBody;
+struct ImgButtonOptions;
+struct Button;
+struct ImgButton;
 
 // Records of the modal alert (qd/app-utils.h).
 struct AlertOption;
@@ -104,6 +107,19 @@ struct CustUI {
                        AlertOptions& options)>
         showAlertCustScreen;
     // UI kit (replace) — qd/game-ui
+    std::function<Button(engine::display::Group& group, const std::string& label, const ButtonStyle& style,
+                         const ButtonOptions& options)>
+        newButton;
+    std::function<ImgButton(engine::display::Group& group, const std::string& icon, const ImgButtonStyle& style,
+                            const ImgButtonOptions& options)>
+        newImgButton;
+    std::function<PanelBody(engine::display::Group& group, const std::string& title, const PanelStyle& style,
+                            const PanelOptions& options)>
+        newPanel;
+    std::function<PanelBody(engine::display::Group& group, const std::string& title, const PanelOptions& options)>
+        insertPanel;
+    // event: the tap that closes the panel, nullptr when closed from code.
+    std::function<void(const engine::input::TapEvent* event, const Value& argument)> closePanel;
     // framework screens (replace / before-and-after) — qd/ui/*
 };
 
@@ -154,6 +170,7 @@ public:
     std::unique_ptr<AppPromo> promo;
     std::unique_ptr<AppRate> rate;
     std::unique_ptr<CallbackRegistry> launchCallbacks;
+    std::unique_ptr<Activity> activity;  // busy overlay (qd/gameNet/activity.h); qd::activity() makes it on first use
 
     // ---- navigation (qd/app.cpp) --------------------------------------------
     void setCustUI(CustUI hooks) { custui = std::move(hooks); }

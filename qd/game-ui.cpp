@@ -1,0 +1,568 @@
+#include "qd/game-ui.h"
+
+#include <cstdlib>
+
+#include "engine/display/stage.h"
+#include "engine/native/text_field.h"
+#include "qd/app-audio.h"
+#include "qd/app-utils.h"
+#include "qd/app.h"
+
+namespace qd {
+
+namespace disp = engine::display;
+using engine::input::TapEvent;
+using engine::input::TouchEvent;
+
+namespace {
+
+// A number that style records may also write as text ("12").
+std::optional<double> number(const Value& v, const char* key) {
+    if (!v.is_object()) return std::nullopt;
+    auto it = v.find(key);
+    if (it == v.end()) return std::nullopt;
+    if (it->is_number()) return it->get<double>();
+    if (it->is_string()) {
+        const std::string& s = it->get_ref<const std::string&>();
+        char* end = nullptr;
+        double d = std::strtod(s.c_str(), &end);
+        if (!s.empty() && end && *end == '\0') return d;
+    }
+    return std::nullopt;
+}
+
+std::string text(const Value& v, const char* key) {
+    if (!v.is_object()) return {};
+    auto it = v.find(key);
+    return it != v.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Value member(const Value& v, const char* key) {
+    if (!v.is_object()) return Value();
+    auto it = v.find(key);
+    return it == v.end() ? Value() : *it;
+}
+
+std::optional<bool> flag(const Value& v, const char* key) {
+    Value m = member(v, key);
+    if (m.is_boolean()) return m.get<bool>();
+    return std::nullopt;
+}
+
+// The keys of v that the record does not model.
+Value extras(const Value& v, std::initializer_list<const char*> known) {
+    Value out = Value::object();
+    if (!v.is_object()) return out;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        bool modelled = false;
+        for (const char* k : known) modelled = modelled || it.key() == k;
+        if (!modelled) out[it.key()] = it.value();
+    }
+    return out;
+}
+
+disp::Color colour(const Value& v) { return AppUtils::getClr(v); }
+
+void paint(disp::DisplayObject& o, const Value& v) { o.setFillColor(colour(v)); }
+
+bool swallowTouch(const TouchEvent&) { return true; }
+
+// One line of text in a font record, centred on (x, y).
+std::shared_ptr<disp::Text> addLabel(disp::Group& group, const std::string& label, const FontStyle& font, double x,
+                                     double y) {
+    auto t = group.addText({.text = label, .x = x, .y = y, .font = font.font, .fontSize = font.size,
+                            .align = disp::TextAlign::Center});
+    paint(*t, font.color);
+    if (font.alpha) t->alpha = *font.alpha;
+    return t;
+}
+
+// Border extra of a button: twice the size for a shadow, the size for any other border.
+double borderExtra(const std::optional<BorderStyle>& border) {
+    if (!border || border->size == 0) return 0;
+    return border->type == "shadow" ? 2 * border->size : border->size;
+}
+
+void addBorder(disp::Group& group, const BorderStyle& border, double w, double h, double radius) {
+    std::shared_ptr<disp::RoundedRect> r;
+    if (border.type == "shadow") r = group.addRoundedRect(border.size, border.size, w, h, radius);
+    else r = group.addRoundedRect(0, 0, w + border.size, h + border.size, radius);
+    paint(*r, border.color);
+    r->alpha = border.alpha;
+}
+
+}  // namespace
+
+// ---- records -----------------------------------------------------------------------
+
+FontStyle FontStyle::fromJson(const Value& v) {
+    FontStyle f;
+    f.font = text(v, "font");
+    f.size = number(v, "size").value_or(f.size);
+    f.color = member(v, "color");
+    f.alpha = number(v, "alpha");
+    f.colorOver = member(v, "colorOver");
+    return f;
+}
+
+Value FontStyle::toJson() const {
+    Value j = {{"font", font}, {"size", size}, {"color", color}};
+    if (alpha) j["alpha"] = *alpha;
+    if (!colorOver.is_null()) j["colorOver"] = colorOver;
+    return j;
+}
+
+BorderStyle BorderStyle::fromJson(const Value& v) {
+    BorderStyle b;
+    b.size = number(v, "size").value_or(0);
+    b.type = text(v, "type");
+    b.color = member(v, "color");
+    b.alpha = number(v, "alpha").value_or(1);
+    return b;
+}
+
+Value BorderStyle::toJson() const { return {{"size", size}, {"type", type}, {"color", color}, {"alpha", alpha}}; }
+
+ShadowStyle ShadowStyle::fromJson(const Value& v) {
+    ShadowStyle s;
+    s.size = number(v, "size").value_or(0);
+    s.color = member(v, "color");
+    s.alpha = number(v, "alpha").value_or(1);
+    return s;
+}
+
+Value ShadowStyle::toJson() const { return {{"size", size}, {"color", color}, {"alpha", alpha}}; }
+
+ButtonStyle ButtonStyle::fromJson(const Value& v) {
+    ButtonStyle s;
+    s.type = text(v, "type");
+    s.height = number(v, "height");
+    s.radius = number(v, "radius").value_or(0);
+    s.color = member(v, "color");
+    s.opacity = number(v, "opacity");
+    if (Value b = member(v, "border"); b.is_object()) s.border = BorderStyle::fromJson(b);
+    s.tx = FontStyle::fromJson(member(v, "tx"));
+    if (Value t = member(v, "tx_shadow"); t.is_object()) s.tx_shadow = ShadowStyle::fromJson(t);
+    s.img = text(v, "img");
+    s.srcSize = number(v, "srcSize").value_or(0);
+    s.cutSize = number(v, "cutSize").value_or(0);
+    s.spacing = number(v, "spacing");
+    s.extra = extras(v, {"type", "height", "radius", "color", "opacity", "border", "tx", "tx_shadow", "img",
+                         "srcSize", "cutSize", "spacing"});
+    return s;
+}
+
+Value ButtonStyle::toJson() const {
+    Value j = extra.is_object() ? extra : Value::object();
+    j["type"] = type;
+    if (height) j["height"] = *height;
+    j["radius"] = radius;
+    j["color"] = color;
+    if (opacity) j["opacity"] = *opacity;
+    if (border) j["border"] = border->toJson();
+    j["tx"] = tx.toJson();
+    if (tx_shadow) j["tx_shadow"] = tx_shadow->toJson();
+    if (!img.empty()) j["img"] = img;
+    if (srcSize) j["srcSize"] = srcSize;
+    if (cutSize) j["cutSize"] = cutSize;
+    if (spacing) j["spacing"] = *spacing;
+    return j;
+}
+
+ButtonOptions ButtonOptions::fromJson(const Value& v) {
+    ButtonOptions o;
+    o.w = number(v, "w").value_or(0);
+    o.h = number(v, "h");
+    o.x = number(v, "x");
+    o.y = number(v, "y");
+    o.color = member(v, "color");
+    o.container = flag(v, "container");
+    return o;
+}
+
+IconStyle IconStyle::fromJson(const Value& v) {
+    IconStyle s;
+    s.color = member(v, "color");
+    s.alpha = number(v, "alpha").value_or(1);
+    return s;
+}
+
+ImgButtonStyle ImgButtonStyle::fromJson(const Value& v) {
+    ImgButtonStyle s;
+    s.size = number(v, "size");
+    s.radius = number(v, "radius").value_or(0);
+    s.color = member(v, "color");
+    if (Value b = member(v, "border"); b.is_object()) s.border = BorderStyle::fromJson(b);
+    s.ico = IconStyle::fromJson(member(v, "ico"));
+    if (Value t = member(v, "ico_shadow"); t.is_object()) s.ico_shadow = ShadowStyle::fromJson(t);
+    return s;
+}
+
+ImgButtonOptions ImgButtonOptions::fromJson(const Value& v) {
+    ImgButtonOptions o;
+    o.x = number(v, "x");
+    o.y = number(v, "y");
+    o.w = number(v, "w");
+    o.h = number(v, "h");
+    return o;
+}
+
+FillStyle FillStyle::fromJson(const Value& v) {
+    FillStyle f;
+    f.color = member(v, "color");
+    f.alpha = number(v, "alpha").value_or(1);
+    return f;
+}
+
+PanelStyle PanelStyle::fromJson(const Value& v) {
+    PanelStyle s;
+    s.type = text(v, "type");
+    s.radius = number(v, "radius");
+    if (Value f = member(v, "fill"); f.is_object()) s.fill = FillStyle::fromJson(f);
+    s.bgColor = member(v, "bgColor");
+    s.bgTitleColor = member(v, "bgTitleColor");
+    s.closeColor = member(member(v, "close"), "color");
+    s.txTitle = FontStyle::fromJson(member(v, "txTitle"));
+    s.tx = FontStyle::fromJson(member(v, "tx"));
+    s.txLabel = FontStyle::fromJson(member(v, "txLabel"));
+    s.img = text(v, "img");
+    s.srcSize = number(v, "srcSize").value_or(0);
+    s.cutSize = number(v, "cutSize").value_or(0);
+    s.extra = extras(v, {"type", "radius", "fill", "bgColor", "bgTitleColor", "close", "txTitle", "tx", "txLabel",
+                         "img", "srcSize", "cutSize"});
+    return s;
+}
+
+Value PanelStyle::toJson() const {
+    Value j = extra.is_object() ? extra : Value::object();
+    j["type"] = type;
+    if (radius) j["radius"] = *radius;
+    if (fill) j["fill"] = {{"color", fill->color}, {"alpha", fill->alpha}};
+    j["bgColor"] = bgColor;
+    j["bgTitleColor"] = bgTitleColor;
+    if (!closeColor.is_null()) j["close"] = {{"color", closeColor}};
+    j["txTitle"] = txTitle.toJson();
+    j["tx"] = tx.toJson();
+    j["txLabel"] = txLabel.toJson();
+    if (!img.empty()) j["img"] = img;
+    if (srcSize) j["srcSize"] = srcSize;
+    if (cutSize) j["cutSize"] = cutSize;
+    return j;
+}
+
+PanelOptions PanelOptions::fromJson(const Value& v) {
+    PanelOptions o;
+    o.width = number(v, "width");
+    o.height = number(v, "height");
+    o.full = flag(v, "full").value_or(false);
+    o.close = flag(v, "close");
+    o.type = text(v, "type");
+    o.store = flag(v, "store").value_or(false);
+    return o;
+}
+
+TextOptions TextOptions::fromJson(const Value& v) {
+    TextOptions o;
+    o.x = number(v, "x").value_or(0);
+    o.y = number(v, "y").value_or(0);
+    o.style = FontStyle::fromJson(member(v, "style"));
+    return o;
+}
+
+BoxOptions BoxOptions::fromJson(const Value& v) {
+    BoxOptions o;
+    o.w = number(v, "w").value_or(0);
+    o.h = number(v, "h").value_or(0);
+    o.x = number(v, "x").value_or(0);
+    o.y = number(v, "y").value_or(0);
+    return o;
+}
+
+// ---- module -------------------------------------------------------------------------
+
+void GameUI::setApp(App& app) {
+    app_ = &app;
+    // The chapter display the settings name; its module is not part of this build
+    // yet, so chapterDisplay stays empty.
+    std::string display = text(member(member(app.settings, "leveldisp"), "chapterDef"), "display");
+    chapterDisplayModule = "qd.ui-func." + (display.empty() ? std::string("game-chapterGrid") : display);
+    chapterDisplay.reset();
+}
+
+disp::TapListener GameUI::routerTap() const {
+    App* a = app_;
+    return [a](const TapEvent& e) { return a->onTap(e); };
+}
+
+disp::TapListener GameUI::closeTap() {
+    return [this](const TapEvent& e) { return closePanel(&e); };
+}
+
+bool GameUI::noTapCloseKeyboard() {
+    engine::native::setKeyboardFocus(nullptr);
+    return true;
+}
+
+// ---- buttons ------------------------------------------------------------------------
+
+Button GameUI::newButton(disp::Group& group, const std::string& label, const ButtonStyle& style,
+                         const ButtonOptions& options) {
+    if (app_->custui.newButton) return app_->custui.newButton(group, label, style, options);
+
+    const double e = borderExtra(style.border);
+    const double w = options.w;
+    const double h = options.h.value_or(style.height.value_or(0));
+    const double x = options.x.value_or(0), y = options.y.value_or(0);
+    disp::TapListener tap = options.onTap ? options.onTap : routerTap();
+
+    Button b;
+    if (style.type == "btn9") {
+        b.button9 = app_->utils->createButton9(style.img, label, w + e, h + e, style.toJson());
+        if (!b.button9) return b;
+        b.text = b.button9->label();
+        if (options.container == false) {
+            group.insert(b.button9);
+            b.button9->x = x;
+            b.button9->y = y;
+            b.button9->addTapListener(tap);
+            b.object = b.button9;
+            return b;
+        }
+        auto clip = group.addContainer(w + e, h + e);
+        clip->x = x;
+        clip->y = y;
+        clip->addTapListener(tap);
+        clip->insert(b.button9);
+        b.button9->x = 0;
+        b.button9->y = 0;
+        b.object = clip;
+        return b;
+    }
+
+    auto clip = group.addContainer(w + e, h + e);
+    clip->x = x;
+    clip->y = y;
+    clip->addTapListener(tap);
+    b.object = clip;
+    if (style.border && style.border->size != 0) addBorder(*clip, *style.border, w, h, style.radius);
+    b.rect = clip->addRoundedRect(0, 0, w, h, style.radius);
+    paint(*b.rect, options.color.is_null() ? style.color : options.color);
+    if (style.opacity) b.rect->alpha = *style.opacity;
+    if (style.tx_shadow) {
+        const ShadowStyle& s = *style.tx_shadow;
+        b.text_shadow = clip->addText({.text = label, .x = s.size, .y = s.size, .font = style.tx.font,
+                                       .fontSize = style.tx.size, .align = disp::TextAlign::Center});
+        paint(*b.text_shadow, s.color);
+        b.text_shadow->alpha = s.alpha;
+    }
+    b.text = addLabel(*clip, label, style.tx, 0, 0);
+    return b;
+}
+
+ImgButton GameUI::newImgButton(disp::Group& group, const std::string& icon, const ImgButtonStyle& style,
+                               const ImgButtonOptions& options) {
+    if (app_->custui.newImgButton) return app_->custui.newImgButton(group, icon, style, options);
+
+    const double e = borderExtra(style.border);
+    double w = style.size.value_or(50), h = w;
+    if (options.w) w = *options.w;
+    if (options.h) h = *options.h;
+
+    ImgButton b;
+    b.object = group.addContainer(w + e, h + e);
+    b.object->x = options.x.value_or(0);
+    b.object->y = options.y.value_or(0);
+    if (style.border && style.border->size != 0) addBorder(*b.object, *style.border, w, h, 4);
+    b.rect = b.object->addRoundedRect(0, 0, w, h, style.radius);
+    paint(*b.rect, style.color);
+    const double iw = w / 1.5, ih = h / 1.5;
+    if (style.ico_shadow) {
+        const ShadowStyle& s = *style.ico_shadow;
+        b.img_shadow = b.object->addImage(icon, iw, ih);
+        b.img_shadow->x = s.size;
+        b.img_shadow->y = s.size;
+        paint(*b.img_shadow, s.color);
+        b.img_shadow->alpha = s.alpha;
+    }
+    b.img = b.object->addImage(icon, iw, ih);
+    paint(*b.img, style.ico.color.is_null() ? Value("ffffff") : style.ico.color);
+    b.img->alpha = style.ico.alpha;
+    if (options.onTap) b.object->addTapListener(options.onTap);
+    return b;
+}
+
+std::shared_ptr<disp::Text> GameUI::newText(disp::Group& group, const std::string& label,
+                                            const TextOptions& options) {
+    auto t = group.addText({.text = label, .x = options.x, .y = options.y, .font = options.style.font,
+                            .fontSize = options.style.size});
+    paint(*t, options.style.color);
+    return t;
+}
+
+// ---- panels --------------------------------------------------------------------------
+
+PanelBody GameUI::newPanel(disp::Group& group, const std::string& title, const PanelStyle& style,
+                           const PanelOptions& options) {
+    if (app_->audio) app_->audio->playSys("panelOpen");
+    if (app_->custui.newPanel) return app_->custui.newPanel(group, title, style, options);
+
+    const disp::ContentArea& area = disp::contentArea();
+    const double cx = area.centerX(), cy = area.centerY();
+    double W = options.width.value_or(area.width - 20);
+    double H = options.height.value_or(area.height - 70);
+    if (options.full) {
+        W = area.visibleWidth - 10;
+        H = area.visibleHeight - 40;
+    }
+    const double r = style.radius.value_or(4);
+    const bool closable = options.close.value_or(true);
+    const double topEdge = cy - H / 2;
+
+    auto backdrop = group.addRect(cx, cy, area.visibleWidth, area.visibleHeight);
+    if (style.fill) {
+        paint(*backdrop, style.fill->color);
+        backdrop->alpha = style.fill->alpha;
+    } else {
+        backdrop->setFillColor(0, 0, 0);
+        backdrop->alpha = 0.01;  // invisible but still takes taps
+    }
+    if (options.goClose) {
+        backdrop->addTapListener(options.goClose);
+    } else if (closable) {
+        backdrop->addTapListener(closeTap());
+        panelCloseFunc = options.onClose;
+    }
+
+    PanelBody p;
+    auto body = group.addRoundedRect(cx, cy, W, H, r);
+    paint(*body, style.bgColor);
+    body->addTapListener([](const TapEvent&) { return noTapCloseKeyboard(); });
+    body->addTouchListener(swallowTouch);
+    p.body = body;
+
+    auto strip = group.addRoundedRect(cx, topEdge, W, 32, r);
+    paint(*strip, style.bgTitleColor);
+    strip->addTapListener([](const TapEvent&) { return true; });
+    strip->addTouchListener(swallowTouch);
+    auto filler = group.addRect(cx, topEdge + 10, W, 15);
+    paint(*filler, style.bgTitleColor);
+
+    if (closable) {
+        p.close = group.addContainer(25, 25);
+        p.close->x = cx + W / 2 - 15;
+        p.close->y = topEdge + 1;
+        p.close->addTapListener(options.goClose ? options.goClose : closeTap());
+        auto icon = p.close->addImage("qd/img/ui/close.png", 20, 20);
+        paint(*icon, style.closeColor.is_null() ? Value("ffffff") : style.closeColor);
+    }
+
+    if (options.full) {
+        p.container = group.addContainer(W - 20, H - 42);
+        p.container->x = cx;
+        p.container->y = cy + 7;
+    } else {
+        p.container = group.addContainer(W - 20, H - 60);
+        p.container->x = cx;
+        p.container->y = cy;
+    }
+    p.top = -p.container->height() / 2;
+    p.bottom = p.container->height() / 2;
+
+    p.textTitle = addLabel(group, title, style.txTitle, cx, topEdge + 1);
+    return p;
+}
+
+bool GameUI::closePanel(const TapEvent* event, const Value& argument) {
+    if (app_->audio) app_->audio->playSys("panelClose");
+    engine::native::setKeyboardFocus(nullptr);
+    if (app_->custui.closePanel) app_->custui.closePanel(event, argument);
+    else app_->hideOverlay();
+    // Copies: a callback may open the next panel, which sets new ones.
+    if (auto fn = panelCloseFunc) fn();
+    if (auto fn = panelCloseNotifyFunc) fn(argument);
+    return true;
+}
+
+PanelBody GameUI::insertPanel(disp::Group& group, const std::string& title, const PanelOptions& options) {
+    if (app_->custui.insertPanel) return app_->custui.insertPanel(group, title, options);
+
+    const disp::ContentArea& area = disp::contentArea();
+    const double cx = area.centerX(), cy = area.centerY();
+    const double W = options.width.value_or(area.width - 20);
+    const double H = options.height.value_or(area.height - 70);
+    const double topEdge = cy - H / 2;
+
+    auto backdrop = group.addRect(cx, cy, area.visibleWidth, area.visibleHeight);
+    backdrop->setFillColor(0, 0, 0);
+    backdrop->alpha = 0.8;
+    backdrop->addTapListener(closeTap());
+
+    PanelBody p;
+    auto body = group.addRoundedRect(cx, cy, W, H, 4);
+    body->setFillColor(0.3, 0.3, 0.3);
+    body->addTapListener([](const TapEvent&) { return true; });
+    p.body = body;
+
+    auto strip = group.addRoundedRect(cx, topEdge, W, 32, 4);
+    strip->setFillColor(0.2, 0.2, 0.2);
+    auto filler = group.addRect(cx, topEdge + 12, W, 10);
+    filler->setFillColor(0.2, 0.2, 0.2);
+
+    p.close = group.addContainer(25, 25);
+    p.close->x = cx + W / 2 - 15;
+    p.close->y = topEdge + 1;
+    p.close->fields["gotoOverlay"] = "hide";
+    p.close->addTapListener(routerTap());
+    auto icon = p.close->addImage("qd/img/ui/close.png", 20, 20);
+    icon->setFillColor(1, 1, 1);
+
+    p.container = group.addContainer(W - 10, H - 40);
+    p.container->x = cx;
+    p.container->y = cy;
+    p.top = -p.container->height() / 2;
+    p.bottom = p.container->height() / 2;
+
+    FontStyle h1 = FontStyle::fromJson(member(member(app_->style, "font"), "h1"));
+    addLabel(group, title, h1, cx, topEdge + 1);
+    return p;
+}
+
+void GameUI::insertBackground(disp::Group& group, const Value& record) {
+    std::string img = text(record, "img");
+    if (img.empty()) return;
+    const disp::ContentArea& area = disp::contentArea();
+    auto image = group.addImage(img, 350, 580);
+    image->x = area.centerX();
+    image->y = area.centerY();
+}
+
+// ---- older plain buttons --------------------------------------------------------------
+
+std::shared_ptr<disp::Container> GameUI::newButtonImg(disp::Group& group, const std::string& name,
+                                                      const BoxOptions& options) {
+    auto clip = group.addContainer(options.w + 10, options.h + 10);
+    clip->x = options.x;
+    clip->y = options.y;
+    auto r = clip->addRoundedRect(0, 0, options.w + 10, options.h + 10, 4);
+    r->setFillColor(0, 0.3, 1);
+    auto img = clip->addImage("qd/img/button-" + name + ".png", options.w / 2, options.h / 2);
+    img->alpha = 0.8;
+    return clip;
+}
+
+Button GameUI::newButtonText(disp::Group& group, const std::string& label, const BoxOptions& options) {
+    Button b;
+    auto clip = group.addContainer(options.w, 34);
+    clip->x = options.x;
+    clip->y = options.y;
+    b.object = clip;
+    b.rect = clip->addRoundedRect(0, 0, options.w, 34, 5);
+    b.rect->setFillColor(0, 0.5, 1);
+    FontStyle tx = FontStyle::fromJson(member(member(app_->style, "font"), "tx"));
+    tx.color = Value::array({1, 1, 1});
+    tx.alpha.reset();
+    b.text = addLabel(*clip, label, tx, 0, 0);
+    return b;
+}
+
+}  // namespace qd

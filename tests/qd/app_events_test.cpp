@@ -1,0 +1,139 @@
+// Usage events, the tracking query and the signature (the network played by hand).
+#include <gtest/gtest.h>
+
+#include "engine/host/test_host.h"
+#include "engine/net/fake.h"
+#include "engine/platform/analytics.h"
+#include "fixtures/product_api.h"
+#include "qd/app.h"
+#include "qd/app_test_support.h"
+#include "qd/config.h"
+
+namespace net = engine::net;
+using nlohmann::json;
+
+namespace {
+
+class AppEvents : public ::testing::Test {
+protected:
+    engine::host::TestHost host;
+
+    void SetUp() override {
+        qd::config::setServerSettings({{"api", {{"url", "https://api.test/"}}}});
+        qd::resetApp();
+    }
+    void TearDown() override {
+        qd::resetApp();
+        qd::config::reload();
+    }
+
+    // The object after init, with the start-up requests cleared.
+    qd::App& started(json settings = apptest::appSettingsRecord()) {
+        qd::App& a = qd::app();
+        a.init(settings);
+        net::fakeHttp()->clear();
+        return a;
+    }
+    size_t sent() const { return net::fakeHttp()->requests().size(); }
+};
+
+TEST_F(AppEvents, EventAddressCarriesTrackingDataAndSignature) {
+    qd::App& a = started();
+    a.ezID = "ABC123";
+    host.advance(2500);  // the signature's seconds move on; the session's start stays
+    a.logEvent("social", "share", "share-fb");
+    ASSERT_EQ(sent(), 1u);
+    const std::string k = std::to_string(apptest::kStartSeconds + 2);
+    EXPECT_EQ(net::fakeHttp()->last()->url,
+              "https://api.test/brevola/v1/event?appType=brevola&ver=2.26&store=google&platform=android"
+              "&event=social&data=act%3Ashare%2Fshare%2Dfb%3Bdid%3AABC123&gameType=brevola&uid=" +
+                  apptest::kUserId + "&k=" + k + "&m=" +
+                  fixtures::hmacSha512HexForTest(apptest::kSecret, apptest::kUserId + "-" + k) +
+                  "&sess=" + std::to_string(apptest::kStartSeconds));
+}
+
+TEST_F(AppEvents, LabelsAndExtraText) {
+    qd::App& a = started();
+    const std::pair<json, std::string> cases[] = {
+        {7, "act%3Aload%2F7%3Bdid%3A%2D"},
+        {2.5, "act%3Aload%2F2%2E5%3Bdid%3A%2D"},
+        {nullptr, "act%3Aload%2F%3Bdid%3A%2D"},
+        {"a&b", "act%3Aload%2Fa%26b%3Bdid%3A%2D"},
+    };
+    for (const auto& [label, data] : cases) {
+        SCOPED_TRACE(label.dump());
+        a.logEvent("app", "load", label, ";x:1");
+        EXPECT_NE(net::fakeHttp()->last()->url.find("&data=" + data + "%3Bx%3A1&gameType="), std::string::npos)
+            << net::fakeHttp()->last()->url;
+    }
+}
+
+// Events go out only while switched on and the settings carry no debug record
+// or one whose `on` is false.
+TEST_F(AppEvents, DebugSettingsAndTheSwitchStopEvents) {
+    const std::pair<json, bool> cases[] = {
+        {{{"on", false}}, true},
+        {nullptr, true},
+        {{{"on", true}}, false},
+        {json::object(), false},
+    };
+    for (const auto& [debug, sends] : cases) {
+        SCOPED_TRACE(debug.dump());
+        qd::resetApp();
+        json settings = apptest::appSettingsRecord();
+        if (debug.is_null()) {
+            settings.erase("debug");
+        } else {
+            settings["debug"] = debug;
+        }
+        qd::App& a = started(settings);
+        a.logEvent("x", "y");
+        EXPECT_EQ(sent(), sends ? 1u : 0u);
+        a.eventLoggingEnabled = false;
+        a.logEvent("x", "y");
+        EXPECT_EQ(sent(), sends ? 1u : 0u);
+    }
+}
+
+TEST_F(AppEvents, WithoutCredentialsRequestsGoUnsigned) {
+    json settings = apptest::appSettingsRecord();
+    settings.erase("api");
+    qd::App& a = started(settings);
+    EXPECT_EQ(a.getApiAuth(), "");
+    a.logEvent("x", "y");
+    EXPECT_EQ(net::fakeHttp()->last()->url.find("&uid="), std::string::npos);
+    // getsec prefers the configuration's credentials and has no session part.
+    a.appSettings = {{"api", {{"appuserid", "U"}, {"appsecret", "S"}}}};
+    const std::string k = std::to_string(apptest::kStartSeconds);
+    EXPECT_EQ(a.getsec(), "&uid=U&k=" + k + "&m=" + fixtures::hmacSha512HexForTest("S", "U-" + k));
+}
+
+TEST_F(AppEvents, AnalyticsGetsTheEventOnceStarted) {
+    json settings = apptest::appSettingsRecord();
+    settings["stats"] = {{"firebase", {{"enabled", true}}}};
+    qd::App& a = started(settings);
+    a.setFirebase();
+    a.logEvent("app", "launch-notfication", "none");
+    auto* fake = engine::analytics::fake();
+    ASSERT_NE(fake, nullptr);
+    ASSERT_EQ(fake->events.size(), 1u);
+    EXPECT_EQ(fake->events[0].name, "app_launch_notfication");
+    EXPECT_EQ(fake->events[0].params, json({{"data", "none"}}));
+}
+
+TEST_F(AppEvents, RemoteNotificationIsLoggedWithItsTag) {
+    qd::App& a = started();
+    a.notificationListener({{"type", "remote"}, {"custom", {{"tag", "t1"}}}});
+    a.notificationListener({{"type", "remote"}, {"custom", json::object()}});
+    ASSERT_EQ(sent(), 2u);
+    EXPECT_NE(net::fakeHttp()->requests()[0].url.find("act%3Alaunch%2Dnotfication%2Ft1"), std::string::npos);
+    EXPECT_NE(net::fakeHttp()->requests()[1].url.find("act%3Alaunch%2Dnotfication%2Fnone"), std::string::npos);
+}
+
+TEST_F(AppEvents, TrackingParamsAfterAnExistingQuery) {
+    qd::App& a = started();
+    EXPECT_EQ(a.getTrackingParams("https://x.test/p?a=1"),
+              "https://x.test/p?a=1&appType=brevola&ver=2.26&store=google&platform=android");
+}
+
+}  // namespace

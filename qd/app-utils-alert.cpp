@@ -345,6 +345,7 @@ std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleTex
         auto& caption = captions[i];
         caption->x = left + bw / 2;
         caption->y = top + bh / 2;
+        caption->touchEnabled = false;  // a tap on the caption is the button's
         box->insert(caption);
     }
 

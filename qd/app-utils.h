@@ -17,12 +17,11 @@
 #include "engine/net/http.h"
 #include "engine/net/reachability.h"
 #include "engine/storage/files.h"
+#include "qd/game-ui.h"
 
 namespace qd {
 
 class App;
-struct ButtonStyle;
-struct PanelStyle;
 using Value = nlohmann::json;
 
 namespace string {

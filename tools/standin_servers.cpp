@@ -1,0 +1,150 @@
+// Runs the stand-ins of the maker's servers on loopback until Ctrl-C, and
+// prints the server settings that point the app at them.
+//
+//   standin_servers [--config FILE] [--settings-out FILE] [NAME...]
+//
+// NAME picks stand-ins (default: all). --config gives the JSON the product
+// API answers to "appconfig"; --settings-out writes the server settings (the
+// form of "brevola-settings.json"), to be used through BREVOLA_SETTINGS.
+// Every request is printed as it arrives.
+//
+// A new stand-in is one entry in kStandIns: a name and a function that starts
+// it and adds its part of the server settings.
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "fixtures/product_api.h"
+
+using nlohmann::json;
+
+namespace {
+
+// Test credentials for the stand-ins only: they sign against these.
+const char* const kStandInUserId = "STANDINUSERIDABCDEFGH";
+const char* const kStandInSecret = "STANDINSECRETABCDEFGH";
+
+struct Running {
+    std::shared_ptr<void> keep;  // the stand-in's objects
+    std::function<std::vector<fixtures::HttpRecord>()> requests;
+};
+
+struct Options {
+    json config = json::object();
+};
+
+struct StandIn {
+    const char* name;
+    const char* what;
+    std::function<Running(const Options&, json& settings)> start;
+};
+
+const StandIn kStandIns[] = {
+    {"api", "product API and push service",
+     [](const Options& o, json& settings) {
+         auto api = std::make_shared<fixtures::ProductApiStandIn>();
+         api->setConfig(o.config);
+         settings["api"] = {{"url", api->apiUrl()}, {"appuserid", kStandInUserId}, {"appsecret", kStandInSecret}};
+         settings["push"] = {{"apiurl", api->pushUrl()}};
+         return Running{api, [api] { return api->requests(); }};
+     }},
+    {"content", "content host (sync.json and its files)",
+     [](const Options&, json& settings) {
+         auto content = std::make_shared<fixtures::ContentHostStandIn>();
+         content->setManifest({{"ver", 1}, {"data", json::array()}, {"modules", json::array()}});
+         settings["sync"] = {{"url", content->contentUrl()}};
+         return Running{content, [content] { return content->requests(); }};
+     }},
+};
+
+volatile std::sig_atomic_t stopRequested = 0;
+void onSignal(int) { stopRequested = 1; }
+
+bool readJsonFile(const std::string& path, json& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    out = json::parse(s.str(), nullptr, false);
+    return !out.is_discarded();
+}
+
+void usage() {
+    std::cerr << "usage: standin_servers [--config FILE] [--settings-out FILE] [NAME...]\n";
+    for (const auto& s : kStandIns) std::cerr << "  " << s.name << "\t" << s.what << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string settingsOut;
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--config" && i + 1 < argc) {
+            if (!readJsonFile(argv[++i], options.config)) {
+                std::cerr << "cannot read " << argv[i] << " as JSON\n";
+                return 2;
+            }
+        } else if (a == "--settings-out" && i + 1 < argc) {
+            settingsOut = argv[++i];
+        } else if (a == "-h" || a == "--help") {
+            usage();
+            return 0;
+        } else {
+            names.push_back(a);
+        }
+    }
+
+    json settings = json::object();
+    std::vector<std::pair<std::string, Running>> running;
+    for (const auto& s : kStandIns) {
+        if (!names.empty() && std::find(names.begin(), names.end(), s.name) == names.end()) continue;
+        running.emplace_back(s.name, s.start(options, settings));
+        std::cout << s.name << ": " << s.what << "\n";
+    }
+    if (running.empty()) {
+        usage();
+        return 2;
+    }
+    std::cout << "server settings:\n" << settings.dump(2) << "\n";
+    if (!settingsOut.empty()) {
+        std::ofstream out(settingsOut);
+        out << settings.dump(2) << "\n";
+        std::cout << "written to " << settingsOut << " (use BREVOLA_SETTINGS=" << settingsOut << ")\n";
+    }
+    std::cout << "Ctrl-C stops.\n" << std::flush;
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::vector<size_t> seen(running.size(), 0);
+    while (!stopRequested) {
+        // Wake on a signal or every 200 ms to print the requests that arrived.
+        timespec wait{0, 200 * 1000 * 1000};
+        nanosleep(&wait, nullptr);
+        for (size_t i = 0; i < running.size(); ++i) {
+            auto records = running[i].second.requests();
+            for (; seen[i] < records.size(); ++seen[i]) {
+                const auto& r = records[seen[i]];
+                std::string query;
+                for (const auto& [k, v] : r.query) query += (query.empty() ? "?" : "&") + k + "=" + v;
+                std::cout << "[" << running[i].first << "] " << r.method << " " << r.path << query
+                          << (r.body.empty() ? "" : "  body: " + r.body) << "\n"
+                          << std::flush;
+            }
+        }
+    }
+    return 0;
+}

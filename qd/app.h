@@ -121,6 +121,12 @@ struct CustUI {
     // event: the tap that closes the panel, nullptr when closed from code.
     std::function<void(const engine::input::TapEvent* event, const Value& argument)> closePanel;
     // framework screens (replace / before-and-after) — qd/ui/*
+    // promo box — qd/app-promo: the app's check of a promo's `promoCheck`
+    // (false: not shown) and the host game's star count and game events.
+    std::function<bool(const std::string& check)> promoPopupCheck;
+    std::function<double()> getStarCounts;
+    std::function<Value(const Value& eventId)> getEvent;  // null: no such event
+    std::function<bool(const Value& event)> canPlayEvent;
 };
 
 class App {

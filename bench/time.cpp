@@ -31,12 +31,12 @@ void BM_OneFrameOfRunningTransitions(benchmark::State& state) {
     boxes.reserve(n);
     for (int i = 0; i < n; ++i) {
         boxes.push_back(std::make_shared<Box>());
-        t::TransitionSpec spec;
-        spec.values = {{t::Property::X, 100.0 + i}, {t::Property::Y, 50}};
-        spec.time = 1000 + i % 500;
-        spec.iterations = 0;  // endless, so every frame has all of them running
-        spec.easing = t::easing::inOutQuad;
-        t::transitionTo(boxes.back(), spec);
+        t::TransitionSpec anim;
+        anim.values = {{t::Property::X, 100.0 + i}, {t::Property::Y, 50}};
+        anim.time = 1000 + i % 500;
+        anim.iterations = 0;  // endless, so every frame has all of them running
+        anim.easing = t::easing::inOutQuad;
+        t::transitionTo(boxes.back(), anim);
     }
     t::advance(kFrameMs);  // first frame reads the start values
     for (auto _ : state) {

@@ -38,30 +38,30 @@ void PickerWheel::build() {
     const double share = unsized ? std::max(0.0, w - sized) / unsized : 0;
 
     double cursor = -w / 2;
-    for (const auto& spec : options_.columns) {
+    for (const auto& column : options_.columns) {
         Column col;
-        col.spec = spec;
-        const double cw = spec.width > 0 ? spec.width : share;
+        col.def = column;
+        const double cw = column.width > 0 ? column.width : share;
         col.centerX = cursor + cw / 2;
         cursor += cw;
-        const int n = static_cast<int>(spec.labels.size());
-        col.selected = n ? std::clamp(spec.startIndex, 1, n) : 1;
+        const int n = static_cast<int>(column.labels.size());
+        col.selected = n ? std::clamp(column.startIndex, 1, n) : 1;
         col.group = addGroup();
         col.group->x = col.centerX;
         col.group->y = offsetFor(col.selected);
         for (int i = 0; i < n; ++i) {
             display::TextOptions t;
-            t.text = spec.labels[i];
+            t.text = column.labels[i];
             t.font = options_.font;
             t.fontSize = options_.fontSize;
-            t.align = spec.align;
+            t.align = column.align;
             t.y = i * rh;
             auto label = col.group->addText(t);
             label->setFillColor(options_.textColor);
-            if (spec.align == display::TextAlign::Left) {
+            if (column.align == display::TextAlign::Left) {
                 label->anchorX = 0;
                 label->x = -cw / 2 + kPadding;
-            } else if (spec.align == display::TextAlign::Right) {
+            } else if (column.align == display::TextAlign::Right) {
                 label->anchorX = 1;
                 label->x = cw / 2 - kPadding;
             }
@@ -70,7 +70,7 @@ void PickerWheel::build() {
     }
     // One touch surface per column, above the labels.
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        const double cw = columns_[i].spec.width > 0 ? columns_[i].spec.width : share;
+        const double cw = columns_[i].def.width > 0 ? columns_[i].def.width : share;
         auto surface = addRect(columns_[i].centerX, 0, cw, h);
         surface->fill = display::Paint::none();
         surface->hitTestable = true;
@@ -80,7 +80,7 @@ void PickerWheel::build() {
 
 bool PickerWheel::onTouch(std::size_t index, const input::TouchEvent& e) {
     Column& col = columns_[index];
-    const int n = static_cast<int>(col.spec.labels.size());
+    const int n = static_cast<int>(col.def.labels.size());
     const double rh = options_.rowHeight;
     switch (e.phase) {
         case input::TouchPhase::Began:
@@ -124,7 +124,7 @@ bool PickerWheel::onTouch(std::size_t index, const input::TouchEvent& e) {
             const bool changed = target != col.selected;
             settle(index, target, true);
             if (changed && options_.onChange) {
-                PickerChangeEvent event{static_cast<int>(index) + 1, target, col.spec.labels[target - 1], this};
+                PickerChangeEvent event{static_cast<int>(index) + 1, target, col.def.labels[target - 1], this};
                 auto fn = options_.onChange;
                 guard("picker listener", [&] { fn(event); });
             }
@@ -142,17 +142,17 @@ void PickerWheel::settle(std::size_t index, int row, bool animate) {
         col.group->y = offsetFor(row);
         return;
     }
-    time::TransitionSpec spec;
-    spec.values = {{time::Property::Y, offsetFor(row)}};
-    spec.time = 200;
-    spec.easing = time::easing::outQuad;
-    time::transitionTo(col.group, std::move(spec));
+    time::TransitionSpec column;
+    column.values = {{time::Property::Y, offsetFor(row)}};
+    column.time = 200;
+    column.easing = time::easing::outQuad;
+    time::transitionTo(col.group, std::move(column));
 }
 
 std::vector<PickerValue> PickerWheel::values() const {
     std::vector<PickerValue> out;
     for (const auto& col : columns_) {
-        const auto& labels = col.spec.labels;
+        const auto& labels = col.def.labels;
         out.push_back({col.selected, labels.empty() ? "" : labels[col.selected - 1]});
     }
     return out;
@@ -165,7 +165,7 @@ int PickerWheel::selectedIndex(int column) const {
 
 void PickerWheel::selectIndex(int column, int index) {
     if (column < 1 || column > static_cast<int>(columns_.size())) return;
-    const int n = static_cast<int>(columns_[column - 1].spec.labels.size());
+    const int n = static_cast<int>(columns_[column - 1].def.labels.size());
     settle(column - 1, n ? std::clamp(index, 1, n) : 1, false);
 }
 

@@ -65,7 +65,7 @@ public:
 
 private:
     struct Column {
-        PickerColumn spec;
+        PickerColumn def;
         std::shared_ptr<display::Group> group;
         double centerX = 0;
         int selected = 1;

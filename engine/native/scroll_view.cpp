@@ -219,17 +219,17 @@ void ScrollView::scrollToPosition(double tx, double ty, double timeMs, std::func
         if (onComplete) guard("scroll completion", onComplete);
         return;
     }
-    time::TransitionSpec spec;
-    spec.values = {{time::Property::X, tx - options_.width / 2}, {time::Property::Y, ty - options_.height / 2}};
-    spec.time = timeMs;
-    spec.easing = time::easing::outQuad;
+    time::TransitionSpec anim;
+    anim.values = {{time::Property::X, tx - options_.width / 2}, {time::Property::Y, ty - options_.height / 2}};
+    anim.time = timeMs;
+    anim.easing = time::easing::outQuad;
     display::WeakHandle<ScrollView> weak(handle<ScrollView>());
-    spec.onComplete = [weak, onComplete] {
+    anim.onComplete = [weak, onComplete] {
         if (auto self = weak.lock()) self->scrollingTo_ = false;
         if (onComplete) guard("scroll completion", onComplete);
     };
     scrollingTo_ = true;
-    time::transitionTo(content_, std::move(spec));
+    time::transitionTo(content_, std::move(anim));
 }
 
 std::shared_ptr<ScrollView> createScrollView(display::Group* parent, ScrollViewOptions options) {

@@ -78,18 +78,18 @@ void applyLook(display::Group& view, const Look& look) {
 
 void animateTo(const std::shared_ptr<display::Group>& view, const Look& look, double delay, double time) {
     const auto& area = display::contentArea();
-    time::TransitionSpec spec;
-    spec.values = {{time::Property::Alpha, look.alpha}};
+    time::TransitionSpec anim;
+    anim.values = {{time::Property::Alpha, look.alpha}};
     if (look.moves() || view->xScale != 1 || view->x != 0 || view->y != 0) {
-        spec.values.push_back({time::Property::XScale, look.scale});
-        spec.values.push_back({time::Property::YScale, look.scale});
-        spec.values.push_back({time::Property::X, look.dx + area.centerX() * (1 - look.scale)});
-        spec.values.push_back({time::Property::Y, look.dy + area.centerY() * (1 - look.scale)});
-        spec.easing = time::easing::outQuad;
+        anim.values.push_back({time::Property::XScale, look.scale});
+        anim.values.push_back({time::Property::YScale, look.scale});
+        anim.values.push_back({time::Property::X, look.dx + area.centerX() * (1 - look.scale)});
+        anim.values.push_back({time::Property::Y, look.dy + area.centerY() * (1 - look.scale)});
+        anim.easing = time::easing::outQuad;
     }
-    spec.time = time;
-    spec.delay = delay;
-    time::transitionTo(view, std::move(spec));
+    anim.time = time;
+    anim.delay = delay;
+    time::transitionTo(view, std::move(anim));
 }
 
 // An invisible, hit-testable rectangle over the whole screen that takes every

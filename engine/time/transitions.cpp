@@ -97,7 +97,7 @@ void call(const std::function<void()>& fn, const char* where) {
 
 double sanitized(double ms) { return std::isfinite(ms) && ms > 0 ? ms : 0; }
 
-TransitionId start(const std::shared_ptr<Animatable>& target, TransitionSpec spec, bool fromMode) {
+TransitionId start(const std::shared_ptr<Animatable>& target, TransitionSpec anim, bool fromMode) {
     auto& s = state();
     TransitionId id = s.nextId++;
     if (!target || !target->animatable()) return id;  // nothing to animate: ends at once, silently
@@ -106,22 +106,22 @@ TransitionId start(const std::shared_ptr<Animatable>& target, TransitionSpec spe
     t->target = target;
     t->raw = target.get();
     t->fromMode = fromMode;
-    t->time = sanitized(spec.time);
-    t->begin = now() + sanitized(spec.delay);
-    t->easing = spec.easing ? spec.easing : easing::linear;
-    t->iterations = std::max(spec.iterations, 0);
-    t->tag = std::move(spec.tag);
-    t->onStart = std::move(spec.onStart);
-    t->onComplete = std::move(spec.onComplete);
-    t->onCancel = std::move(spec.onCancel);
-    t->onRepeat = std::move(spec.onRepeat);
+    t->time = sanitized(anim.time);
+    t->begin = now() + sanitized(anim.delay);
+    t->easing = anim.easing ? anim.easing : easing::linear;
+    t->iterations = std::max(anim.iterations, 0);
+    t->tag = std::move(anim.tag);
+    t->onStart = std::move(anim.onStart);
+    t->onComplete = std::move(anim.onComplete);
+    t->onCancel = std::move(anim.onCancel);
+    t->onRepeat = std::move(anim.onRepeat);
     if (fromMode) {
-        for (const auto& v : spec.values) {
+        for (const auto& v : anim.values) {
             t->channels.push_back({v.property, v.value, target->animatedValue(v.property)});
         }
-        for (const auto& v : spec.values) target->setAnimatedValue(v.property, v.value);
+        for (const auto& v : anim.values) target->setAnimatedValue(v.property, v.value);
     } else {
-        t->values = std::move(spec.values);
+        t->values = std::move(anim.values);
     }
     s.byId.emplace(id, t.get());
     s.perTarget[t->raw]++;
@@ -222,12 +222,12 @@ bool hasTransitions(const Animatable* target) { return state().perTarget.count(t
 
 }  // namespace
 
-TransitionId transitionTo(const std::shared_ptr<Animatable>& target, TransitionSpec spec) {
-    return start(target, std::move(spec), false);
+TransitionId transitionTo(const std::shared_ptr<Animatable>& target, TransitionSpec anim) {
+    return start(target, std::move(anim), false);
 }
 
-TransitionId transitionFrom(const std::shared_ptr<Animatable>& target, TransitionSpec spec) {
-    return start(target, std::move(spec), true);
+TransitionId transitionFrom(const std::shared_ptr<Animatable>& target, TransitionSpec anim) {
+    return start(target, std::move(anim), true);
 }
 
 bool cancelTransition(TransitionId id) {

@@ -54,10 +54,10 @@ struct TransitionSpec {
     std::function<void()> onRepeat;
 };
 
-// Animates towards spec.values; returns an id that is never 0.
-TransitionId transitionTo(const std::shared_ptr<Animatable>& target, TransitionSpec spec);
-// Sets spec.values at once, then animates back to the values the target had.
-TransitionId transitionFrom(const std::shared_ptr<Animatable>& target, TransitionSpec spec);
+// Animates towards anim.values; returns an id that is never 0.
+TransitionId transitionTo(const std::shared_ptr<Animatable>& target, TransitionSpec anim);
+// Sets anim.values at once, then animates back to the values the target had.
+TransitionId transitionFrom(const std::shared_ptr<Animatable>& target, TransitionSpec anim);
 
 // Cancelling runs onCancel. Return false when nothing was cancelled.
 bool cancelTransition(TransitionId id);

@@ -67,10 +67,10 @@ TEST_F(TimeScheduler, EachFrameStepsTransitionsThenListenersThenPaints) {
         void setAnimatedValue(t::Property, double v) override { x = v; }
     };
     auto box = std::make_shared<Box>();
-    t::TransitionSpec spec;
-    spec.values = {{t::Property::X, 100}};
-    spec.time = 100;
-    t::transitionTo(box, spec);
+    t::TransitionSpec anim;
+    anim.values = {{t::Property::X, 100}};
+    anim.time = 100;
+    t::transitionTo(box, anim);
     t::addFrameListener([&](const t::FrameEvent& e) {
         log.push_back("frame " + std::to_string(e.frame) + " x=" + std::to_string(static_cast<int>(box->x + 0.5)));
     });
@@ -161,10 +161,10 @@ TEST_F(TimeScheduler, ResetDropsEverythingAndRestartsTheClock) {
     int calls = 0;
     t::addFrameListener([&](const t::FrameEvent&) { ++calls; });
     t::every(10, [&](const t::TimerEvent&) { ++calls; });
-    t::TransitionSpec spec;
-    spec.onComplete = [&] { ++calls; };
-    spec.onCancel = [&] { ++calls; };
-    t::transitionTo(box, spec);
+    t::TransitionSpec anim;
+    anim.onComplete = [&] { ++calls; };
+    anim.onCancel = [&] { ++calls; };
+    t::transitionTo(box, anim);
     t::setSuspended(true);
 
     t::resetScheduler();
@@ -228,11 +228,11 @@ TEST_F(TimeScheduler, ClosuresReleasedByTheEngineMayCallBackIntoIt) {
             held->timers.push_back(t::every(10, [held](const t::TimerEvent&) {}));
             held->timers.push_back(t::after(500, [held] {}));
             held->listeners.push_back(t::addFrameListener([held](const t::FrameEvent&) {}));
-            t::TransitionSpec spec;
-            spec.time = 50 + i;
-            spec.tag = "x";
-            spec.onComplete = [held] {};
-            t::transitionTo(box, spec);
+            t::TransitionSpec anim;
+            anim.time = 50 + i;
+            anim.tag = "x";
+            anim.onComplete = [held] {};
+            t::transitionTo(box, anim);
         }
         return boxes;
     };

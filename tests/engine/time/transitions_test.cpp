@@ -45,8 +45,8 @@ protected:
         engine::removeAllErrorListeners();
     }
 
-    // A spec moving X to `to` over `time` ms that records its callbacks in `events`.
-    t::TransitionSpec spec(double to, double time, const std::string& name = "t") {
+    // A anim moving X to `to` over `time` ms that records its callbacks in `events`.
+    t::TransitionSpec anim(double to, double time, const std::string& name = "t") {
         t::TransitionSpec s;
         s.values = {{Property::X, to}};
         s.time = time;
@@ -65,7 +65,7 @@ protected:
 TEST_F(TimeTransitions, ToMovesEasedAndEndsOnTheExactTarget) {
     probe->values[Property::X] = 10;
     probe->values[Property::Alpha] = 1;
-    auto s = spec(0, 300);
+    auto s = anim(0, 300);
     s.values = {{Property::X, 0.3}, {Property::Alpha, 0}};
     s.easing = t::easing::outQuad;
     t::transitionTo(probe, s);
@@ -85,7 +85,7 @@ TEST_F(TimeTransitions, ToMovesEasedAndEndsOnTheExactTarget) {
 
 TEST_F(TimeTransitions, FromSetsTheStartValuesAtOnceAndAnimatesBack) {
     probe->values[Property::X] = 50;
-    auto s = spec(200, 400);
+    auto s = anim(200, 400);
     s.delay = 200;
     t::transitionFrom(probe, s);
     EXPECT_EQ(probe->x(), 200);  // set before the delay has passed
@@ -100,8 +100,8 @@ TEST_F(TimeTransitions, FromSetsTheStartValuesAtOnceAndAnimatesBack) {
 }
 
 TEST_F(TimeTransitions, DelayedToStartsFromTheValueThePropertyHasWhenTheDelayEnds) {
-    t::transitionTo(probe, spec(100, 100, "first"));
-    auto second = spec(200, 100, "second");
+    t::transitionTo(probe, anim(100, 100, "first"));
+    auto second = anim(200, 100, "second");
     second.delay = 100;
     t::transitionTo(probe, second);
 
@@ -116,7 +116,7 @@ TEST_F(TimeTransitions, DelayedToStartsFromTheValueThePropertyHasWhenTheDelayEnd
 }
 
 TEST_F(TimeTransitions, IterationsRestartFromTheStartValue) {
-    auto s = spec(100, 300);
+    auto s = anim(100, 300);
     s.iterations = 3;
     t::transitionTo(probe, s);
 
@@ -135,7 +135,7 @@ TEST_F(TimeTransitions, EndlessRunsUntilCancelled) {
         t::resetScheduler();
         events.clear();
         probe = std::make_shared<Probe>();
-        auto s = spec(100, 100);
+        auto s = anim(100, 100);
         s.iterations = iterations;
         s.easing = t::easing::continuousLoop;
         t::TransitionId id = t::transitionTo(probe, s);
@@ -152,7 +152,7 @@ TEST_F(TimeTransitions, EndlessRunsUntilCancelled) {
 
 TEST_F(TimeTransitions, ContinuousLoopEndsBackAtTheStart) {
     probe->values[Property::X] = 5;
-    auto s = spec(100, 300);
+    auto s = anim(100, 300);
     s.easing = t::easing::continuousLoop;
     t::transitionTo(probe, s);
     t::advance(150);
@@ -164,7 +164,7 @@ TEST_F(TimeTransitions, ContinuousLoopEndsBackAtTheStart) {
 TEST_F(TimeTransitions, CancelByIdTargetTagOrAllRunsOnCancelOfExactlyThose) {
     auto other = std::make_shared<Probe>();
     auto make = [&](const std::shared_ptr<Probe>& target, const std::string& name, const std::string& tag) {
-        auto s = spec(100, 300, name);
+        auto s = anim(100, 300, name);
         s.tag = tag;
         return t::transitionTo(target, s);
     };
@@ -199,14 +199,14 @@ TEST_F(TimeTransitions, CancelByIdTargetTagOrAllRunsOnCancelOfExactlyThose) {
 }
 
 TEST_F(TimeTransitions, CancellingFromACallbackIsSafe) {
-    auto a = spec(100, 100, "a");
+    auto a = anim(100, 100, "a");
     a.onComplete = [&] {
         events.push_back("a:complete");
         t::cancelAllTransitions();
-        t::transitionTo(probe, spec(0, 100, "next"));
+        t::transitionTo(probe, anim(0, 100, "next"));
     };
     t::transitionTo(probe, a);
-    t::transitionTo(probe, spec(50, 300, "b"));
+    t::transitionTo(probe, anim(50, 300, "b"));
     t::advance(100);
     EXPECT_EQ(events, (std::vector<std::string>{"a:start", "b:start", "a:complete", "b:cancel"}));
     EXPECT_EQ(t::transitionCount(), 1u);
@@ -218,9 +218,9 @@ TEST_F(TimeTransitions, ARemovedOrGoneTargetEndsSilently) {
     auto removed = std::make_shared<Probe>();
     auto gone = std::make_shared<Probe>();
     auto dropped = std::make_shared<Probe>();
-    t::transitionTo(removed, spec(100, 300, "removed"));
-    t::transitionTo(gone, spec(100, 300, "gone"));
-    t::transitionTo(dropped, spec(100, 300, "dropped"));
+    t::transitionTo(removed, anim(100, 300, "removed"));
+    t::transitionTo(gone, anim(100, 300, "gone"));
+    t::transitionTo(dropped, anim(100, 300, "dropped"));
     t::advance(100);
     events.clear();
 
@@ -237,13 +237,13 @@ TEST_F(TimeTransitions, ARemovedOrGoneTargetEndsSilently) {
 
     auto neverLive = std::make_shared<Probe>();
     neverLive->live = false;
-    EXPECT_NE(t::transitionTo(neverLive, spec(100, 300)), 0u);
-    EXPECT_NE(t::transitionTo(nullptr, spec(100, 300)), 0u);
+    EXPECT_NE(t::transitionTo(neverLive, anim(100, 300)), 0u);
+    EXPECT_NE(t::transitionTo(nullptr, anim(100, 300)), 0u);
     EXPECT_EQ(t::transitionCount(), 0u);
 }
 
 TEST_F(TimeTransitions, PauseHoldsTheProgressAndResumeGoesOn) {
-    t::TransitionId id = t::transitionTo(probe, spec(300, 300));
+    t::TransitionId id = t::transitionTo(probe, anim(300, 300));
     t::advance(100);
     EXPECT_NEAR(probe->x(), 100, 1e-9);
     ASSERT_TRUE(t::pauseTransition(id));
@@ -258,12 +258,12 @@ TEST_F(TimeTransitions, PauseHoldsTheProgressAndResumeGoesOn) {
 }
 
 TEST_F(TimeTransitions, ExceptionsFromCallbacksAreReportedAndSteppingGoesOn) {
-    auto s = spec(100, 100, "a");
+    auto s = anim(100, 100, "a");
     s.onComplete = [] { throw std::runtime_error("complete failed"); };
     s.onStart = [] { throw std::runtime_error("start failed"); };
     t::transitionTo(probe, s);
     auto other = std::make_shared<Probe>();
-    t::transitionTo(other, spec(100, 200, "b"));
+    t::transitionTo(other, anim(100, 200, "b"));
 
     t::advance(300);
 
@@ -276,7 +276,7 @@ TEST_F(TimeTransitions, ExceptionsFromCallbacksAreReportedAndSteppingGoesOn) {
 }
 
 TEST_F(TimeTransitions, StartedFromATimerBetweenFramesCountsFromItsStartTime) {
-    t::after(110, [&] { t::transitionTo(probe, spec(300, 300)); });
+    t::after(110, [&] { t::transitionTo(probe, anim(300, 300)); });
     t::advance(200);  // frames at 133.3, 166.7, 200
     EXPECT_NEAR(probe->x(), 90, 1e-9);
 }

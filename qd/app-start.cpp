@@ -31,61 +31,12 @@ namespace {
 
 namespace codec = engine::codec;
 
-template <class U>
-void giveAppToUi(U& ui, App& a) {
-    if constexpr (requires { ui.setApp(a); }) ui.setApp(a);
-}
-
-// The content sync's local version; null when the content sync is off.
-template <class S>
-Value syncVersionOf(S& sync) {
-    if constexpr (requires { sync.getSyncVer(); }) {
-        auto v = sync.getSyncVer();
-        if constexpr (requires { v.has_value(); *v; }) {
-            return v ? Value(*v) : Value();
-        } else {
-            return Value(v);
-        }
-    } else {
-        return Value();
-    }
-}
-
-template <class S>
-void checkContent(S& sync) {
-    if constexpr (requires { sync.check(); }) sync.check();
-}
-
-template <class S>
-void grantInitialUnits(S& shop) {
-    if constexpr (requires { shop.initNewInstall(); }) shop.initNewInstall();
-}
-
+// The UI kit's required-update screen, called once the UI kit offers it
+// (its default overlay bodies come separately); the alert leads to the store either way.
 template <class U>
 void showRequiredUpdateScreen(U& ui) {
     if constexpr (requires { ui.showRequiredUpdate(); }) ui.showRequiredUpdate();
 }
-
-template <class P>
-void openPromoBox(P& promo, const Value& box) {
-    if constexpr (requires { promo.promoBox = box; }) promo.promoBox = box;
-    if constexpr (requires { promo.goPromoOpenDelay(2000); }) promo.goPromoOpenDelay(2000);
-}
-
-template <class U>
-void clearOldFiles(U& utils) {
-    if constexpr (requires { utils.checkClearCacheDir(std::string("usr"), 604800.0); }) {
-        utils.checkClearCacheDir("usr", 604800);
-        utils.checkClearTempDir("", 86400);
-    }
-}
-
-template <class D>
-void initDebugSwitches(D& debugsys) {
-    if constexpr (requires { debugsys.init(); }) debugsys.init();
-}
-
-std::string textOf(const Value& v) { return codec::asString(v); }
 
 // A number, or a number written as text; nothing for anything else.
 std::optional<double> numberOf(const Value* v) {
@@ -107,7 +58,7 @@ void App::init(const Value& settingsRecord) {
     qdapiname = codec::getString(settings, "quendleId");
     run.timeStart = static_cast<std::int64_t>(std::floor(engine::time::wallSeconds()));
     // 2. The UI kit gets the finished object now.
-    giveAppToUi(*ui, *this);
+    ui->setApp(*this);
     // 3.
     gameTimeSystem = static_cast<double>(*run.timeStart) * 1000;
     gameTimeLocal = engine::time::now();
@@ -148,7 +99,7 @@ void App::goInitAppLogData() {
     if (std::string s = getAppStoreName(); !s.empty()) data += ";store:" + s;
     if (const std::string& m = engine::device::model(); !m.empty()) data += ";model:" + m;
     if (std::string p = getPlatformName(); !p.empty()) data += ";plat:" + p;
-    if (Value sv = syncVersionOf(*sync); !sv.is_null()) data += ";syncver:" + textOf(sv);
+    if (std::optional<double> sv = sync->getSyncVer()) data += ";syncver:" + codec::formatNumber(*sv);
     if (getAppStoreName() == "apple") {
         if (auto id = engine::cloud::get("tolvanix.quendleid")) data += ";tolvanid:" + *id;
     }
@@ -165,7 +116,7 @@ void App::goInitAppLogData() {
     setProp("appRun", count);
     runct = count;
     // 4.
-    if (count == 1) grantInitialUnits(*shop);
+    if (count == 1) shop->initNewInstall();
 }
 
 // ---- settings ---------------------------------------------------------------------------
@@ -247,7 +198,10 @@ void App::onConfigReply(const engine::net::HttpReply* event) {
         }
     }
     // 8. The promo box.
-    if (const Value* box = member(cfg, "promoBox"); box && !box->is_null()) openPromoBox(*promo, *box);
+    if (const Value* box = member(cfg, "promoBox"); box && !box->is_null()) {
+        promo->promoBox = *box;
+        promo->goPromoOpenDelay(2000);
+    }
     // 9. Start-up actions, for the first configuration of the run only. This
     // app has no ad system, so "sysad" does nothing.
     if (firstInit) {
@@ -262,7 +216,7 @@ void App::onConfigReply(const engine::net::HttpReply* event) {
         cfgUpdateTimer = engine::time::after(*ms, [this] { goInitApp(); }, alive);
     }
     // 11. The content sync check.
-    syncCheckTimer = engine::time::after(500, [this] { checkContent(*sync); }, alive);
+    syncCheckTimer = engine::time::after(500, [this] { sync->check(); }, alive);
     // 12-13.
     if (custui.procConfig) custui.procConfig(event);
     firstInit = false;
@@ -272,7 +226,8 @@ void App::onConfigReply(const engine::net::HttpReply* event) {
 
 void App::maintenanceFunc() {
     if (runct <= 0 || runct % 5 != 0) return;
-    clearOldFiles(*utils);
+    utils->checkClearCacheDir("usr", 604800);
+    utils->checkClearTempDir("", 86400);
 }
 
 double App::getSystemTime() const {
@@ -299,7 +254,7 @@ void App::initSettings(std::optional<Value> settingsRecord) {
     if (!settingsRecord || !settingsRecord->is_object()) return;
     settings = *settingsRecord;
     userDataDirectory = engine::storage::folderPath(engine::storage::Folder::ApplicationSupport);
-    initDebugSwitches(*debugsys);
+    debugsys->init(*this, *debuglog, DebugLog::builtInFlags());
     if (const Value* stats = member(settings, "stats")) {
         if (const Value* fb = member(*stats, "firebase"); fb && codec::getBool(*fb, "enabled")) setFirebase();
     }

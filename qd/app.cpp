@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <type_traits>
 
 #include "engine/codec/json.h"
 #include "engine/core/errors.h"
@@ -32,6 +31,7 @@
 #include "qd/gamecenter/gamecenter.h"
 #include "qd/gamedata.h"
 #include "qd/gameNet/activity.h"
+#include "qd/gameNet/activity.h"
 #include "qd/util/callbackManager.h"
 
 namespace qd {
@@ -40,74 +40,6 @@ namespace {
 std::unique_ptr<App>& theApp() {
     static std::unique_ptr<App> instance;
     return instance;
-}
-
-// Modules are made with the object when their constructor takes it.
-template <class M>
-std::unique_ptr<M> makeModule(App& a) {
-    if constexpr (std::is_constructible_v<M, App&>) {
-        return std::make_unique<M>(a);
-    } else {
-        return std::make_unique<M>();
-    }
-}
-
-// `setApp` (object), for the modules that take the object that way.
-template <class M>
-void setAppOf(M& module, App& a) {
-    if constexpr (requires { module.setApp(a); }) module.setApp(a);
-}
-
-// The module's `app` field, for the modules that take the object that way.
-template <class M>
-void setAppField(M& module, App& a) {
-    if constexpr (requires { module.app = &a; }) {
-        module.app = &a;
-    } else if constexpr (requires { module.setApp(a); }) {
-        module.setApp(a);
-    }
-}
-
-// The UI kit's closePanel (tap event), when the UI kit offers it.
-template <class U>
-void closePanelOf(U& ui, const engine::input::TapEvent& event) {
-    if constexpr (requires { ui.closePanel(event); }) ui.closePanel(event);
-}
-
-// The utilities' modal alert.
-template <class U>
-std::shared_ptr<engine::display::Group> modalAlertOf(U& utils, const std::string& title, const std::string& text,
-                                                      const Value& buttons, const Value& options) {
-    if constexpr (requires { utils.showAlert(title, text, buttons, options); }) {
-        return utils.showAlert(title, text, buttons, options);
-    } else {
-        engine::log("alert (no modal alert in this build): " + title + ": " + text);
-        return nullptr;
-    }
-}
-
-template <class A>
-void startLoggers(A& a) {
-    if constexpr (requires { a.startLogging(); }) a.startLogging();
-    if constexpr (requires { a.getDebugModule(std::string("general")); }) {
-        a.getDebugModule("general");
-        a.getDebugModule("syslog");
-        a.getDebugModule("dlev");
-    }
-}
-
-template <class A>
-void installDebugPrint(A& a) {
-    if constexpr (requires { a.installDebugPrint(); }) a.installDebugPrint();
-}
-
-template <class R>
-std::unique_ptr<R> makeRegistry() {
-    if constexpr (requires { { R::init() } -> std::convertible_to<std::unique_ptr<R>>; }) {
-        return R::init();
-    } else {
-        return std::make_unique<R>();
-    }
 }
 
 engine::scene::SceneOptions toEngine(const SceneOptions& o) {
@@ -172,43 +104,43 @@ App& app() {
 void resetApp() { theApp().reset(); }
 
 App::App() {
-    // 1-2. Logging first: the global print writes through the "def" logger from here on.
-    debuglog = makeModule<DebugLog>(*this);
-    startLoggers(*this);
+    // 1-2. Logging first, with the built-in flag table: the global print writes
+    // through the "def" logger from here on; the loggers "general", "syslog"
+    // and "dlev" exist.
+    startLogging();
     // 3. Debug switches.
-    debugsys = makeModule<DebugSys>(*this);
+    debugsys = std::make_unique<DebugSys>(*this);
     // 4.
     userDataDirectory = engine::storage::folderPath(engine::storage::Folder::ApplicationSupport);
     firstInit = true;
     newInstall = false;
     // 5. Platform game services, given the object.
-    gamecenter = makeModule<GameCenter>(*this);
-    setAppField(*gamecenter, *this);
+    gamecenter = std::make_unique<GameCenter>(*this);
+    gamecenter->app = this;
     // 6.
     eventLoggingEnabled = true;
     // 7. The properties and table files are the object's own operations (qd/globalprops.cpp).
     // 8. The game-data store opens with its module.
-    gameData = makeModule<GameData>(*this);
+    gameData = std::make_unique<GameData>(*this);
     // 9. The UI kit; it receives the object from init.
-    ui = makeModule<GameUI>(*this);
+    ui = std::make_unique<GameUI>(*this);
     // 10. The level-progression model (its load reads the saved progress).
-    game = makeModule<Game>(*this);
-    setAppOf(*game, *this);
+    game = std::make_unique<Game>(*this);
+    game->setApp(*this);
     // 11-17.
-    utils = makeModule<AppUtils>(*this);
-    setAppField(*utils, *this);
-    audio = makeModule<AppAudio>(*this);
-    setAppOf(*audio, *this);
-    moregames = makeModule<MoreGames>(*this);
-    setAppField(*moregames, *this);
-    sync = makeModule<AppSync>(*this);
-    setAppOf(*sync, *this);
-    shop = makeModule<AppShop>(*this);
-    setAppOf(*shop, *this);
-    account = makeModule<AppAccount>(*this);
-    setAppOf(*account, *this);
-    viral = makeModule<AppViral>(*this);
-    setAppOf(*viral, *this);
+    utils = std::make_unique<AppUtils>(*this);  // keeps the object as its `app` from construction
+    audio = std::make_unique<AppAudio>(*this);
+    audio->setApp(*this);
+    moregames = std::make_unique<MoreGames>(*this);
+    moregames->app = this;
+    sync = std::make_unique<AppSync>(*this);
+    sync->setApp(*this);
+    shop = std::make_unique<AppShop>(*this);
+    shop->setApp(*this);
+    account = std::make_unique<AppAccount>(*this);
+    account->setApp(*this);
+    viral = std::make_unique<AppViral>(*this);
+    viral->setApp(*this);
     // 18. Defaults.
     quendleApiURL = config::serverSetting("api.url");
     custui = CustUI{};
@@ -220,8 +152,8 @@ App::App() {
     lastScene.clear();
     // 19. The back key.
     backKeyListener = engine::input::addKeyListener([this](const engine::input::KeyEvent& e) { return onBackKey(e); });
-    // 20. debugprint, the memory report every 60 s, the unhandled-error listener.
-    installDebugPrint(*this);
+    // 20. The memory report every 60 s and the unhandled-error listener
+    // (qd::debugprint is a plain function of the logging module).
     memoryTimer = engine::time::every(
         60000, [this](const engine::time::TimerEvent&) { memoryReport(); }, 0, alive);
     errorListener = engine::addErrorListener(
@@ -230,13 +162,13 @@ App::App() {
     pushListener = engine::push::addListener(
         [this](const engine::push::Notification& n) { notificationListener(engine::push::toJson(n)); });
     // 22. Launch callbacks. The coroutine helpers are qd::run and qd::corocallback (qd/coroutines.h).
-    launchCallbacks = makeRegistry<CallbackRegistry>();
+    launchCallbacks = CallbackRegistry::init();
 
     // Modules the framework reaches later (the promo box from the configuration,
     // the rate prompt, the app-data store); made now so that every handle is set.
-    promo = makeModule<AppPromo>(*this);
-    rate = makeModule<AppRate>(*this);
-    appData = makeModule<AppData>(*this);
+    promo = std::make_unique<AppPromo>(*this);
+    rate = std::make_unique<AppRate>(*this);
+    appData = std::make_unique<AppData>(*this);
 }
 
 App::~App() {
@@ -247,6 +179,26 @@ App::~App() {
     for (auto id : {cfgUpdateTimer, syncCheckTimer, maintenanceTimer}) {
         if (id) engine::time::cancelTimer(id);
     }
+    // Modules go in the reverse of their load order, the logger last, so a
+    // module may still log while it closes.
+    activity.reset();
+    appData.reset();
+    rate.reset();
+    promo.reset();
+    launchCallbacks.reset();
+    viral.reset();
+    account.reset();
+    shop.reset();
+    sync.reset();
+    moregames.reset();
+    audio.reset();
+    utils.reset();
+    game.reset();
+    ui.reset();
+    gameData.reset();
+    gamecenter.reset();
+    debugsys.reset();
+    debuglog.reset();
 }
 
 // ---- links ------------------------------------------------------------------------
@@ -336,7 +288,7 @@ bool App::onTap(const engine::input::TapEvent& event) {
                 if (auto* t = member(*o, "time")) time = engine::codec::asNumber(*t);
             }
             hideOverlay(effect, time);
-            closePanelOf(*ui, event);
+            ui->closePanel(event);
         } else {
             SceneOptions options;
             if (o) {
@@ -364,7 +316,7 @@ bool App::onTap(const engine::input::TapEvent& event) {
 std::shared_ptr<engine::display::Group> App::showAlert(const std::string& title, const std::string& text,
                                                         const Value& buttons, const Value& options) {
     if (custui.showAlert) return custui.showAlert(title, text, buttons, options);
-    return modalAlertOf(*utils, title, text, buttons, options);
+    return utils->showAlert(title, text, buttons, options);
 }
 
 bool App::onBackKey(const engine::input::KeyEvent& event) {

@@ -19,58 +19,12 @@
 #include "qd/debuglog.h"
 #include "qd/game.h"
 #include "qd/gamecenter/gamecenter.h"
+#include "qd/globalprops.h"
 
 namespace qd {
 namespace {
 
 namespace codec = engine::codec;
-
-template <class G>
-Value currentLevelOf(G& game) {
-    if constexpr (requires { game.getCurrentLevel(); }) {
-        return Value(game.getCurrentLevel());
-    } else {
-        return Value();
-    }
-}
-
-template <class A>
-Value propertyTableOf(A& a) {
-    if constexpr (requires { a.getPropertyTable(); }) {
-        return Value(a.getPropertyTable());
-    } else {
-        return Value::object();
-    }
-}
-
-template <class G>
-void setHighScoreOf(G& gc, const Value& board, double score) {
-    if constexpr (requires { gc.setHighScore(board, score); }) gc.setHighScore(board, score);
-}
-
-template <class G>
-void unlockAchievementOf(G& gc, const Value& achievement) {
-    if constexpr (requires { gc.unlockAchievement(achievement); }) gc.unlockAchievement(achievement);
-}
-
-template <class G>
-void showLeaderboardsOf(G& gc) {
-    if constexpr (requires { gc.showLeaderboards(); }) gc.showLeaderboards();
-}
-
-template <class R>
-void rateAppOf(R& rate) {
-    if constexpr (requires { rate.gotoRateApp(true); }) rate.gotoRateApp(true);
-}
-
-template <class U>
-std::string urlEncodeOf(U& utils, const std::string& s) {
-    if constexpr (requires { { utils.urlEncode(s) } -> std::convertible_to<std::string>; }) {
-        return utils.urlEncode(s);
-    } else {
-        return codec::urlEscape(s);
-    }
-}
 
 std::int64_t wallSecondsNow() { return static_cast<std::int64_t>(std::floor(engine::time::wallSeconds())); }
 
@@ -187,9 +141,9 @@ void App::doDumpLog(const std::string& kind, const std::string& data) {
 }
 
 void App::doDumpDebug(const std::string& code) {
-    Value level = currentLevelOf(*game);
-    std::string text = "\r\nDEBUG CODE:" + code + "\r\n\r\nCURRENT LEV:" + codec::asString(level) + "\r\n" +
-                       codec::dumpJson(propertyTableOf(*this));
+    const int level = game->getCurrentLevel();
+    std::string text = "\r\nDEBUG CODE:" + code + "\r\n\r\nCURRENT LEV:" + std::to_string(level) + "\r\n" +
+                       codec::dumpJson(getPropertyTable());
     qd::print("DEBUG EXTRA ----" + text);
     // doDumpLog form-escapes the report, so the text goes as it is.
     doDumpLog("playerdata", text);
@@ -295,7 +249,7 @@ void App::setPushId(const std::string& pushId) {
     if (apiurl.empty()) return;
     std::string url = apiurl + "setid?accid=" + codec::urlEscape(codec::getString(settings, "quendleId")) +
                       "&pushid=" + codec::urlEscape(pushId) + "&device=" + getPlatformName() + getsec() +
-                      "&xtra=" + urlEncodeOf(*utils, "{}");
+                      "&xtra=" + AppUtils::urlEncode(std::string_view("{}"));
     std::weak_ptr<const int> token = alive;
     engine::net::get(url, [this, token](const engine::net::HttpReply& r) {
         if (!token.expired()) setPushIdResponse(r);
@@ -328,20 +282,20 @@ void App::setPushIdResponse(const engine::net::HttpReply& event) {
 
 // ---- pass-throughs -----------------------------------------------------------------------------
 
-void App::updateLeaderBoard(const Value& leaderboard, double score) { setHighScoreOf(*gamecenter, leaderboard, score); }
+void App::updateLeaderBoard(const Value& leaderboard, double score) { gamecenter->setHighScore(leaderboard, score); }
 
 void App::unlockAchievement(const Value& achievement) {
-    if (!achievement.is_null()) unlockAchievementOf(*gamecenter, achievement);
+    if (!achievement.is_null()) gamecenter->unlockAchievement(achievement);
 }
 
 bool App::showLeaderboard() {
     if (getProp("gpgs").is_null()) setProp("gpgs", "on");
     logEvent("social", "leaderboard", "show");
-    showLeaderboardsOf(*gamecenter);
+    gamecenter->showLeaderboards();
     return true;
 }
 
-void App::checkRateApp() { rateAppOf(*rate); }
+void App::checkRateApp() { rate->gotoRateApp(true); }
 
 bool App::gotoRateApp() {
     logEvent("social", "rate", "show");

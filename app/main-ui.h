@@ -6,6 +6,7 @@
 // framework's own object stays `qd::app()`.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +15,9 @@
 
 #include "engine/display/display.h"
 #include "engine/input/events.h"
+#include "engine/native/web_view.h"
 #include "qd/app.h"
+#include "qd/game-ui.h"
 
 namespace brevola {
 
@@ -62,6 +65,35 @@ public:
     // Replies hold this weakly: an answer that arrives after the shell is gone does nothing.
     std::shared_ptr<const int> gatewayAlive = std::make_shared<const int>(0);
     // ---- controller-remote profiles (app/remoteProfiles.cpp) ----------------
+    // The stick's state (checkAxis): the last value seen on each axis number,
+    // and whether a push was reported since the stick last came back near the
+    // centre on both axes.
+    struct AxisTrack {
+        std::map<int, double> aa{{1, 0.0}, {2, 0.0}};
+        bool axisset = false;
+    };
+    AxisTrack axisTrack;
+    // The current profile's code: "z1" at start, inactive until remoteEnabled.
+    std::string remoteCode = "z1";
+    const RemoteProfile& remote() const;
+    // The current profile's entry for a key name, or the name itself ("" gives "").
+    // Maps whether or not remoteEnabled is set; callers test it first.
+    std::string getKeyName(const std::string& keyName) const;
+    // The caption of "btn1" .. "btn4", or the name itself.
+    std::string getRemoteAction(const std::string& logicalName) const;
+    // The logical name of a new stick push, or nothing; `track` is normally axisTrack.
+    std::optional<std::string> checkAxis(const engine::input::AxisEvent& event, AxisTrack& track);
+    // Makes the profile current and active (and stores its code when persist);
+    // nullptr, changing nothing, when the code names no profile.
+    const RemoteProfile* setRemoteType(const std::string& code, bool persist);
+    // The "Set Remote" button: the choice alert.
+    bool setRemoteTypeAlert(const engine::input::TapEvent* event = nullptr);
+    // A button of the choice alert: its code in option.o ("none" switches the remote off).
+    void setRemote(const engine::input::TapEvent* event, const qd::AlertOption& option);
+    // The confirmation of the latest choice.
+    void contSetResponse();
+    const RemoteProfile* remoteSetTo = nullptr;  // what the latest choice made current (nullptr: none)
+    std::shared_ptr<const int> remoteAlive = std::make_shared<const int>(0);  // held weakly by its timers
     // ---- session upload (app/sessionUpload.cpp) -----------------------------
     // What covers the screen while an upload runs: the group (removed after a
     // success) and two objects outside it that a success fades in.
@@ -110,7 +142,58 @@ public:
     void clearCurrentEditSession();
     std::shared_ptr<SessionUpload> latestUpload;  // the upload started last
     // ---- settings-overlay hooks, account deletion (app/settingsHooks.cpp) ---
+    // The app's hooks in the framework's hook table (initGame installs them):
+    // procConfig applies the app's keys of the downloaded configuration;
+    // newPanel makes every framework panel a full-screen page in the app's
+    // look; settingsExtraButtons adds the app's controls to the settings
+    // overlay (it returns nullptr: the overlay keeps its own last button).
+    std::function<void(const engine::net::HttpReply* event)> procConfig = &Shell::procConfigHook;
+    std::function<qd::PanelBody(engine::display::Group& group, const std::string& title, const qd::PanelStyle& style,
+                                const qd::PanelOptions& options)>
+        newPanel = &Shell::newPanelHook;
+    std::function<engine::display::Handle(engine::display::Container& container, const qd::SettingsPlacement& placement)>
+        settingsExtraButtons = &Shell::settingsExtraButtonsHook;
+    static void procConfigHook(const engine::net::HttpReply* event);
+    static qd::PanelBody newPanelHook(engine::display::Group& group, const std::string& title,
+                                      const qd::PanelStyle& style, const qd::PanelOptions& options);
+    static engine::display::Handle settingsExtraButtonsHook(engine::display::Container& container,
+                                                            const qd::SettingsPlacement& placement);
+    // The configuration's `welcome` record {link, title, height}, remembered
+    // once a configuration carries one with an http(s) link; kept for the run.
+    std::optional<Value> welcome;
+    // Account deletion: the confirmation, the deletion, the closing message.
+    bool deleteAccount(const engine::input::TapEvent* event = nullptr);
+    bool deleteAccountGo(const engine::input::TapEvent* event, const qd::AlertOption& option);
+    bool deleteAccountComplete(const engine::net::HttpReply& event);
+    // The settings overlay's switch icons of its latest build (tests read them).
+    engine::display::WeakHandle<engine::display::Image> shakeIcon, vibrateIcon;
+    std::shared_ptr<const int> settingsAlive = std::make_shared<const int>(0);  // held weakly by its replies
     // ---- links, connect dialog, welcome page (app/links.cpp) ----------------
+    // Opens the page named by the tapped object's field "link": "download",
+    // "main", "contact", "comments", "overview", "userguide", or an http(s)
+    // address as it is; anything else opens nothing. True (a tap handler).
+    bool onGoLink(const engine::input::TapEvent& event);
+    bool onGoLink(const std::string& link);
+    bool goRemoteInfo();  // the site's "/remote" page
+    bool onGoLinkDownload(const engine::input::TapEvent* event = nullptr);  // "/download-gen"
+    // The PC/MAC connect dialog (a modal alert without buttons).
+    bool syncCodeTap();
+    // The welcome dialog of the configuration's `welcome` record; nothing without one.
+    bool showWelcomeScreen();
+    // The promo box's check of a promo's `promoCheck`: no check passes in this app.
+    bool promoPopupCheck(const std::string& check) const;
+    // Removes the object when it still exists (completion of fade-outs).
+    static void removeSelf(const engine::display::WeakHandle<engine::display::DisplayObject>& object);
+    // Removes the tapped object when it still exists; true.
+    static bool removeSelfTarget(const engine::input::TapEvent& event);
+    // A tap and touch listener that stops the event.
+    static bool doNothing() { return true; }
+    // The text without white space at its start and end.
+    static std::string trimString(std::string_view text);
+    // The open dialogs' content boxes (empty once closed).
+    engine::display::WeakHandle<qd::AlertContentBox> connectDialog, welcomeDialog;
+    // The welcome dialog's web view (empty until it is put in, 200 ms after opening).
+    engine::display::WeakHandle<engine::native::WebView> welcomeWebView;
 };
 
 // The app's share of the application object, made on first use.

@@ -127,6 +127,8 @@ struct CustUI {
     std::function<double()> getStarCounts;
     std::function<Value(const Value& eventId)> getEvent;  // null: no such event
     std::function<bool(const Value& event)> canPlayEvent;
+    // The app's entry into a tapped promo's scene (empty: qdShowOverlay's own).
+    std::function<void(const std::string& scene, const std::string& effect, double time)> qdShowOverlay;
 };
 
 class App {

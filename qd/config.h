@@ -15,7 +15,7 @@
 //     "sync":  { "url": "https://.../brv/" },
 //     "remoteImagePath": "https://.../",
 //     "gateway": { "url": "https://.../" },
-//     "web":   { "site": "...", "service": "...", "tw": "...", "fb": "...",
+//     "web":   { "site": "...", "service": "...", "product": "https://...", "tw": "...", "fb": "...",
 //                "appstore": "https://apps.apple.com", "playstore": "https://play.google.com" } }
 //
 // Secrets (`api`, and every key named in kSecretKeys) are never logged:
@@ -46,6 +46,7 @@ inline constexpr EnvironmentKey kEnvironmentKeys[] = {
     {"BREVOLA_IMAGE_URL", "remoteImagePath"},
     {"BREVOLA_GATEWAY_URL", "gateway.url"},
     {"BREVOLA_WEB_URL", "web.site"},
+    {"BREVOLA_PRODUCT_URL", "web.product"},
     {"BREVOLA_SERVICE_URL", "web.service"},
 };
 

@@ -338,3 +338,26 @@ TEST_F(AppStart, SystemTimeFollowsTheEngineClockFromInit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings-driven start: nothing without a record; otherwise the host's
+// start, init and home, in that order.
+TEST_F(AppStart, SettingsDrivenStart) {
+    struct Blank : engine::scene::Scene {};
+    engine::scene::registerScene("main-intro", [] { return std::make_unique<Blank>(); });
+    qd::App& a = qd::app();
+    a.initSettings(std::nullopt);
+    EXPECT_TRUE(http().requests().empty());
+    a.initGame = [this](qd::App& app) { steps.push_back("initGame:" + std::to_string(app.initDone)); };
+    json settings = apptest::appSettingsRecord();
+    settings["account"] = {{"connect", false}};
+    a.initSettings(settings);
+    EXPECT_EQ(steps, std::vector<std::string>{"initGame:0"});
+    EXPECT_TRUE(a.initDone);
+    EXPECT_EQ(countRequests("/v1/appconfig"), 1);
+    host.advance(200);
+    EXPECT_EQ(engine::scene::currentSceneName(), "main-intro");
+}
+
+}  // namespace

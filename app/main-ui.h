@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +28,9 @@ using Value = nlohmann::json;
 struct EditSession;      // app/editSessionRecord.h
 struct RemoteProfile;    // app/remoteProfiles.h
 struct SceneHeader;      // app/sceneChrome.h
+class ButtonGroup;       // app/sceneChrome.h
+class LightRect;         // app/sceneChrome.h
+struct FlowDiagram;      // app/sceneChrome.h
 
 class Shell {
 public:
@@ -46,8 +51,52 @@ public:
     std::string btnclr = "1b47c2";
     std::string font1 = "Kanit-Regular.ttf";
     std::string btnfont1 = "Kanit-ExtraBold.ttf";
+    // Set by the edit session; the system-event forwarding tells it "suspend"
+    // and "resume" (nothing while it is empty).
+    std::function<void(const std::string& phase)> sysTimeUpdate;
+    int systemListener = 0;  // the forwarding of suspend and resume
 
     // ---- scene chrome and shared screen helpers (app/sceneChrome.cpp) -------
+    // Background gradient (cc1 to cc2) over the visible screen; with withHeader
+    // also the header band (back arrow, title, subtitle when given, logo), whose
+    // tap runs onBack (default: the click and goHome). Nothing without a header.
+    std::optional<SceneHeader> setupScene(engine::display::Group& group, bool withHeader = false,
+                                          const std::string& title = "",
+                                          std::optional<std::string> subtitle = std::nullopt,
+                                          engine::display::TapListener onBack = {});
+    // The feedback strip at the bottom of the screen (or of a clipping group).
+    void setupSceneHelp(engine::display::Group& group, bool inContainer = false);
+    // Button builders: a clipping group centred at (x, y); they appear from
+    // delay + 200 ms on and attach no tap handler.
+    std::shared_ptr<ButtonGroup> createButton(engine::display::Group& group, const std::string& text, double x,
+                                              double y, double delay = 0);
+    std::shared_ptr<ButtonGroup> createButtonBig(engine::display::Group& group, const std::string& text, double x,
+                                                 double y, double delay = 0);
+    std::shared_ptr<ButtonGroup> createButtonBig2(engine::display::Group& group, const std::string& text, double x,
+                                                  double y, double delay = 0);
+    // The three-step workflow diagram (positions relative to the group's origin).
+    FlowDiagram insertFlow(engine::display::Group& group, double top, double delay = 0);
+    // The home flow box, filling a clipping group; top has no effect.
+    void insertFlow2(engine::display::Group& group, double top, double delay = 0);
+    // Drifting lights over a button.
+    void addRectAni(engine::display::Group& group, const std::shared_ptr<engine::display::DisplayObject>& button);
+    void doRectAni(const std::shared_ptr<LightRect>& rect);
+    // The text cut at every separator, empty pieces kept.
+    static std::vector<std::string> splitString(std::string_view text, std::string_view separator);
+    // The online user guide and the desktop companion's download page; true (tap handlers).
+    bool goHelpUserGuide();
+    bool goDownload();
+    // Tells the wall clock in Unix milliseconds by way of the hidden web view;
+    // a later call replaces a callback still waiting (which is then never called).
+    void getJavascriptTime(std::function<void(double ms)> callback);
+    // The hidden web view (made by each home screen build) and the waiting callback.
+    std::shared_ptr<engine::native::WebView> webView;
+    std::function<void(double ms)> pendingTimeCallback;
+    void makeTimeWebView();
+    bool onTimeUrl(const engine::native::UrlRequestEvent& event);
+    // ---- home screen (app/main-intro.cpp) -----------------------------------
+    // The second title of the latest home screen build (procConfig restyles it).
+    engine::display::WeakHandle<engine::display::Text> txtitle2;
     // ---- sync gateway client (app/syncGateway.cpp) --------------------------
     // Asks the gateway for a new sync code; the answer goes to accidBack.
     void getAccount();
@@ -200,5 +249,16 @@ public:
 Shell& shell();
 // Drops it (tests); the next shell() makes a fresh one.
 void resetShell();
+
+// The app's start after the framework has loaded: reads the stored choices,
+// builds the settings and style records, installs the hooks, starts the
+// framework (init), registers the sounds, restores the controller profile and
+// goes home.
+void initGame();
+// The settings record initGame hands to init (server addresses and API
+// credentials from the server settings, qd/config.h).
+Value buildSettings();
+// The style record initGame installs.
+Value buildStyle();
 
 }  // namespace brevola

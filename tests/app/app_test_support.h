@@ -1,0 +1,67 @@
+#pragma once
+// Shared helpers of the app's tests: the server settings the app starts
+// with, and lookups in the display tree.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/display/display.h"
+#include "engine/display/stage.h"
+
+namespace apptest {
+
+inline const std::string kUserId = "TESTAPPUSERIDABCDEFGH";
+inline const std::string kSecret = "TESTAPPSECRETABCDEFGH";
+
+// Server settings pointing at made-up addresses (the fake network answers nothing on its own).
+inline nlohmann::json serverSettings() {
+    return {{"api", {{"url", "https://api.test/"}, {"appuserid", kUserId}, {"appsecret", kSecret}}},
+            {"sync", {{"url", "https://content.test/brv/"}}},
+            {"gateway", {{"url", "https://gateway.test/"}}},
+            {"web", {{"product", "https://www.test"}}},
+            {"remoteImagePath", "https://img.test/"},
+            {"store", {{"package", "com.example.brevola"}, {"iOSAppId", "123456"}}}};
+}
+
+inline void walk(const engine::display::DisplayObject& o, const std::function<void(const engine::display::DisplayObject&)>& fn) {
+    fn(o);
+    if (o.isGroup()) {
+        for (const auto& c : static_cast<const engine::display::Group&>(o).children()) walk(*c, fn);
+    }
+}
+
+// Every object of the stage (or a subtree) that matches.
+inline std::vector<const engine::display::DisplayObject*> findAll(
+    const std::function<bool(const engine::display::DisplayObject&)>& pred,
+    const engine::display::DisplayObject* root = nullptr) {
+    std::vector<const engine::display::DisplayObject*> out;
+    walk(root ? *root : engine::display::stage().root(), [&](const engine::display::DisplayObject& o) {
+        if (pred(o)) out.push_back(&o);
+    });
+    return out;
+}
+
+inline std::vector<const engine::display::DisplayObject*> named(const std::string& name,
+                                                               const engine::display::DisplayObject* root = nullptr) {
+    return findAll([&](const engine::display::DisplayObject& o) { return o.name == name; }, root);
+}
+
+inline const engine::display::Text* textObject(const std::string& text, const engine::display::DisplayObject* root = nullptr) {
+    auto all = findAll(
+        [&](const engine::display::DisplayObject& o) {
+            return o.kind() == engine::display::ObjectKind::Text &&
+                   static_cast<const engine::display::Text&>(o).text() == text;
+        },
+        root);
+    return all.empty() ? nullptr : static_cast<const engine::display::Text*>(all.front());
+}
+
+// The centre of an object's bounds in content coordinates (where a tap hits it).
+inline engine::display::Point centreOf(const engine::display::DisplayObject& o) {
+    auto b = o.contentBounds();
+    return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+}
+
+}  // namespace apptest

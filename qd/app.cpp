@@ -33,6 +33,7 @@
 #include "qd/gameNet/activity.h"
 #include "qd/gameNet/activity.h"
 #include "qd/util/callbackManager.h"
+#include "qd/ui/screens.h"
 
 namespace qd {
 namespace {
@@ -169,6 +170,8 @@ App::App() {
     promo = std::make_unique<AppPromo>(*this);
     rate = std::make_unique<AppRate>(*this);
     appData = std::make_unique<AppData>(*this);
+    // The framework screens (qd/ui/*, qd.app-gohome); names already registered stay.
+    qd::ui::registerFrameworkScenes();
 }
 
 App::~App() {

@@ -69,6 +69,7 @@ struct PanelBody;
 struct ImgButtonOptions;
 struct Button;
 struct ImgButton;
+struct SettingsPlacement;  // the settingsExtraButtons hook's placement record
 
 // Records of the modal alert (qd/app-utils.h).
 struct AlertOption;
@@ -121,6 +122,38 @@ struct CustUI {
     // event: the tap that closes the panel, nullptr when closed from code.
     std::function<void(const engine::input::TapEvent* event, const Value& argument)> closePanel;
     // framework screens (replace / before-and-after) — qd/ui/*
+    // A screen step (view, scene event). Replace: a present hook runs instead of the UI kit's body.
+    using ScreenStep = std::function<void(engine::display::Group& view, const engine::scene::SceneEvent& event)>;
+    // Before and after: called with "before" (true ends the step there), then, after the
+    // UI kit's body, with "after"; options is nothing (null).
+    using ScreenStepAround = std::function<bool(engine::display::Group& view, const engine::scene::SceneEvent& event,
+                                                const Value& options, const std::string& when)>;
+    ScreenStep settingsCreate, settingsShow, settingsHide;
+    ScreenStep levelSyncCreate, levelSyncShow, levelSyncHide;
+    ScreenStep quendleCreate, quendleShow, quendleHide;
+    ScreenStep webViewCreate, webViewShow, webViewHide;
+    ScreenStep moreGamesCreate, moreGamesShow, moreGamesHide;
+    ScreenStep creditsCreate, creditsShow, creditsHide;
+    ScreenStepAround storeCreate, storeShow, storeHide;
+    ScreenStep helpCreate, helpShow, helpHide;
+    ScreenStep shareCreate, shareShow, shareHide;
+    ScreenStep pauseCreate, pauseShow, pauseHide;
+    ScreenStep levelcompleteCreate, levelcompleteShow, levelcompleteHide;
+    ScreenStep levelfailCreate, levelfailShow, levelfailHide;
+    ScreenStep gameOverCreate, gameOverShow, gameOverHide;
+    // The level scene's own drawing (called by the UI kit's level steps).
+    ScreenStep levelCreate, levelShow;
+    // settings panel (extend): the app's controls below the framework's buttons; a
+    // returned object becomes the last button (nullptr: the last button stays).
+    std::function<engine::display::Handle(engine::display::Container& container, const SettingsPlacement& placement)>
+        settingsExtraButtons;
+    std::function<bool(const engine::input::TapEvent& event)> showCredits;  // the credits label's tap
+    // The settings panel's help button (overlaySettings.helpButtonFunc); absent: helpButtonOverlay opens.
+    std::function<bool(const engine::input::TapEvent& event)> helpButtonFunc;
+    // A level box of the level-set list (replace): locked is true for a locked box.
+    std::function<engine::display::Handle(engine::display::Group& group, int levelId, bool locked,
+                                          const Value& levelSet, const Value& level, const Value& savedData)>
+        createLevelBox;
     // promo box — qd/app-promo: the app's check of a promo's `promoCheck`
     // (false: not shown) and the host game's star count and game events.
     std::function<bool(const std::string& check)> promoPopupCheck;

@@ -16,6 +16,7 @@
 
 #include "engine/display/display.h"
 #include "engine/input/events.h"
+#include "engine/scene/scenes.h"  // default screen bodies (qd/game-ui-screens.cpp)
 
 namespace qd {
 
@@ -179,6 +180,16 @@ struct BoxOptions {
     static BoxOptions fromJson(const Value& v);
 };
 
+// ---- default screen bodies (qd/game-ui-screens.cpp) ----------------------------
+// Where the settings panel's column ends, for the app's settingsExtraButtons hook.
+struct SettingsPlacement {
+    engine::display::Handle btn;  // the last button drawn (nullptr when none)
+    double width = 0;             // the button width
+    double x = 0;                 // the column's x
+    double y = 0;                 // the last button's y
+    double btnspace = 0;          // the row step
+};
+
 // A chapter display module (built elsewhere; none is loaded yet).
 class ChapterDisplay;
 
@@ -227,6 +238,44 @@ public:
     // closing backdrop; closePanel never clears it.
     std::function<void()> panelCloseFunc;
     std::function<void(const Value& argument)> panelCloseNotifyFunc;
+
+    // ---- default screen bodies (qd/game-ui-screens.cpp) ------------------------
+    // Each create step returns at once for a "did" event; show and hide steps
+    // do nothing unless said otherwise. view: the screen's group.
+    using SceneEvent = engine::scene::SceneEvent;
+    void settingsCreate(engine::display::Group& view, const SceneEvent& event);
+    void settingsShow(engine::display::Group&, const SceneEvent&) {}
+    void settingsHide(engine::display::Group&, const SceneEvent&) {}
+    // A sound or music switch's tap (event.target is the switch); true.
+    bool settingsTogSound(const engine::input::TapEvent& event);
+    // The black layer above every scene whose taps open the store page; one more per call.
+    void showRequiredUpdate();
+#define QD_UI_BODY(name)                                                   \
+    void name##Create(engine::display::Group& view, const SceneEvent& event); \
+    void name##Show(engine::display::Group&, const SceneEvent&) {}          \
+    void name##Hide(engine::display::Group&, const SceneEvent&) {}
+    QD_UI_BODY(levelSync)
+    QD_UI_BODY(quendle)
+    QD_UI_BODY(webView)
+    QD_UI_BODY(moreGames)
+    QD_UI_BODY(credits)
+    QD_UI_BODY(help)
+    QD_UI_BODY(store)
+    QD_UI_BODY(share)
+    QD_UI_BODY(pause)
+    QD_UI_BODY(levelcomplete)
+    QD_UI_BODY(levelfail)
+    QD_UI_BODY(gameOver)
+#undef QD_UI_BODY
+    // Default steps of the level scene and the level-set scene.
+    void levelCreate(engine::display::Group& view, const SceneEvent& event);
+    void levelShow(engine::display::Group& view, const SceneEvent& event, const Value& options = Value());
+    void levelHide(engine::display::Group&, const SceneEvent&) {}
+    void levelDestroy(engine::display::Group&, const SceneEvent&) {}
+    void levelsetCreate(engine::display::Group&, const SceneEvent&, const Value& = Value()) {}
+    // One level's box in the level-set list; highest: the highest level reached.
+    engine::display::Handle createLevelBox(engine::display::Group& group, int levelId, int highest,
+                                           const Value& levelSet, const Value& level, const Value& savedData);
 
 private:
     engine::display::TapListener routerTap() const;

@@ -1,0 +1,699 @@
+// The UI kit's default bodies of the framework screens: the settings panel,
+// the required-update layer, the "Updating" screen, the maker's About panel,
+// web view, more games, credits, help, store and share panels, the level
+// game's panels and the default steps of the level screens.
+//
+// Each body draws into the screen's view; the screen wrappers (qd/ui/*) call a
+// body only when the app's hook table has no hook for that step.
+#include <cmath>
+
+#include "engine/codec/json.h"
+#include "engine/codec/url.h"
+#include "engine/display/stage.h"
+#include "engine/native/system.h"
+#include "engine/native/web_view.h"
+#include "engine/time/easing.h"
+#include "engine/time/transitions.h"
+#include "qd/app-audio.h"
+#include "qd/app-shop.h"
+#include "qd/app-utils.h"
+#include "qd/app-viral.h"
+#include "qd/app.h"
+#include "qd/config.h"
+#include "qd/game-ui.h"
+#include "qd/game.h"
+
+namespace qd {
+
+namespace disp = engine::display;
+namespace codec = engine::codec;
+using engine::input::TapEvent;
+using engine::scene::Phase;
+
+namespace {
+
+const Value& nothing() {
+    static const Value n;
+    return n;
+}
+
+// A member of a record; nothing when the key or the record is missing.
+const Value& at(const Value& v, const char* key) {
+    const Value* m = codec::findMember(v, key);
+    return m ? *m : nothing();
+}
+
+bool isTrue(const Value& v, const char* key) {
+    const Value& m = at(v, key);
+    return m.is_boolean() && m.get<bool>();
+}
+
+// A caption that is set: text (or a number) that is not empty.
+std::string caption(const Value& v, const char* key) {
+    const Value& m = at(v, key);
+    return m.is_string() || m.is_number() ? codec::asString(m) : std::string();
+}
+
+// A stored volume (0..1); absent or not a number counts as full volume.
+double storedVolume(const App& app, const char* key) {
+    Value v = app.getProp(key);
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) return codec::parseNumber(v.get<std::string>()).value_or(1);
+    return 1;
+}
+
+FontStyle styleFont(const App& app, const char* name) { return FontStyle::fromJson(at(at(app.style, "font"), name)); }
+
+// One line (or, with a wrap width, a block) of text centred on (x, y).
+std::shared_ptr<disp::Text> centredText(disp::Group& group, const std::string& text, const std::string& font,
+                                        double size, const Value& colour, double x, double y, double wrap = 0) {
+    auto t = group.addText({.text = text, .x = x, .y = y, .font = font, .fontSize = size, .width = wrap,
+                            .align = disp::TextAlign::Center});
+    t->setFillColor(colour.is_null() ? disp::Color{0, 0, 0} : AppUtils::getClr(colour));
+    return t;
+}
+
+const Value kWhite = "ffffff";
+
+SceneOptions overlayOptions(double time, Value params = Value(), bool modal = true) {
+    SceneOptions o;
+    o.effect = "fade";
+    o.time = time;
+    o.params = std::move(params);
+    o.isModal = modal;
+    return o;
+}
+
+// The maker's site: its name and home page are server settings.
+std::string makerSiteName() {
+    std::string name = config::serverSetting("web.siteName");
+    return name.empty() ? std::string("Quendle.com") : name;
+}
+
+// A sound or music switch of the settings panel: 34 x 34, the two icons inside.
+class SoundSwitch : public disp::Container {
+public:
+    SoundSwitch() : Container(34, 34) {}
+    std::string type;  // "snd" or "music"
+    std::shared_ptr<disp::Image> imgOn, imgOff;
+};
+
+}  // namespace
+
+// ---- settings panel ---------------------------------------------------------------
+
+void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    App& app = *app_;
+    const Value& st = app.settings;
+    const Value& os = at(st, "overlaySettings");  // missing: built like an empty record
+    const PanelStyle p1 = PanelStyle::fromJson(at(at(app.style, "panel"), "p1"));
+    const ButtonStyle b1 = ButtonStyle::fromJson(at(at(app.style, "button"), "b1"));
+    const FontStyle& label = p1.txLabel;
+
+    // 1. The panel.
+    PanelOptions po;
+    po.height = 420;
+    po.type = "settings";
+    PanelBody body = newPanel(view, "Settings", p1, po);
+    if (!body.container) return;
+    disp::Container& box = *body.container;
+    const double top = body.top, bottom = box.height() / 2;
+
+    // 2. Geometry.
+    const disp::ContentArea& area = disp::contentArea();
+    const bool landscape = app.getOrientation() == "landscape";
+    const double inset = std::fabs(std::fabs(area.screenOriginY) - std::fabs(area.safeY));
+    const double row = top + 20 + inset;
+    const double iconX = landscape ? -120 : 0;
+    const double colX = landscape ? 100 : 0;
+    const double width = box.width() - 20;
+
+    // 3. Switches.
+    if (os.is_object()) {
+        const bool snd = isTrue(os, "sndVol"), music = isTrue(os, "musicVol");
+        const Value tint = at(os, "iconColor").is_null() ? kWhite : at(os, "iconColor");
+        const double shown = codec::getNumber(os, "iconAlpha", 1);
+        auto addSwitch = [&](const std::string& type, double x, const char* prop, const std::string& on,
+                             const std::string& off) {
+            auto sw = std::make_shared<SoundSwitch>();
+            box.insert(sw);
+            sw->type = type;
+            sw->fields["type"] = type;
+            sw->x = x;
+            sw->y = row;
+            sw->imgOn = sw->addImage(on, 34, 34);
+            sw->imgOff = sw->addImage(off, 34, 34);
+            sw->imgOn->setFillColor(AppUtils::getClr(tint));
+            sw->imgOff->setFillColor(AppUtils::getClr(tint));
+            const bool isOn = storedVolume(app, prop) != 0;
+            sw->imgOn->alpha = isOn ? shown : 0;
+            sw->imgOff->alpha = isOn ? 0 : shown;
+            sw->addTapListener([this](const TapEvent& e) { return settingsTogSound(e); });
+        };
+        if (snd) {
+            addSwitch("snd", music ? iconX - 30 : iconX, "sndVol", "qd/img/ui/settings-sound-on.png",
+                      "qd/img/ui/settings-sound-off.png");
+        }
+        if (music) {
+            addSwitch("music", iconX + 30, "sndVolMusic", "qd/img/ui/settings-music-on.png",
+                      "qd/img/ui/settings-music-off.png");
+        }
+    }
+
+    // 4. Links.
+    const Value& links = at(os, "links");
+    auto addLink = [&](const char* key, double y, const std::string& title) {
+        const Value& link = at(links, key);
+        if (!link.is_object()) return;
+        auto t = centredText(box, codec::getString(link, "label"), label.font, 8, label.color, iconX, y);
+        const std::string url = codec::getString(link, "link");
+        App* a = &app;
+        t->addTapListener([a, title, url](const TapEvent&) {
+            a->showOverlay("qd.ui.overlay-webview", overlayOptions(400, {{"title", title}, {"url", url}}));
+            return true;
+        });
+    };
+    addLink("privacy", bottom - 19, "Quendle Privacy");
+    addLink("terms", bottom - 6, "Quendle Terms Of Service");
+
+    // 5. Version line.
+    auto version = centredText(box, codec::getString(st, "quendleName") + " " + codec::getString(st, "version"),
+                               label.font, label.size, label.color, colX, landscape ? row : row + 40);
+
+    // 6. Credits label.
+    if (app.custui.showCredits) {
+        auto credits = centredText(box, caption(os, "credits"), label.font, label.size, label.color, colX,
+                                   bottom - 15);
+        App* a = &app;
+        credits->addTapListener([a](const TapEvent& e) {
+            auto fn = a->custui.showCredits;
+            return fn ? fn(e) : true;
+        });
+    }
+
+    // 7. The button column.
+    const double step = b1.height.value_or(0) + b1.spacing.value_or(2);
+    double y = version->y + version->height() + 25;
+    disp::Handle last;
+    double lastY = y;
+    bool drawn = false;
+    auto addButton = [&](const std::string& text, double at, disp::TapListener tap) {
+        ButtonOptions o;
+        o.w = width;
+        o.x = colX;
+        o.y = at;
+        if (tap) o.onTap = std::move(tap);
+        Button b = newButton(box, text, b1, o);
+        last = b.object;
+        lastY = at;
+        drawn = true;
+        return b.object;
+    };
+    auto addOverlayButton = [&](const std::string& text, const std::string& overlay) {
+        auto o = addButton(text, drawn ? lastY + step : y, {});
+        if (o) o->fields["gotoOverlay"] = overlay;
+        return o;
+    };
+
+    auto about = addOverlayButton("About Quendle", "qd.ui.overlay-quendle");
+    if (about && isTrue(os, "hideAbout")) about->alpha = 0;  // keeps its place, takes no taps
+    if (std::string help = caption(os, "helpButtonText"); !help.empty()) {
+        App* a = &app;
+        const std::string overlay = caption(os, "helpButtonOverlay");
+        auto b = addButton(help, lastY + step, [a](const TapEvent& e) {
+            if (auto fn = a->custui.helpButtonFunc) return fn(e);
+            return a->onTap(e);
+        });
+        if (b && !overlay.empty()) b->fields["gotoOverlay"] = overlay;
+    }
+    if (std::string rate = caption(os, "rateButtonText"); !rate.empty()) {
+        App* a = &app;
+        addButton(rate, lastY + step, [a](const TapEvent&) { return a->gotoRateApp(); });
+    }
+    if (std::string store = caption(os, "storeBtnText"); !store.empty()) {
+        addOverlayButton(store, "qd.ui.overlay-store");
+    }
+    if (!caption(at(st, "text"), "credits").empty()) addOverlayButton("Credits", "qd.ui.overlay-credits");
+
+    // The shop's catalogue (loaded on the first call only).
+    if (app.shop) app.shop->init();
+    if (const Value& shop = at(app.settings, "optionShop"); !shop.is_null()) {
+        const Value& ui = at(shop, "shopUI");
+        App* a = &app;
+        if (std::string units = caption(ui, "titleUnits"); !units.empty()) {
+            addButton(units, lastY + step, [a](const TapEvent&) { return a->shop->openUnitShop(std::function<void()>()); });
+        }
+        if (std::string options = caption(ui, "titleOptions"); !options.empty()) {
+            addButton(options, lastY + step, [a](const TapEvent&) { return a->shop->openOptionShop(); });
+        }
+    }
+
+    // 8. Account code: its lower edge 20 above the bottom.
+    if (!at(os, "accountCode").is_null()) {
+        std::string code = codec::asString(app.getProp("quendle.referralId"));
+        if (code.empty()) code = codec::asString(app.getProp("quendle.name"));
+        if (code.empty()) code = "- - -";
+        auto t = centredText(box, code, label.font, label.size, label.color, last ? last->x : colX, 0);
+        if (label.alpha) t->alpha = *label.alpha;
+        t->y = bottom - 20 - t->height() / 2;
+    }
+
+    // 9. The app's own controls.
+    if (auto extra = app.custui.settingsExtraButtons) {
+        SettingsPlacement place{last, width, colX, lastY, step};
+        if (disp::Handle b = extra(box, place)) {
+            last = b;
+            lastY = b->y;
+        }
+    }
+
+    // 10. Debug settings.
+    const Value& debug = at(st, "debug");
+    if (isTrue(debug, "on") && isTrue(debug, "remote")) {
+        addOverlayButton("Debug Settings", "qd.ui.overlay-debugsettings");
+    }
+}
+
+bool GameUI::settingsTogSound(const TapEvent& event) {
+    auto* sw = dynamic_cast<SoundSwitch*>(event.target);
+    if (!sw) return true;
+    App& app = *app_;
+    double snd = storedVolume(app, "sndVol");
+    double music = storedVolume(app, "sndVolMusic");
+    const double shown = codec::getNumber(at(app.settings, "overlaySettings"), "iconAlpha", 1);
+    double& vol = sw->type == "music" ? music : snd;
+    const bool turnOff = vol != 0;
+    sw->imgOn->alpha = turnOff ? 0 : shown;
+    sw->imgOff->alpha = turnOff ? shown : 0;
+    vol = turnOff ? 0 : 1;
+    if (app.audio) app.audio->setSoundVolume(snd, music, true);
+    return true;
+}
+
+// ---- required update and the "Updating" screen ---------------------------------------
+
+void GameUI::showRequiredUpdate() {
+    App& app = *app_;
+    const disp::ContentArea& area = disp::contentArea();
+    const double cx = area.centerX(), cy = area.centerY();
+    auto layer = disp::stage().top().addGroup();
+    layer->name = "requiredUpdate";
+    auto bk = layer->addRect(cx, cy, area.visibleWidth, area.visibleHeight);
+    bk->setFillColor(0, 0, 0);
+    App* a = &app;
+    bk->addTapListener([a](const TapEvent&) { return a->gotoAppStore(); });
+    bk->addTouchListener([](const engine::input::TouchEvent&) { return true; });
+    const FontStyle h1 = styleFont(app, "h1");
+    centredText(*layer, "Update App : " + codec::getString(app.settings, "quendleName"), h1.font, 15, kWhite, cx, cy);
+    auto icon = layer->addImage("Icon-xxxhdpi.png", 60, 60);
+    icon->x = cx;
+    icon->y = cy - 60;
+}
+
+void GameUI::levelSyncCreate(disp::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    App& app = *app_;
+    const disp::ContentArea& area = disp::contentArea();
+    const double cx = area.centerX(), cy = area.centerY();
+    auto bk = view.addRect(cx, cy, area.visibleWidth, area.visibleHeight);
+    bk->setFillColor(0, 0, 0);
+    bk->addTouchListener([](const engine::input::TouchEvent&) { return true; });
+    bk->addTapListener([](const TapEvent&) { return true; });
+    const FontStyle h1 = styleFont(app, "h1");
+    centredText(view, "Updating", h1.font, 18, kWhite, cx, cy);
+    centredText(view, "  " + codec::getString(app.settings, "quendleName") + "  ", h1.font, 11, kWhite, cx, cy + 18);
+    auto icon = view.addImage("Icon-xxxhdpi.png", 60, 60);
+    icon->x = cx;
+    icon->y = cy - 60;
+    // Pulses without end; the transition goes with the view.
+    engine::time::transitionTo(icon, {.values = {{engine::time::Property::XScale, 1.1},
+                                                 {engine::time::Property::YScale, 1.1}},
+                                      .time = 3000,
+                                      .easing = engine::time::easing::continuousLoop,
+                                      .iterations = 0});
+}
+
+// ---- the maker's About panel, web view, more games -------------------------------------
+
+void GameUI::quendleCreate(disp::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    App& app = *app_;
+    App* a = &app;
+    PanelOptions po;
+    po.type = "quendle";
+    PanelBody body = newPanel(view, "About Quendle ", PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    if (!body.container) return;
+    disp::Container& box = *body.container;
+    const ButtonStyle b1 = ButtonStyle::fromJson(at(at(app.style, "button"), "b1"));
+    const double width = box.width() - 20;
+    const double step = b1.height.value_or(0) + b1.spacing.value_or(2);
+    const bool landscape = app.getOrientation() == "landscape";
+    const double btnX = landscape ? -60 : 0, logoX = landscape ? 140 : 0;
+    const std::string site = makerSiteName(), home = config::serverSetting("web.site");
+
+    // The logo, its upper edge at the body's top.
+    std::shared_ptr<disp::Image> logo;
+    double logoH = 0;
+    if (!disp::resolveImagePath("img/qdlogo.png").empty()) {
+        logo = box.addImage("img/qdlogo.png", 70, 70);
+        logoH = 70;
+    } else {
+        logo = box.addImage("qd/img/ui/qdlogo-white.png", 87, 49);
+        logo->xScale = logo->yScale = 0.4;
+        logoH = 49 * 0.4;
+        if (const Value& c = at(at(app.settings, "colors"), "logo"); !c.is_null()) logo->setFillColor(AppUtils::getClr(c));
+    }
+    logo->x = logoX;
+    logo->y = body.top + logoH / 2;
+    logo->addTapListener([a, site, home](const TapEvent&) {
+        a->showOverlay("qd.ui.overlay-webview", overlayOptions(400, {{"title", site}, {"url", home}}));
+        return true;
+    });
+
+    auto webButton = [a](const std::string& title, std::function<std::string()> url) {
+        return [a, title, url](const TapEvent&) {
+            a->showOverlay("qd.ui.overlay-webview", overlayOptions(125, {{"title", title}, {"url", url()}}));
+            return true;
+        };
+    };
+    struct Row {
+        std::string text;
+        disp::TapListener tap;
+        Value fields;
+    };
+    const Row rows[] = {
+        {"Visit " + site, webButton(site, [home] { return home; }), Value::object()},
+        {"Send us a Message", webButton("Send us a Message",
+                                        [a] {
+                                            a->setLinks(codec::getString(a->settings, "quendleId"));
+                                            return a->appLinks ? codec::getString(*a->appLinks, "feedback") : "";
+                                        }),
+         Value::object()},
+        {"More Games by Quendle", {}, {{"gotoOverlay", "qd.ui.overlay-moregames"}}},
+        {"Share with Your Friends", [a](const TapEvent& e) { return a->viral->openSharing(&e); }, Value::object()},
+        {"Like Quendle on FaceBook", {}, {{"gotoLink", "fb"}}},
+    };
+    double y = body.top + logoH + 35;
+    disp::Handle last;
+    for (const Row& r : rows) {
+        ButtonOptions o;
+        o.w = width;
+        o.x = btnX;
+        o.y = y;
+        o.onTap = r.tap;
+        Button b = newButton(box, r.text, b1, o);
+        if (b.object) {
+            b.object->fields.update(r.fields);
+            last = b.object;
+        }
+        y += step;
+    }
+
+    // The Facebook icon, held by its lower right corner.
+    auto fb = box.addImage("qd/img/fb_128x128.png", 35, 35);
+    fb->anchorX = fb->anchorY = 1;
+    if (landscape) {
+        fb->x = logoX;
+        fb->y = body.top + 50;
+    } else {
+        fb->x = (last ? last->x : btnX) + width / 2;
+        fb->y = box.height() / 2;
+    }
+    fb->fields["gotoLink"] = "fb";
+    fb->addTapListener([a](const TapEvent& e) { return a->onTap(e); });
+}
+
+void GameUI::webViewCreate(disp::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    App& app = *app_;
+    PanelOptions po;
+    po.full = true;
+    po.type = "webview";
+    PanelBody body = newPanel(view, codec::getString(event.params, "title"),
+                              PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    if (!body.container) return;
+    disp::Container& box = *body.container;
+    const double h = box.height() / 2 - body.top - 10;
+    auto web = engine::native::createWebView(&box, 0, body.top + h / 2, box.width(), h);
+    web->request(app.getTrackingUrl(codec::getString(event.params, "url")));
+}
+
+void GameUI::moreGamesCreate(disp::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    App& app = *app_;
+    app.logEvent("quendle", "moregames", "visit");
+    PanelOptions po;
+    po.full = true;
+    po.type = "moregames";
+    PanelBody body = newPanel(view, "More Quendle Games", PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    if (!body.container) return;
+    disp::Container& box = *body.container;
+    auto white = box.addRect(0, 0, box.width(), box.height());
+    white->setFillColor(1, 1, 1);
+    const double h = box.height() / 2 - body.top - 10;
+    auto web = engine::native::createWebView(&box, 0, body.top + h / 2, box.width() - 15, h);
+    if (!app.appLinks) app.setLinks(codec::getString(app.settings, "quendleId"));
+    App* a = &app;
+    web->setUrlListener([a](const engine::native::UrlRequestEvent& e) {
+        if (e.kind != engine::native::UrlEventKind::Request) return false;
+        const std::string url = codec::urlUnescape(e.url);
+        const auto pos = url.find("?d=");
+        if (pos == std::string::npos) return false;
+        auto record = codec::parseJson(url.substr(pos + 3));
+        if (!record || !record->is_object()) return true;  // not JSON: ignored
+        const std::string package = codec::getString(*record, "androidAppPackageName");
+        if (!package.empty()) a->logEvent("quendle", "moregames", "click-" + package);
+        engine::native::StorePage page;
+        page.appId = a->getAppStoreName() == "apple" ? codec::getString(*record, "iOSAppId") : package;
+        page.url = codec::getString(*record, "url");
+        engine::native::showStorePage(page);
+        return true;
+    });
+    web->request(codec::getString(*app.appLinks, "moregames"));
+}
+
+// ---- credits, help, store, share, game over -----------------------------------------------
+
+void GameUI::creditsCreate(disp::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    App& app = *app_;
+    PanelOptions po;
+    po.type = "credits";
+    PanelBody body = newPanel(view, "Credits", PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    if (!body.container) return;
+    const FontStyle tx = styleFont(app, "tx");
+    centredText(*body.container, caption(at(app.settings, "text"), "credits"), tx.font, tx.size, kWhite, 0, 0, 128);
+}
+
+void GameUI::helpCreate(disp::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    PanelOptions po;
+    po.type = "help";
+    newPanel(view, "Help", PanelStyle::fromJson(at(at(app_->style, "panel"), "p1")), po);
+}
+
+void GameUI::storeCreate(disp::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    PanelOptions po;
+    po.type = "store";
+    newPanel(view, codec::getString(app_->settings, "quendleName") + " Store",
+             PanelStyle::fromJson(at(at(app_->style, "panel"), "p1")), po);
+}
+
+void GameUI::shareCreate(disp::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    App& app = *app_;
+    const PanelStyle p1 = PanelStyle::fromJson(at(at(app.style, "panel"), "p1"));
+    PanelOptions po;
+    po.type = "share";
+    po.height = 180;
+    PanelBody body = newPanel(view, "Share " + codec::getString(app.settings, "quendleName"), p1, po);
+    if (body.container) {
+        struct Icon {
+            double x;
+            const char* image;
+            const char* label;
+            const char* share;
+        };
+        const Icon icons[] = {{-70, "qd/img/fback_128x128.png", "Text", "share-sms"},
+                              {0, "qd/img/fb_128x128.png", "Facebook", "share-fb"},
+                              {70, "qd/img/emc_128x128.png", "Email", "share-email"}};
+        App* a = &app;
+        for (const Icon& i : icons) {
+            auto img = body.container->addImage(i.image, 50, 50);
+            img->x = i.x;
+            img->y = 0;
+            img->fields["gotoShare"] = i.share;
+            img->addTapListener([a](const TapEvent& e) { return a->onTap(e); });
+            centredText(*body.container, i.label, p1.txLabel.font, p1.txLabel.size, p1.txLabel.color, i.x, 35);
+        }
+    }
+    app.logEvent("social", "share", "select");
+}
+
+void GameUI::gameOverCreate(disp::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    App& app = *app_;
+    PanelOptions po;
+    po.type = "gameOver";
+    PanelBody body = newPanel(view, codec::getString(app.settings, "quendleName"),
+                              PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    if (!body.container) return;
+    const FontStyle tx = styleFont(app, "tx");
+    centredText(*body.container, caption(at(app.settings, "text"), "gameOver"), tx.font, tx.size, tx.color, 0, 0, 250);
+}
+
+// ---- level panels -------------------------------------------------------------------------
+
+namespace {
+
+// A level button on the screen's horizontal centre line, dx from its centre.
+disp::Handle levelButton(GameUI& ui, App& app, disp::Group& view, const char* image, double dx,
+                         disp::TapListener tap) {
+    ImgButtonOptions o;
+    o.x = disp::contentArea().centerX() + dx;
+    o.y = disp::contentArea().centerY();
+    o.onTap = std::move(tap);
+    return ui.newImgButton(view, image, ImgButtonStyle::fromJson(at(at(app.style, "button"), "level")), o).object;
+}
+
+// Enters the level-set screen through the tap router (no parameters: the current chapter).
+disp::TapListener toLevelSet(App& app) {
+    App* a = &app;
+    return [a](const TapEvent& e) {
+        if (e.target) e.target->fields["gotoScene"] = "qd.ui.scene-levelset";
+        return a->onTap(e);
+    };
+}
+
+}  // namespace
+
+void GameUI::pauseCreate(disp::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    App& app = *app_;
+    App* a = &app;
+    PanelOptions po;
+    po.type = "pause";
+    po.height = 250;
+    po.onClose = [a] { a->game->resumeGame(); };
+    newPanel(view, "Pause", PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    levelButton(*this, app, view, "qd/img/ui/level-menu.png", -50, [a](const TapEvent&) {
+        a->game->showCurrentLevelSet();
+        return true;
+    });
+    levelButton(*this, app, view, "qd/img/ui/level-play-rounded.png", 50, [a](const TapEvent&) {
+        a->game->resumeGame();
+        return true;
+    });
+}
+
+void GameUI::levelcompleteCreate(disp::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    App& app = *app_;
+    App* a = &app;
+    PanelOptions po;
+    po.type = "level-complete";
+    po.height = 250;
+    po.close = false;
+    newPanel(view, "Level Complete", PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    levelButton(*this, app, view, "qd/img/ui/level-menu.png", -75, toLevelSet(app));
+    levelButton(*this, app, view, "qd/img/ui/level-replay.png", 0, [a](const TapEvent&) { return a->game->replayLevel(); });
+    levelButton(*this, app, view, "qd/img/ui/level-next.png", 75, [a](const TapEvent&) { return a->game->gotoNextLevel(); });
+}
+
+void GameUI::levelfailCreate(disp::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    App& app = *app_;
+    App* a = &app;
+    PanelOptions po;
+    po.type = "level-fail";
+    po.height = 250;
+    po.close = false;
+    newPanel(view, "Level Failed", PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    levelButton(*this, app, view, "qd/img/ui/level-menu.png", -50, toLevelSet(app));
+    levelButton(*this, app, view, "qd/img/ui/level-replay.png", 50, [a](const TapEvent&) { return a->game->replayLevel(); });
+}
+
+// ---- level scene steps and the level box ----------------------------------------------------
+
+void GameUI::levelCreate(disp::Group& view, const SceneEvent& event) {
+    if (auto fn = app_->custui.levelCreate) fn(view, event);
+}
+
+void GameUI::levelShow(disp::Group& view, const SceneEvent& event, const Value& options) {
+    if (!options.is_null()) return;
+    if (auto fn = app_->custui.levelShow) fn(view, event);
+}
+
+namespace {
+
+// A level's box: an image (look.img.i) or a rounded rectangle (look.img.rect),
+// the label below it; the lock look when locked.
+disp::Handle imageBox(App& app, disp::Group& group, const std::string& label, bool locked, const Value& def,
+                      const Value& look, const Value& overrides) {
+    const Value& src = at(look, "img").is_object() ? look : def;
+    Value img = at(src, "img").is_object() ? at(src, "img") : Value::object();
+    if (const Value& o = at(overrides, "img"); o.is_object()) img.update(o);
+    for (const char* k : {"w", "h", "clr"}) {
+        if (const Value& v = at(overrides, k); !v.is_null()) img[k] = v;
+    }
+    const Value& lockLook = at(src, "imgLocked");
+    const Value& labelLook = at(src, "label");
+    const double margin = codec::getNumber(src, "marginBottom", 30);
+    const bool imageMode = !at(img, "i").is_null();
+    const double w = codec::getNumber(img, "w", codec::getNumber(src, "w", imageMode ? 220 : 60));
+    const double h = codec::getNumber(img, "h", codec::getNumber(src, "h", imageMode ? 220 : 60));
+
+    auto box = group.addContainer(w, h + margin);
+    const double shapeY = -margin / 2;
+    if (imageMode) {
+        auto pic = box->addImage(codec::getString(img, "i"), w, h);
+        pic->y = shapeY;
+        if (locked && at(overrides, "more").is_null()) {
+            const double a = codec::getNumber(lockLook, "alpha", 1);
+            auto cover = box->addRect(0, shapeY, w, h);
+            cover->setFillColor(AppUtils::getClr(at(lockLook, "clr")));
+            cover->alpha = a;
+            if (std::string i = codec::getString(lockLook, "i"); !i.empty()) box->addImage(i, w, h)->alpha = a;
+            if (const Value* base = codec::findMember(lockLook, "alphaBase")) pic->alpha = codec::asNumber(*base, 1);
+        }
+        const FontStyle chapter = styleFont(app, "chapter");
+        const Value* ly = codec::findMember(labelLook, "y");
+        centredText(*box, label, chapter.font, chapter.size, chapter.color, 0,
+                    ly ? codec::asNumber(*ly) : shapeY + h / 2 + 12);
+    } else {
+        const Value& shape = locked && lockLook.is_object() ? lockLook : img;
+        auto r = box->addRoundedRect(0, shapeY, w, h, codec::getNumber(img, "rect", 4));
+        const Value& clr = at(shape, "clr");
+        r->setFillColor(AppUtils::getClr(clr.is_null() ? Value("999900") : clr));
+        const FontStyle h1 = styleFont(app, "h1");
+        const Value* ly = codec::findMember(labelLook, "y");
+        centredText(*box, label, h1.font, 8, at(labelLook, "clr").is_null() ? kWhite : at(labelLook, "clr"), 0,
+                    ly ? codec::asNumber(*ly) : shapeY + h / 2 + 12);
+    }
+    return box;
+}
+
+}  // namespace
+
+disp::Handle GameUI::createLevelBox(disp::Group& group, int levelId, int highest, const Value& levelSet,
+                                    const Value& level, const Value& savedData) {
+    App& app = *app_;
+    const bool locked = highest < levelId;
+    if (auto fn = app.custui.createLevelBox) return fn(group, levelId, locked, levelSet, level, savedData);
+    std::string label = caption(level, "title");
+    if (label.empty()) label = std::to_string(levelId);
+    disp::Handle box = imageBox(app, group, label, locked, at(at(app.settings, "leveldisp"), "levelDef"), levelSet,
+                                level);
+    if (locked) {
+        box->alpha = 0.5;
+    } else {
+        box->fields["levelId"] = levelId;
+        App* a = &app;
+        box->addTapListener([a](const TapEvent& e) { return a->game->loadLevelEv(e); });
+    }
+    return box;
+}
+
+}  // namespace qd

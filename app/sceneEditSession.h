@@ -20,8 +20,10 @@
 #include "app/editSessionRecord.h"
 #include "engine/display/display.h"
 #include "engine/input/events.h"
+#include "engine/native/text_field.h"
 #include "engine/scene/scenes.h"
 #include "engine/time/timers.h"
+#include "engine/time/transitions.h"
 
 namespace brevola {
 
@@ -30,38 +32,72 @@ using engine::display::Image;
 using engine::display::Rect;
 using engine::display::Text;
 
+struct SceneHeader;  // app/sceneChrome.h
+
 // A colour of the marker or clip colour lists.
 struct NamedColor {
     std::string name;  // the name written into entries
     std::string clr;   // six hex digits
 };
+// The marker colours (swatch and picker order) and the clip colours. Entries
+// hold the names; a marker entry ("m") takes its screen colour from
+// markerColors, a keep or cut entry from clipColors.
 const std::vector<NamedColor>& markerColors();
 const std::vector<NamedColor>& clipColors();
+// The hex value of a name in a list, or nothing.
+std::optional<std::string> colorOfName(const std::vector<NamedColor>& list, const std::string& name);
 
-// One closed section on the strip.
+// One closed section on the strip. The display objects may have left the
+// strip (removed() is then true); `edit` still names the entry.
 struct TimelineSection {
-    std::shared_ptr<Group> group;   // clipping group over the section's stretch
-    std::shared_ptr<Rect> rr;       // its filled rectangle
-    std::shared_ptr<Image> bloopi;  // blooper icon, when it has one
-    std::size_t edit = 0;           // index into currentSession->cuts of the entry that closed it
+    std::shared_ptr<engine::display::Container> group;  // clipping group over the section's stretch
+    std::shared_ptr<Rect> rr;                            // its filled rectangle
+    std::shared_ptr<Image> bloopi;                       // blooper icon, when it has one
+    std::shared_ptr<Image> tracki;                       // track icon, when it has one
+    std::size_t edit = 0;  // index into currentSession->cuts of the entry that closed it
+    bool onStrip() const { return group && !group->removed(); }
 };
 
 // A recolourable mark on the strip (marker, good take, segment, highlight, tag).
 struct TimelineMarker {
-    std::shared_ptr<Group> group;         // 20 x 20
+    std::shared_ptr<Group> group;         // 20 x 20 around its centre; its alpha is the mark's
     std::shared_ptr<Image> markerImage;   // the inner, tintable image
     std::optional<std::size_t> edit;      // index of its entry; none for a tag mark ("tag")
     bool isTag = false;
+    bool onStrip() const { return group && !group->removed(); }
 };
 
-// The strip record (field names as the screen's code uses them).
+// The strip record. x positions inside `track` are content x (the screen's);
+// y is relative to the strip's centre line.
 struct Timeline {
-    std::shared_ptr<Group> cc;          // scrolling area, clipped, left edge to the now-point
-    std::shared_ptr<Group> bar;         // the live section
+    std::shared_ptr<Group> group;                     // band, now-line, strip, texts
+    std::shared_ptr<Rect> band;                       // the dark band under the header
+    std::shared_ptr<engine::display::Container> cc;   // scrolling area, clipped, left edge to the now-point
+    std::shared_ptr<Group> track;                     // cc's moving contents
+    std::shared_ptr<engine::display::Container> bar;  // the live section (left edge = last edit point)
     std::shared_ptr<Rect> barRect;
-    std::shared_ptr<Text> barTx;        // header clock
-    std::shared_ptr<Group> checkpoint;  // arrow at the last edit point
-    std::shared_ptr<Text> cuttime;      // time since the last edit
+    std::shared_ptr<Text> barTx;                      // header clock
+    std::shared_ptr<Group> checkpoint;                // layer of the checkpoint arrow (a child of the view)
+    std::shared_ptr<Image> arrow;                     // the current checkpoint arrow
+    std::shared_ptr<Text> cuttime;                    // time since the last edit
+    std::shared_ptr<engine::display::Line> nowLine;
+    std::shared_ptr<Image> pointer;
+    double nowX = 220;        // the now-point (content x)
+    double stripLeft = 0;     // left edge of the strip (the screen's left edge)
+    double stripWidth = 220;  // screen width - 100
+    double travel = 230;      // screen width - 90: the distance moved in timelineWindow
+    double centerY = 0;       // the strip's centre line (content y)
+    double height = 35;
+    // The live section's travel: engine time it began (none: standing still).
+    std::optional<double> barMovingSince;
+    engine::time::TransitionId barTravel = 0;
+};
+
+// An open stream segment: its line on the strip, so that it can be ended.
+struct OpenSegment {
+    std::shared_ptr<Rect> bar;
+    double startedAt = 0;  // engine time its travel began
+    engine::time::TransitionId travel = 0;
 };
 
 enum class EditState { Rolling, Standby };
@@ -80,6 +116,14 @@ public:
     // ---- record and files (sceneEditSession-session.cpp) --------------------
     std::shared_ptr<EditSession> currentSession;
     std::vector<SessionTag> tagList = builtInTags();
+    // The in-progress file's record when it is usable (a JSON object with a
+    // `cuts` list and a `timems` number); nothing otherwise.
+    static std::optional<EditSession> readProgressFile();
+    // Writes the record whole as the in-progress file; false when it could not.
+    static bool writeProgressFile(const EditSession& record);
+    // Writes the record as its saved session file (getSessionFileName, in the
+    // user-data folder); false when it has no name or could not be written.
+    static bool writeSessionFile(const EditSession& record);
 
     // ---- session clock (sceneEditSession-clock.cpp) -------------------------
     double sessionStartMillis = 0;
@@ -88,13 +132,51 @@ public:
     std::optional<double> suspendMillis;
     std::optional<double> resumeTime;
     bool clockRunning = false;
+    // Clock reading now: the engine clock plus clockOffset.
+    double clockReading() const;
+    // Session time now (ms): the clock reading minus sessionStartMillis.
+    double sessionTimeNow() const;
+    // Fresh start: offset 0, start marks, the first tick, the wall-clock request.
+    void startClock();
+    // Continued start: the offset from the wall clock and the loaded `timems`.
+    void continueClock();
+    // The one-second tick writing timeline.barTx and timeline.cuttime.
+    void tickClock();
+    // "suspend" or "resume" from the app's system events.
+    void sysTimeUpdate(const std::string& kind);
+    // "%02d:%02d" of whole seconds (rounded, halves up); minutes not capped.
+    static std::string formatClock(double ms);
+    engine::time::TimerId clockTimer = 0;
 
     // ---- start and continuation (sceneEditSession-start.cpp) ----------------
     bool recordingActive = false;
+    // The start; runs at most once per entry into the screen (later requests
+    // are ignored, so a record once started is never replaced).
+    void startSession();
+    bool sessionStarted = false;
+    // The edit controls move from their entrance places to their own.
+    void bringControlsIn();
 
     // ---- save, upload hand-over, summary (sceneEditSession-save.cpp) --------
     bool sessionSaved = false;
     std::vector<std::shared_ptr<Group>> summaryChunks;
+    bool confirmSave();
+    void saveSession();
+    bool confirmCancel();
+    void cancelSession();
+    void finishSave();      // the upload screen; starts the upload
+    void finishSaveInfo();  // the summary, after a successful upload
+    void animateSummaryChunks();
+    // The summary's figures from the record's entries.
+    struct SaveSummary {
+        double total = 0, removed = 0, remaining = 0;
+        int cuts = 0;
+    };
+    static SaveSummary summarize(const EditSession& record);
+    std::shared_ptr<Group> uploadScreen;   // finishSave's layer in the view
+    std::shared_ptr<Group> summaryPanel;   // finishSaveInfo's
+    // The edit controls leave after the save.
+    void sendControlsOut();
 
     // ---- edit actions (sceneEditSession-actions.cpp) ------------------------
     EditState editState = EditState::Rolling;
@@ -102,25 +184,124 @@ public:
     std::optional<std::size_t> lastCutEntry;
     std::optional<TimelineSection> lastCutSection;
     std::optional<TimelineMarker> lastMarker;
+    // Set by the save around its two closing entries: they pass the guard
+    // that shuts every edit once the session is saved (appendClosingEntries).
+    bool closingEntries = false;
+    // The one edit operation: action "check", "cancel", "gag", "mark",
+    // "pause", "color" or "track"; extra "mark" (good take), "cancel"
+    // (standby and cut) or "" (none). An unknown action does nothing.
+    void setEdit(const std::string& action, const std::string& extra = "");
+    // The save's closing keep and zero-length cut, let through after the save.
+    void appendClosingEntries();
+    // Undo Last Cut: the remembered cut becomes a keep (its section green).
+    bool undoLastCut();
+    // True while edits may change the record: the session records and is not
+    // saved (or the save is writing its closing entries).
+    bool editsOpen() const;
+    // "[1 cut]", "[4 cuts]"; "" for 0.
+    static std::string cutCountLabel(int count);
+    void writeCutCount();
+    void fadeHints();
+    void showStandbyLook();
+    void hideStandbyLook();
+    TimelineMarker drawEditMarker(std::size_t entry, double x, bool goodTake);
+    void flashFor(engine::display::Color color, bool standby);
 
     // ---- segments, highlights, clip tags (sceneEditSession-segments.cpp) ----
     int segmentCount = 0;
     int highlightCount = 0;
+    std::optional<OpenSegment> openSegment;
+    std::shared_ptr<Group> segmentBadge;  // built at the first segment start
+    std::shared_ptr<Text> segmentBadgeText;
+    std::shared_ptr<engine::display::RoundedRect> segmentBadgeBack;
+    // kind "new" or "end"; with a tap, the kind is the target's `segmentType`
+    // and the label the panel's name field (emptied after use).
+    void addSegment(const engine::input::TapEvent* event, const std::string& kind);
+    // With a tap: length `highlightTime`, caption `highlightLabel` of the
+    // target and the name field; without: 15 s, no caption.
+    void addHighlight(const engine::input::TapEvent* event = nullptr);
+    // A tile of the Tag Clips panel (its `tagIdx`, from 1).
+    void addTag(const engine::input::TapEvent& event);
+    void showSegmentBadge(const std::string& label);
+    void hideSegmentBadge();
 
     // ---- panels (sceneEditSession-panels.cpp) -------------------------------
     bool autoClose = true;
+    // Called by the edit actions, segments and the strip:
+    std::shared_ptr<engine::native::TextField> nameField;  // the open panel's name field
+    void closePanels();
+    void closeColorPicker(std::optional<int> index = std::nullopt);
+    bool showClipPanel(const TimelineSection& section);    // a tap on a section
+    bool showMarkerPanel(const TimelineMarker* marker);    // a tap on a marker mark; null: editMarker
+    bool showSegmentPanel();
+    bool showTagPanel();
 
     // ---- timeline strip (sceneEditSession-timeline.cpp) ---------------------
     Timeline timeline;
     std::optional<TimelineSection> lastSection;
+    static constexpr double timelineWindow = 47000;
+    // Builds the strip under the header, in `parent` (the view when null).
+    void buildTimeline(const SceneHeader& header, Group* parent = nullptr);
+    // The session start: the live section begins its travel, the first checkpoint.
+    void startTimeline();
+    // The save: the live section stops where it is.
+    void stopTimeline();
+    // Closes the live section; nothing when the strip does not exist.
+    std::optional<TimelineSection> addSection(const std::string& kind, EditState state, std::size_t entry);
+    // The mark of a "seg", "segx" or "h" entry (len: highlight seconds).
+    std::optional<TimelineMarker> addMarkerUI(std::size_t entry, std::optional<double> len = std::nullopt);
+    // A tag mark at the now-point for a tag of `tagList` (1-based).
+    std::optional<TimelineMarker> addTagMarkUI(std::int64_t tagIdx);
+    // Ends the open segment's line at the now-point (it travels on and is
+    // removed once it has left the strip).
+    void endSegmentLine();
+    // Where the live section's left edge is now (content x).
+    double liveSectionLeft() const;
+    // Moves an object left by the travel distance in timelineWindow; removed
+    // at the end unless keep.
+    engine::time::TransitionId startTravel(const std::shared_ptr<engine::display::DisplayObject>& object,
+                                           bool keep = false);
+    void placeCheckpoint(bool first);
+    // The header's rolling/standby icons for the state.
+    void showEditStateIcons(bool rolling);
+    // A segment or highlight mark lights the quick toolbar's icons while they are dim.
+    void lightQuickButtons();
 
     // ---- layout, sync overlay, options panel (sceneEditSession.cpp) ---------
     bool countdownMode = true;
     int countdownValue = 6;
+    // Built here, shown and changed by the edit action (-actions.cpp).
+    std::shared_ptr<Rect> flashRect;                 // full screen, flashed per action
+    std::shared_ptr<Image> rollingIcon, standbyIcon;  // header icons of the edit state
+    std::shared_ptr<Text> cutCountText;              // "[4 cuts]" in the header
+    std::vector<std::shared_ptr<Text>> hintTexts;    // the six captions the first action fades
+    struct StandbyOverlay {
+        std::shared_ptr<Group> group;                // the red layer (alpha 0 until shown)
+        std::shared_ptr<Group> ccpp;                 // the resume control
+        std::shared_ptr<Image> circle, play, check;
+        std::shared_ptr<Text> tx, tx2;               // "TAP/SWIPE", "RESUME"
+    };
+    StandbyOverlay standbyOverlay;
+    struct QuickButtons {
+        bool on = false;
+        std::shared_ptr<Image> swipeIcon, segmentIcon, highlightIcon, tagIcon, customIconSet, customIcon;
+    };
+    QuickButtons quickBtns;
+    void closeOptionsPanel();
 
     // ---- gestures and colour picker (sceneEditSession-gestures.cpp) ---------
     // ---- controller keys, sticks, shake (sceneEditSession-remote.cpp) -------
     // ---- plug-in hook, in-progress save (sceneEditSession-plugin.cpp) -------
+    // The plug-in's quick button, 5 right of the tag button's hit area; inert
+    // until a session with a plug-in sets customIcon.
+    void addPluginQuickButton(Group& bar, const engine::display::DisplayObject& tagHitArea);
+    // The "Custom Edit" panel in toolPanel, filled by the record's plug-in; true.
+    bool openPluginPanel();
+    // Writes currentSession as the in-progress file, only while the session
+    // records and is not saved.
+    void saveCurrentEditSession();
+    // lastMarker: the marker setEdit drew last in this session.
+    std::optional<TimelineMarker> getLastMarker() const;
 
 private:
     // Timers and listeners this entry started; they end with the screen.
@@ -128,5 +309,32 @@ private:
 };
 
 void registerEditSessionScenes();  // "sceneEditSession" and "sceneResetEdit"
+
+// ---- relay scene (app/sceneResetEdit.cpp) -----------------------------------
+// "sceneResetEdit": builds nothing; 100 ms after it has shown it enters
+// "sceneEditSession", which is then built from fresh state.
+void registerResetEditScene();
+
+// ---- save summary (app/sceneEditSession-save.cpp) ---------------------------
+// Whole minutes and "m " (left out when none), then whole seconds and "s":
+// "2m 5s", "42s", "0s". Negative durations show as "0s".
+std::string formatDuration(double ms);
+
+// ---- plug-in hook (app/sceneEditSession-plugin.cpp) -------------------------
+// What a plug-in receives from the edit screen.
+struct PluginApi {
+    std::function<void()> saveCurrentEditSession;
+    std::function<std::optional<TimelineMarker>()> getLastMarker;
+    std::function<void(const std::string& action, const std::string& extra)> setEdit;  // extra "" = none
+};
+// A plug-in module's openEditScreen: fills the panel for the session's record.
+using PluginOpenEditScreen =
+    std::function<void(Group& panel, const std::shared_ptr<EditSession>& record, const PluginApi& api)>;
+// Plug-ins by code (the record's first `plugins` element, e.g. "G1"); a code
+// without an entry opens the bare "Custom Edit" panel.
+void registerPlugin(const std::string& code, PluginOpenEditScreen openEditScreen);
+void unregisterPlugins();  // tests
+// The global in-progress save: the current screen's, nothing without one.
+void saveCurrentEditSession();
 
 }  // namespace brevola

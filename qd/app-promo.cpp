@@ -255,7 +255,11 @@ bool AppPromo::goPromo(const Value* record) {
     if (!record || !record->is_object()) return true;
     if (const Value* id = member(*record, "id")) app_->logEvent("game", "promotap", *id);
     if (std::string scene = textOf(*record, "scene"); !scene.empty()) {
-        qdShowOverlay(scene, "fade", 200);
+        if (app_->custui.qdShowOverlay) {
+            app_->custui.qdShowOverlay(scene, "fade", 200);
+        } else {
+            qdShowOverlay(scene, "fade", 200);
+        }
     } else if (std::string link = textOf(*record, "link"); !link.empty()) {
         if (isWebAddress(link)) {
             engine::native::openUrl(link);

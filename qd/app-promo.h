@@ -62,8 +62,9 @@ private:
 };
 
 // Enters a registered scene as the current scene (effect and time are not
-// used); an unregistered name changes nothing. The promo box calls it for a
-// tapped card that names a scene.
+// used); an unregistered name changes nothing. A tapped card that names a
+// scene goes through the app's hook custui.qdShowOverlay when it has one,
+// else through this.
 void qdShowOverlay(const std::string& scene, const std::string& effect = "fade", double time = 200);
 
 }  // namespace qd

@@ -154,6 +154,8 @@ void AppSync::check() {
         print("sync check deferred while busy");
         return;
     }
+    // A download coroutine that ended on an error leaves no sync running.
+    if (state_ == State::Downloading && downloads_ && downloads_->done()) state_ = State::Idle;
     if (state_ != State::Idle) {
         print("sync check skipped: a sync is running");
         return;

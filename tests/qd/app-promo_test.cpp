@@ -175,6 +175,17 @@ TEST_F(PromoTest, TapOnTheCardActsOnItsRecord) {
     EXPECT_EQ(nt::openedUrls().back(), "https://example.test/a");
 }
 
+TEST_F(PromoTest, TheAppsSceneEntryIsUsedWhenItHasOne) {
+    std::string entered;
+    app->custui.qdShowOverlay = [&entered](const std::string& scene, const std::string& effect, double time) {
+        entered = scene + "/" + effect + "/" + std::to_string(static_cast<int>(time));
+    };
+    promo().showPromoPopup({{"scene", "sceneTarget"}});
+    host.advance(500);
+    host.tap(kCardX, kCardY);
+    EXPECT_EQ(entered, "sceneTarget/fade/200");
+}
+
 TEST_F(PromoTest, CloseBoxDismissesWithoutAction) {
     promo().showPromoPopup({{"link", "https://example.test/"}, {"w", 200}, {"h", 300}});
     host.advance(500);

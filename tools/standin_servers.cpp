@@ -14,6 +14,7 @@
 #include <csignal>
 #include <ctime>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -26,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fixtures/product_api.h"
+#include "fixtures/sync_gateway.h"
 
 using nlohmann::json;
 
@@ -65,6 +67,15 @@ const StandIn kStandIns[] = {
          content->setManifest({{"ver", 1}, {"data", json::array()}, {"modules", json::array()}});
          settings["sync"] = {{"url", content->contentUrl()}};
          return Running{content, [content] { return content->requests(); }};
+     }},
+    {"gateway", "sync gateway and its upload storage",
+     [](const Options&, json& settings) {
+         std::error_code ec;
+         const std::string store = (std::filesystem::temp_directory_path(ec) / "brevola-gateway-uploads").string();
+         auto gateway = std::make_shared<fixtures::SyncGatewayStandIn>(store);
+         std::cout << "gateway: uploads are kept in " << store << "\n";
+         settings["gateway"] = {{"url", gateway->baseUrl()}};
+         return Running{gateway, [gateway] { return gateway->requests(); }};
      }},
 };
 

@@ -92,6 +92,8 @@ TEST_F(UpdateScreens, UpdatingScreenPulsesWhileShown) {
     auto* icon = icons[0];
     EXPECT_DOUBLE_EQ(icon->y, updating->y - 60);
 
+    EXPECT_FALSE(host.screenshot("updating-screen").empty());
+
     // The screen swallows taps meant for the scene below.
     EXPECT_TRUE(engine::input::dispatchTap(20, 20));
 

@@ -295,6 +295,7 @@ public:
     // The plug-in's quick button, 5 right of the tag button's hit area; inert
     // until a session with a plug-in sets customIcon.
     void addPluginQuickButton(Group& bar, const engine::display::DisplayObject& tagHitArea);
+    std::shared_ptr<engine::display::RoundedRect> pluginHitArea;  // the icon's `rr`
     // The "Custom Edit" panel in toolPanel, filled by the record's plug-in; true.
     bool openPluginPanel();
     // Writes currentSession as the in-progress file, only while the session

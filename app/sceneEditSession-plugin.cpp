@@ -1,0 +1,129 @@
+// The plug-in hook: the plug-in's quick button, the "Custom Edit" panel that
+// hosts the plug-in, the api the plug-in receives, and the in-progress save
+// that keeps a plug-in's session safe so that it can be continued.
+//
+// Plug-ins are found by code in a registry of their openEditScreen entries;
+// a code without an entry gets the bare panel.
+#include <map>
+
+#include "app/main-ui.h"
+#include "app/sceneChrome.h"
+#include "app/sceneEditSession.h"
+#include "engine/time/transitions.h"
+#include "qd/app.h"
+
+namespace brevola {
+
+namespace display = engine::display;
+namespace ttime = engine::time;
+
+namespace {
+
+std::map<std::string, PluginOpenEditScreen>& plugins() {
+    static std::map<std::string, PluginOpenEditScreen> registry;
+    return registry;
+}
+
+}  // namespace
+
+void registerPlugin(const std::string& code, PluginOpenEditScreen openEditScreen) {
+    plugins()[code] = std::move(openEditScreen);
+}
+
+void unregisterPlugins() { plugins().clear(); }
+
+void saveCurrentEditSession() {
+    if (auto* screen = EditScreen::current()) screen->saveCurrentEditSession();
+}
+
+void EditScreen::saveCurrentEditSession() {
+    // Only a session that records and is not saved is kept: after the save
+    // the in-progress file is gone for good and must not come back.
+    if (!currentSession || !recordingActive || sessionSaved) return;
+    // A failed write leaves any earlier file whole; the session goes on in memory.
+    if (!writeProgressFile(*currentSession)) qd::app().dlog("plug-in: the in-progress file could not be written");
+}
+
+std::optional<TimelineMarker> EditScreen::getLastMarker() const { return lastMarker; }
+
+void EditScreen::addPluginQuickButton(Group& bar, const display::DisplayObject& tagHitArea) {
+    const auto bounds = tagHitArea.contentBounds();
+    const auto local = bar.contentToLocal(bounds.xMax + 5 + 15, (bounds.yMin + bounds.yMax) / 2);
+    auto rr = bar.addRoundedRect(local.x, local.y, 30, 30, 2);
+    rr->alpha = 0;
+    rr->name = "pluginQuickButton";
+    std::weak_ptr<int> alive = alive_;
+    rr->addTapListener([this, alive](const engine::input::TapEvent&) {
+        if (alive.expired()) return true;
+        return openPluginPanel();
+    });
+    auto icon = bar.addImage("img/mod-icon-g1.png", 21, 21);
+    icon->x = rr->x;
+    icon->y = rr->y;
+    icon->alpha = 0;
+    icon->fields["rr"] = "pluginQuickButton";
+    pluginHitArea = rr;
+    quickBtns.customIcon = nullptr;
+    quickBtns.customIconSet = icon;
+}
+
+bool EditScreen::openPluginPanel() {
+    closePanels();
+    if (quickBtns.customIcon) setQuickBtn(quickBtns.customIcon);
+    if (toolPanel && !toolPanel->removed()) return true;
+
+    const auto m = ScreenMeasures::current();
+    const double height = m.Hv - 160;
+    auto panel = view().addGroup();
+    panel->name = "customEditPanel";
+    toolPanel = panel;
+    const double restY = m.top + 120;
+    panel->y = m.top + m.Hv;
+    panel->alpha = 0;
+    ttime::TransitionSpec rise;
+    rise.values = {{ttime::Property::Y, restY}, {ttime::Property::Alpha, 1}};
+    rise.time = 150;
+    ttime::transitionTo(panel, rise);
+
+    // Panel coordinates: x from the visible screen's left edge, y from the panel's top edge.
+    auto back = panel->addRect(m.left + m.Wv / 2, height / 2, m.Wv, height);
+    back->setFillColor(shell().cc1);
+    back->addTapListener([](const engine::input::TapEvent&) { return true; });
+    back->addTouchListener([](const engine::input::TouchEvent&) { return true; });
+    auto topLine = panel->addRect(m.left + m.Wv / 2, 0.5, m.Wv, 1);
+    topLine->setFillColor(1, 1, 1);
+    topLine->alpha = 0.2;
+    auto bottomLine = panel->addRect(m.left + m.Wv / 2, height - 0.5, m.Wv, 1);
+    bottomLine->setFillColor(1, 1, 1);
+    bottomLine->alpha = 0.1;
+    display::TextOptions o;
+    o.text = "Custom Edit";
+    o.font = shell().btnfont1;
+    o.fontSize = 15;
+    o.x = m.left + m.Wv / 2;
+    o.y = 20;
+    o.align = display::TextAlign::Center;
+    auto title = panel->addText(o);
+
+    if (!currentSession || !currentSession->plugins || currentSession->plugins->empty()) return true;
+    const auto found = plugins().find(currentSession->plugins->front());
+    if (found == plugins().end() || !found->second) return true;
+
+    title->setText("");
+    std::weak_ptr<int> alive = alive_;
+    PluginApi api;
+    api.saveCurrentEditSession = [this, alive] {
+        if (!alive.expired()) saveCurrentEditSession();
+    };
+    api.getLastMarker = [this, alive]() -> std::optional<TimelineMarker> {
+        if (alive.expired()) return std::nullopt;
+        return getLastMarker();
+    };
+    api.setEdit = [this, alive](const std::string& action, const std::string& extra) {
+        if (!alive.expired()) setEdit(action, extra);
+    };
+    found->second(*panel, currentSession, api);
+    return true;
+}
+
+}  // namespace brevola

@@ -126,7 +126,8 @@ void EditScreen::addSegment(const engine::input::TapEvent* event, const std::str
 
 void EditScreen::showSegmentBadge(const std::string& label) {
     if (!segmentBadge || segmentBadge->removed()) {
-        auto* parent = viewHandle().get();
+        // On the screen's view, where the strip lies.
+        Group* parent = timeline.group ? timeline.group->parent() : viewHandle().get();
         if (!parent) return;
         const ScreenMeasures m = ScreenMeasures::current();
         const double y = timeline.band ? timeline.centerY + 20 + 13 : m.safeTop + 90 + 13;

@@ -6,6 +6,7 @@
 #include "app/links.h"
 #include "engine/codec/json.h"
 #include "engine/device/device.h"
+#include "engine/host/shutdown.h"
 #include "engine/input/dispatch.h"
 #include "engine/native/system.h"
 #include "qd/app-audio.h"
@@ -61,7 +62,14 @@ Shell::~Shell() {
 
 Shell& shell() {
     auto& s = theShell();
-    if (!s) s = std::make_unique<Shell>();
+    if (!s) {
+        s = std::make_unique<Shell>();
+        static bool hooked = false;
+        if (!hooked) {
+            hooked = true;
+            engine::host::atShutdown([] { resetShell(); });
+        }
+    }
     return *s;
 }
 

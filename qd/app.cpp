@@ -34,6 +34,7 @@
 #include "qd/gameNet/activity.h"
 #include "qd/util/callbackManager.h"
 #include "qd/ui/screens.h"
+#include "engine/host/shutdown.h"
 
 namespace qd {
 namespace {
@@ -98,6 +99,11 @@ App& app() {
         // Modules reach the object through app() only after its load; the load
         // hands the object to the modules it makes.
         a = std::make_unique<App>();
+        static bool hooked = false;
+        if (!hooked) {
+            hooked = true;
+            engine::host::atShutdown([] { resetApp(); });
+        }
     }
     return *a;
 }

@@ -1,4 +1,5 @@
 #include "engine/host/desktop_host.h"
+#include "engine/host/shutdown.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -203,6 +204,7 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
     // Tear the engine down while Qt still lives: views hold text layouts and
     // pictures that must not outlive it.
     frameTimer.stop();
+    runShutdownHooks();
     time::setPaintHook({});
     time::resetScheduler();
     scene::resetScenes();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/host/shutdown.h"
 #include "engine/host/test_host.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     if (!listing) engine::host::initQtForTests(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    engine::host::runShutdownHooks();
+    return result;
 }

@@ -1,0 +1,81 @@
+// Cost of saving an edit session of 10,000 entries: the record to JSON, the
+// JSON text, and the atomic replacement of the saved session file (also the
+// in-progress file, which a plug-in rewrites after each change).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "app/editSessionRecord.h"
+#include "app/sceneEditSession.h"
+#include "engine/host/test_host.h"
+#include "qd/app.h"
+#include "qd/debuglog.h"
+
+namespace {
+
+brevola::EditSession bigSession(int entries) {
+    brevola::EditSession r;
+    r.ver = 1;
+    r.name = "bench-session";
+    r.start = 1234.5;
+    r.time = 1798000000;
+    r.timems = 1798000000123.0;
+    r.idx = 42;
+    r.plugins = std::vector<std::string>{"G1"};
+    r.tags = brevola::builtInTags();
+    static const char* const kinds[] = {"*", "x", "m", "*", "x", "t"};
+    for (int i = 0; i < entries; ++i) {
+        brevola::CutEntry e;
+        e.t = i * 1000.25;
+        e.e = kinds[i % 6];
+        if (i % 6 == 2) {
+            e.color = "Blue";
+            e.label = "Marker " + std::to_string(i);
+            e.desc = "a marker's description";
+        }
+        if (i % 6 == 5) e.tg = 1 + i % 6;
+        if (i % 12 == 1) e.gag = true;
+        r.cuts.push_back(std::move(e));
+    }
+    r.g1 = {{"hole", 3}, {"players", {"a", "b", "c"}}};
+    return r;
+}
+
+struct Fixture {
+    engine::host::TestHost host;
+    brevola::EditSession record = bigSession(10000);
+    Fixture() {
+        qd::resetApp();
+        qd::app().debuglog->setConsole([](const std::string&) {});
+    }
+    ~Fixture() { qd::resetApp(); }
+};
+
+// The saved session file: must stay under 50 ms.
+void BM_SaveSessionOf10000Entries(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        if (!brevola::EditScreen::writeSessionFile(f.record)) state.SkipWithError("the file was not written");
+    }
+}
+BENCHMARK(BM_SaveSessionOf10000Entries)->Unit(benchmark::kMillisecond);
+
+// The in-progress file of the same session.
+void BM_ProgressFileOf10000Entries(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        if (!brevola::EditScreen::writeProgressFile(f.record)) state.SkipWithError("the file was not written");
+    }
+}
+BENCHMARK(BM_ProgressFileOf10000Entries)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    engine::host::initQtForTests(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -231,6 +231,15 @@ TEST(HomeScreenShot, WithACodeFromTheStandInGateway) {
     EXPECT_NE(apptest::textObject("BX3K9P"), nullptr);
     EXPECT_FALSE(host.screenshot("home").empty());
 
+    // The settings overlay over it, in the app's look (the hooks initGame installed).
+    auto settings = apptest::named("settings");
+    ASSERT_EQ(settings.size(), 1u);
+    auto p = apptest::centreOf(*settings[0]);
+    host.tap(p.x, p.y);
+    host.advance(2000);
+    EXPECT_EQ(engine::scene::overlayName(), "qd.ui.overlay-settings");
+    EXPECT_FALSE(host.screenshot("home-settings").empty());
+
     brevola::resetShell();
     qd::resetApp();
     qd::config::reload();

@@ -139,6 +139,14 @@ TEST_F(AppStartUp, StartsTheFrameworkWithTheAppsSettingsAndGoesHome) {
     EXPECT_FALSE(a.style["button"]["b1"].contains("spacing"));
     EXPECT_FALSE(a.style["shop"]["tx"].contains("font"));
 
+    // The app's hooks; every other hook point keeps the framework's default.
+    EXPECT_TRUE(a.custui.procConfig);
+    EXPECT_TRUE(a.custui.newPanel);
+    EXPECT_TRUE(a.custui.settingsExtraButtons);
+    EXPECT_FALSE(a.custui.goHome);
+    EXPECT_FALSE(a.custui.backKey);
+    EXPECT_FALSE(a.custui.showAlert);
+
     // Home with the 90 ms fade.
     EXPECT_EQ(engine::scene::currentSceneName(), "main-intro");
     EXPECT_EQ(a.lastScene, "main-intro");
@@ -147,6 +155,30 @@ TEST_F(AppStartUp, StartsTheFrameworkWithTheAppsSettingsAndGoesHome) {
     EXPECT_TRUE(engine::scene::inTransition());
     host.advance(1);
     EXPECT_FALSE(engine::scene::inTransition());
+}
+
+TEST_F(AppStartUp, RestoresTheStoredControllerProfile) {
+    struct Case {
+        json stored;
+        bool enabled;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"zps4", true, "zps4"},
+        {"", false, "z1"},
+        {"nosuchprofile", false, "z1"},
+        {nullptr, false, "z1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.dump());
+        brevola::resetShell();
+        qd::resetApp();
+        qd::app().setProp("bvremote", c.stored);
+        brevola::startApp();
+        EXPECT_EQ(brevola::shell().remoteEnabled, c.enabled);
+        EXPECT_EQ(brevola::shell().remoteCode, c.code);
+        EXPECT_EQ(qd::app().getProp("bvremote"), c.stored);  // not stored again
+    }
 }
 
 TEST_F(AppStartUp, NothingSecretOrAddressIsBuiltIn) {

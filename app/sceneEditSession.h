@@ -234,7 +234,53 @@ public:
     bool showClipPanel(const TimelineSection& section);    // a tap on a section
     bool showMarkerPanel(const TimelineMarker* marker);    // a tap on a marker mark; null: editMarker
     bool showSegmentPanel();
+    bool showHighlightPanel();
     bool showTagPanel();
+    // The slots: at most one panel in each.
+    std::shared_ptr<Group> markerPanel, segmentPanel, toolPanel, clipPanel;
+    std::optional<TimelineMarker> editMarker;    // what Marker Settings edits
+    std::optional<TimelineSection> editSection;  // what Clip Settings shows
+    std::optional<TimelineSection> undoSection;  // the cut whose "Undo this cut?" alert is open
+    std::shared_ptr<engine::native::TextField> descField;  // Marker Settings' description box
+    void closeMarkerPanel();
+    void closeSegmentPanel();
+    void closeToolPanel();
+    void closeClipPanel();
+    // A bottom panel (Marker Settings, Stream Segment, New Highlight, Tag
+    // Clips, the plug-in's Custom Edit): full width, sliding up over the edit
+    // controls, leaving the header and strip free. Returns its body group,
+    // whose contents are placed from the panel's top left; `height` is the
+    // body's height. `closeTap` runs on the close icon.
+    std::shared_ptr<Group> newBottomPanel(const std::string& title, double height, std::function<void()> closeTap,
+                                          std::optional<engine::display::Color> body = std::nullopt);
+    // Slides a bottom panel away and removes it.
+    static void slideAway(const std::shared_ptr<Group>& panel);
+    // The quick toolbar's selection (icon: one of quickBtns' icons).
+    void setQuickBtn(const std::shared_ptr<Image>& icon);
+    // Circles of the radial colour picker (their image carries `idx`, 1-based).
+    void onPickClipColor(const engine::input::TapEvent& event);
+    void onPickMarkerColor(const engine::input::TapEvent& event);
+    // Native fields of the open panels, out of sight while an alert covers them.
+    std::vector<engine::display::WeakHandle<engine::display::DisplayObject>> nativeFields() const;
+    struct AutoCloseToggle {
+        std::shared_ptr<Group> group;
+        std::shared_ptr<Image> check;
+        std::shared_ptr<Text> caption;
+    };
+    AutoCloseToggle autoCloseToggle;
+    void drawAutoClose();
+    void toggleAutoClose();
+    // Marker Settings' swatches (markerColors order) and CHAPTER toggle.
+    std::vector<std::shared_ptr<Group>> markerSwatches;
+    std::shared_ptr<Image> fxIcon;
+    std::shared_ptr<Text> fxCaption;
+    std::vector<std::shared_ptr<Group>> clipSwatches;  // Clip Settings' (clipColors order)
+    // The open alert of a panel ("Cut this clip section?", "Undo this cut?").
+    void confirmCutSection();
+    void cutSection();
+    void confirmUndoCut(const TimelineSection& section);
+    void undoSectionCut();
+    void toggleSectionBlooper();
 
     // ---- timeline strip (sceneEditSession-timeline.cpp) ---------------------
     Timeline timeline;
@@ -270,6 +316,51 @@ public:
     // ---- layout, sync overlay, options panel (sceneEditSession.cpp) ---------
     bool countdownMode = true;
     int countdownValue = 6;
+    std::shared_ptr<Text> countdownText;   // the countdown's number (countdown mode only)
+    std::shared_ptr<void> cameraDriver;    // the camera lookup's driver: always none here
+    std::shared_ptr<Group> syncOverlay;
+    std::shared_ptr<SceneHeader> header;
+    std::shared_ptr<Rect> touchSurface;    // full screen, lowest; carries onSwipeTouch
+    std::shared_ptr<Group> saveButton;
+    // The edit controls. Each carries, in its `fields`, `editType` (and
+    // `editTypeExtra`) when it triggers an action, and from prepareEntrance
+    // `xx`, `yy` (its own place), `goalpha` (its resting opacity), `dx`, `dy`.
+    // swipeTarget also carries `startx`, `starty`: its home.
+    std::shared_ptr<Group> swipeTarget, standbyButton;
+    std::shared_ptr<Image> swipeTargetImage, markerButton, standbyPlay, keepButton, cutButton;
+    std::shared_ptr<Image> goodTakeIcon, keepStandbyIcon, blooperIcon, cutStandbyIcon;
+    std::shared_ptr<Text> keyEchoText;
+    std::shared_ptr<Group> bottomBar;
+    std::shared_ptr<Group> moreMenu, optionsPanel;
+    // The remote start: the previous key event seen while waiting for it.
+    std::optional<double> remoteStartMillis;
+    std::string remoteStartKey;
+    // onKey hands every key event here while no session records (tap-to-sync
+    // only): a "btn3" within 400 ms of a "btn3" starts the session.
+    void remoteStart(const engine::input::KeyEvent& event, double nowMillis);
+    // Hides an object until the session starts: records x, y, alpha as xx, yy,
+    // goalpha, moves it by (60 dx, 60 dy), alpha 0, and scale when given.
+    static void prepareEntrance(engine::display::DisplayObject& object, double dx, double dy,
+                                std::optional<double> scale = std::nullopt);
+    void countdownTick();
+    // Fades the sync overlay and starts the session; once per entry.
+    void beginSession();
+    bool beginRequested = false;  // a start is pending or done
+    void tapToSync();
+    bool switchSyncMode(const engine::input::TapEvent& event);
+    bool backToSetup();
+    bool showMoreMenu();
+    void closeMoreMenu();
+    bool showOptionsPanel();
+    bool showUndoLastCut();
+    // The create step's parts, in their order.
+    void buildControls();
+    void buildSyncOverlay(const std::string& name, double inset);
+    void buildBottomBar();
+    void buildSyncTopBar(double inset);
+    void buildStandbyOverlay(double inset);
+    bool sessionBegun_ = false;     // beginSession has run
+    std::vector<int> listenerIds_;  // key, stick and motion listeners of show
     // Built here, shown and changed by the edit action (-actions.cpp).
     std::shared_ptr<Rect> flashRect;                 // full screen, flashed per action
     std::shared_ptr<Image> rollingIcon, standbyIcon;  // header icons of the edit state
@@ -285,11 +376,23 @@ public:
     struct QuickButtons {
         bool on = false;
         std::shared_ptr<Image> swipeIcon, segmentIcon, highlightIcon, tagIcon, customIconSet, customIcon;
+        // The icons' hit areas (`rr`): inert at alpha 0 until setQuickBtn.
+        std::shared_ptr<engine::display::RoundedRect> swipeRr, segmentRr, highlightRr, tagRr;
     };
     QuickButtons quickBtns;
     void closeOptionsPanel();
 
     // ---- gestures and colour picker (sceneEditSession-gestures.cpp) ---------
+    // The open radial colour picker: none while closed (openColorPicker opens
+    // it, closeColorPicker in -panels.cpp folds it away). Each circle's `cir`
+    // image carries `idx` (1-based position in its colour list), `color`
+    // {clr, name} and, on the CHAPTER item, `extype` "chapter".
+    struct PickerItem {
+        std::shared_ptr<Group> group;  // 27 x 27
+        std::shared_ptr<Image> cir;
+    };
+    std::optional<std::vector<PickerItem>> pickerItems;
+    std::shared_ptr<engine::display::DisplayObject> pickerAnchor;
     // ---- controller keys, sticks, shake (sceneEditSession-remote.cpp) -------
     // ---- plug-in hook, in-progress save (sceneEditSession-plugin.cpp) -------
     // The plug-in's quick button, 5 right of the tag button's hit area; inert

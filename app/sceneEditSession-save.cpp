@@ -233,7 +233,7 @@ void EditScreen::finishSave() {
 
     auto logo = g.addImage("img/logotext.png", 150, 150);
     logo->x = m.cx;
-    logo->y = m.safeTop + 60 - 20;
+    logo->y = m.safeTop + 45 - 20;
     logo->alpha = 0;
     animate(logo, {{ttime::Property::Y, logo->y + 20}, {ttime::Property::Alpha, 1}}, 500, 100);
 
@@ -250,7 +250,7 @@ void EditScreen::finishSave() {
 
     auto mark = g.addImage("img/logox2b.png", 36, 36);
     mark->x = m.cx - 75 - 10;
-    mark->y = m.safeTop + 60;
+    mark->y = m.safeTop + 45;
     mark->xScale = mark->yScale = 0.01;
     animate(mark, {{ttime::Property::XScale, 1}, {ttime::Property::YScale, 1}}, 250, 500, ttime::easing::outBack);
 
@@ -269,8 +269,8 @@ void EditScreen::finishSave() {
     auto uploadingText = addText(*uploading, "UPLOADING", shell().btnfont1, 14, m.cx, m.cy);
     uploadingText->align = display::TextAlign::Center;
 
-    // The sync-code bar along the bottom edge.
-    const double barY = m.top + m.Hv - 29;
+    // The sync-code bar along the design area's bottom edge.
+    const double barY = m.cy + 240 - 29;
     auto bar = g.addRect(m.cx, barY, m.Wv, 58);
     bar->setFillColor(0, 0, 0);
     bar->alpha = 0.3;
@@ -284,8 +284,9 @@ void EditScreen::finishSave() {
         shell().getAccount();
     }
 
-    // "CLOSE" and its band, next to the bar; the upload's success fades them in.
-    auto closeBand = g.addRect(m.cx, barY - 29 - 25, 200, 40);
+    // "CLOSE" and its band just below the bar (where a taller screen shows
+    // more than the design area); the upload's success fades them in.
+    auto closeBand = g.addRect(m.cx, barY + 29 + 20, 200, 40);
     closeBand->setFillColor(0, 0, 0);
     closeBand->alpha = 0;
     auto closeText = addText(g, "CLOSE", shell().btnfont1, 14, m.cx, closeBand->y);
@@ -400,7 +401,8 @@ void EditScreen::animateSummaryChunks() {
     }
     summaryChunks.clear();
     const auto m = ScreenMeasures::current();
-    const double rowY = m.safeTop + 205 + 150 + 105;
+    // Between "Next : Generate Sequence" and the desktop button.
+    const double rowY = m.safeTop + 205 - 150 + 150 + 75;
     const double step = 34;  // 45-wide images overlapping
     const double firstX = m.cx - step * 3.5;
     int cutK = 0, keepK = 0;

@@ -1,0 +1,252 @@
+// The end of a session: the summary's figures and texts, the save (closing
+// entries, usage event, the setup screen's options, the file under the
+// record's name, the in-progress file gone) and the hand-over to the upload
+// against the stand-in gateway ending in the summary; the alerts of the save
+// and the cancel; the in-progress file written only while recording.
+#include "editSession_session_support.h"
+#include "gateway_test_support.h"
+
+namespace {
+
+using namespace editsession;
+using brevola::CutEntry;
+
+EditSession withEntries(const std::vector<std::pair<double, const char*>>& entries) {
+    EditSession r;
+    for (const auto& [t, e] : entries) {
+        CutEntry c;
+        c.t = t;
+        c.e = e;
+        r.cuts.push_back(c);
+    }
+    return r;
+}
+
+TEST(SaveSummary, FiguresAndTheirTexts) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, const char*>> entries;
+        const char *total, *removed, *remaining;
+        int cuts;
+    };
+    const Case cases[] = {
+        {"keep, cut, marker, cut, closing pair",
+         {{10000, "*"}, {15000, "x"}, {20000, "m"}, {25000, "x"}, {30000, "*"}, {30000, "x"}},
+         "30s", "10s", "20s", 3},
+        {"saved in standby: the standby counts as removed",
+         {{10000, "*"}, {40000, "x"}, {40000, "x"}}, "40s", "30s", "10s", 2},
+        {"minutes", {{125400, "*"}, {125400, "x"}}, "2m 5s", "0s", "2m 5s", 1},
+        // Highlights lie in the past; counted as section starts they would
+        // remove more than the session lasted.
+        {"highlights before cuts", {{100000, "*"}, {0, "m"}, {102000, "x"}, {0, "m"}, {105000, "x"}},
+         "1m 45s", "1m 45s", "0s", 2},
+        {"no entries", {}, "0s", "0s", "0s", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto s = EditScreen::summarize(withEntries(c.entries));
+        EXPECT_EQ(brevola::formatDuration(s.total), c.total);
+        EXPECT_EQ(brevola::formatDuration(s.removed), c.removed);
+        EXPECT_EQ(brevola::formatDuration(s.remaining), c.remaining);
+        EXPECT_GE(s.remaining, 0);
+        EXPECT_EQ(s.cuts, c.cuts);
+    }
+    EXPECT_EQ(brevola::formatDuration(42999), "42s");
+    EXPECT_EQ(brevola::formatDuration(-5000), "0s");
+    EXPECT_EQ(brevola::formatDuration(3600000), "60m 0s");
+}
+
+// ---- the save, on loopback ------------------------------------------------------------------
+
+class SessionSave : public gwtest::GatewayTest {
+protected:
+    ScreenDriver app{host};
+    const std::string code = "SC-5150";
+
+    void SetUp() override {
+        GatewayTest::SetUp();
+        app.prepare();
+        qd::app().custui.goHome = [this] { ++homeCount; };
+        storeCode(code);
+        shell = &brevola::shell();
+    }
+    void TearDown() override {
+        app.finish();
+        GatewayTest::TearDown();
+    }
+
+    // A session of the edge case: keep at 10 s, cut at 15 s, marker at 20 s,
+    // cut at 25 s; 30 s after the start.
+    EditScreen& recorded() {
+        qd::app().setVariable("sessionName", "brv7");
+        EditScreen& s = app.enter();
+        app.begin(s);
+        app.answerWallClock(host.wallClock());
+        const std::pair<double, const char*> steps[] = {{10000, "check"}, {5000, "cancel"}, {5000, "mark"},
+                                                        {5000, "cancel"}};
+        for (const auto& [wait, action] : steps) {
+            host.advance(wait);
+            s.setEdit(action);
+        }
+        host.advance(5000);
+        return s;
+    }
+    static json savedFile(const EditSession& r) {
+        return qd::app().loadTable(brevola::getSessionFileName(r), engine::storage::Folder::ApplicationSupport);
+    }
+};
+
+TEST_F(SessionSave, SaveClosesWritesHandsOverAndEndsInTheSummary) {
+    EditScreen& s = recorded();
+    ScreenDriver::writeProgressText("{\"cuts\":[],\"timems\":1}");
+    qd::app().setProp("sessionIdx", 6);
+
+    s.confirmSave();
+    auto alert = ScreenDriver::openAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, "Save Edit Session");
+    EXPECT_EQ(alert->text, "Save this edit session");
+    ASSERT_TRUE(app.tapAlertButton("Save Session"));
+
+    auto record = s.currentSession;
+    ASSERT_EQ(record->cuts.size(), 6u);
+    const auto& closingKeep = record->cuts[4];
+    const auto& closingCut = record->cuts[5];
+    EXPECT_EQ(closingKeep.e, "*");
+    EXPECT_EQ(closingCut.e, "x");
+    EXPECT_EQ(closingKeep.t, closingCut.t);
+    EXPECT_NEAR(*closingCut.t, 30000, 1000);
+    EXPECT_FALSE(s.recordingActive);
+    EXPECT_TRUE(s.sessionSaved);
+    EXPECT_EQ(ScreenDriver::events("session_save"), std::vector<std::string>{"\"s:SC-5150;c:6;tm:30\""});
+
+    EXPECT_EQ(record->idx, 7);
+    EXPECT_EQ(qd::app().getProp("sessionIdx"), 7);
+    const std::string fileName = brevola::getSessionFileName(*record);
+    EXPECT_EQ(fileName.rfind("rq7-", 0), 0u);
+    EXPECT_NE(fileName.find("-brv7.kstv"), std::string::npos);
+    EXPECT_EQ(savedFile(*record), json(*record));
+    EXPECT_FALSE(ScreenDriver::progressFileExists());
+    EXPECT_EQ(shell->sessionToUpload, record) << "the same record";
+
+    // 1000 ms later the upload screen, and the upload of that same document.
+    host.advance(1000);
+    ASSERT_TRUE(s.uploadScreen);
+    EXPECT_TRUE(ScreenDriver::text(s, "UPLOADING"));
+    EXPECT_TRUE(ScreenDriver::text(s, code));
+    ASSERT_TRUE(waitFor([&] { return record->sync.has_value(); }));
+    ASSERT_EQ(gateway.uploads().size(), 1u);
+    json uploaded = json::parse(gateway.uploads()[0].body);
+    uploaded["sync"] = 1;
+    EXPECT_EQ(savedFile(*record), uploaded) << "the file written is the file uploaded, plus `sync`";
+
+    // The summary.
+    ASSERT_TRUE(s.summaryPanel);
+    for (const char* text : {"Edit Session Saved", "brv7 | 30s", "10s", "2 Cuts Removed", "20s", "Remaining",
+                             "Next : Generate Sequence", "Open Brevola (PC/MAC)"}) {
+        EXPECT_TRUE(ScreenDriver::text(s, text)) << text;
+    }
+    host.advance(3000);
+    host.screenshot("editSession-summary");
+
+    // A second save does nothing.
+    s.saveSession();
+    EXPECT_EQ(record->cuts.size(), 6u);
+    EXPECT_EQ(ScreenDriver::events("session_save").size(), 1u);
+}
+
+TEST_F(SessionSave, SetupOptionsGoIntoTheRecord) {
+    struct Case {
+        const char* name;
+        json props;
+        json expected;  // sname, snum, ctags, rename (absent keys: absent)
+    };
+    const Case cases[] = {
+        {"all off", {{"optSeq", false}, {"seqName", "Seq"}, {"sceneNum", "3"}, {"optTag", false},
+                     {"clipTags", "c:Good"}, {"optRenameClip", false}},
+         json::object()},
+        {"all on", {{"optSeq", true}, {"seqName", "Seq"}, {"sceneNum", "3"}, {"optTag", true},
+                    {"clipTags", "c:Good"}, {"optRenameClip", true}},
+         {{"sname", "Seq"}, {"snum", "3"}, {"ctags", "c:Good"}, {"rename", true}}},
+        {"on but empty", {{"optSeq", true}, {"seqName", ""}, {"sceneNum", ""}, {"optTag", true},
+                          {"clipTags", ""}}, json::object()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::storage::resetBackend();  // no property of the case before
+        app.prepare();
+        storeCode(code);
+        for (auto it = c.props.begin(); it != c.props.end(); ++it) qd::app().setProp(it.key(), it.value());
+        EditScreen& s = app.enter();
+        app.begin(s);
+        host.advance(1000);
+        s.setEdit("check");
+        s.saveSession();
+        const json saved = *s.currentSession;
+        for (const char* key : {"sname", "snum", "ctags", "rename"}) {
+            EXPECT_EQ(saved.contains(key), c.expected.contains(key)) << key;
+            if (c.expected.contains(key)) EXPECT_EQ(saved[key], c.expected[key]) << key;
+        }
+        EXPECT_EQ(saved["idx"], 1) << "sessionIdx unset";
+        app.leave();
+        settle();
+    }
+}
+
+TEST_F(SessionSave, SaveWithoutEntriesOnlyTellsHowToEdit) {
+    EditScreen& s = app.enter();
+    s.confirmSave();  // before the start: no record
+    auto alert = ScreenDriver::openAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, "Brevola");
+    EXPECT_EQ(alert->text, "Swipe Up/Down to make edits to you video.");
+    EXPECT_EQ(alert->buttons, std::vector<std::string>{"OK"});
+    ASSERT_TRUE(app.tapAlertButton("OK"));
+
+    app.begin(s);
+    s.saveSession();
+    EXPECT_FALSE(s.sessionSaved);
+    EXPECT_TRUE(s.recordingActive);
+    EXPECT_TRUE(s.currentSession->cuts.empty());
+    EXPECT_TRUE(ScreenDriver::openAlert());
+}
+
+TEST_F(SessionSave, CancelDropsTheSessionAndGoesHome) {
+    EditScreen& s = recorded();
+    s.saveCurrentEditSession();
+    ASSERT_TRUE(ScreenDriver::progressFileExists());
+    s.confirmCancel();
+    auto alert = ScreenDriver::openAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, "Cancel Edit Session");
+    EXPECT_EQ(alert->text, "Are you sure you want to cancel this recording session?\r\n\r\n");
+    EXPECT_EQ(alert->buttons.size(), 3u);
+    for (const char* b : {"Cancel Session", "Save Session", "Continue"}) {
+        EXPECT_NE(std::find(alert->buttons.begin(), alert->buttons.end(), b), alert->buttons.end()) << b;
+    }
+    ASSERT_TRUE(app.tapAlertButton("Cancel Session"));
+    EXPECT_EQ(homeCount, 1);
+    EXPECT_FALSE(ScreenDriver::progressFileExists());
+    EXPECT_TRUE(ScreenDriver::events("session_save").empty());
+    auto files = engine::storage::listDirectory("", engine::storage::Folder::ApplicationSupport);
+    ASSERT_TRUE(files);
+    for (const auto& f : *files) EXPECT_EQ(f.find(".kstv"), std::string::npos) << f;
+}
+
+TEST_F(SessionSave, InProgressFileIsWrittenOnlyWhileRecording) {
+    EditScreen& s = app.enter();
+    s.saveCurrentEditSession();
+    EXPECT_FALSE(ScreenDriver::progressFileExists()) << "before the start";
+    app.begin(s);
+    host.advance(1000);
+    s.setEdit("mark");
+    brevola::saveCurrentEditSession();
+    ASSERT_TRUE(ScreenDriver::progressFileExists());
+    EXPECT_EQ(ScreenDriver::progressFile(), json(*s.currentSession));
+    s.saveSession();
+    EXPECT_FALSE(ScreenDriver::progressFileExists());
+    brevola::saveCurrentEditSession();
+    EXPECT_FALSE(ScreenDriver::progressFileExists()) << "after the save";
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#pragma once
+// The edit screen entered as the app enters it, for the tests of the session's
+// start, clock, save and plug-in hook: the scenes registered, the hidden web
+// view that tells the wall clock, usage events recorded by the analytics fake,
+// a home that only counts, and the modal alert read and tapped.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app_test_support.h"
+#include "app/config.h"
+#include "app/editSessionRecord.h"
+#include "app/main-ui.h"
+#include "app/sceneEditSession.h"
+#include "engine/display/stage.h"
+#include "engine/host/test_host.h"
+#include "engine/native/testing.h"
+#include "engine/platform/analytics.h"
+#include "engine/scene/scenes.h"
+#include "engine/storage/files.h"
+#include "engine/time/clock.h"
+#include "qd/app-utils.h"
+#include "qd/app.h"
+
+namespace editsession {
+
+using brevola::EditScreen;
+using brevola::EditSession;
+using nlohmann::json;
+
+class PlainScene : public engine::scene::Scene {};
+
+struct SeenAlert {
+    std::string title, text;
+    std::vector<std::string> buttons;  // display order
+};
+
+// The app's side of an edit screen: call prepare() once the host exists.
+struct ScreenDriver {
+    engine::host::TestHost& host;
+    int homeCount = 0;
+
+    void prepare() {
+        brevola::resetShell();
+        qd::resetApp();
+        brevola::unregisterPlugins();
+        brevola::config::applyEngineConfig();
+        qd::app().custui.goHome = [this] { ++homeCount; };
+        brevola::shell().makeTimeWebView();
+        engine::analytics::init("test");
+        if (auto* fake = engine::analytics::fake()) fake->events.clear();
+        if (!engine::scene::isRegistered("testElsewhere"))
+            engine::scene::registerScene("testElsewhere", [] { return std::make_unique<PlainScene>(); });
+        qd::app().firebaseStarted = true;
+        brevola::registerEditSessionScenes();
+        if (!engine::scene::isRegistered("sceneResetEdit")) brevola::registerResetEditScene();
+    }
+    void finish() {
+        brevola::unregisterPlugins();
+        brevola::resetShell();
+        qd::resetApp();
+    }
+
+    // Enters the edit screen; the screen of that entry.
+    EditScreen& enter() {
+        qd::app().gotoScene("sceneEditSession");
+        host.advance(50);
+        EditScreen* s = EditScreen::current();
+        EXPECT_NE(s, nullptr);
+        return *s;
+    }
+    // Leaves the edit screen for a plain scene.
+    void leave() {
+        qd::app().gotoScene("testElsewhere");
+        host.advance(1000);
+    }
+    // The sync overlay lets go and the session starts.
+    void begin(EditScreen& s) {
+        s.beginSession();
+        host.advance(10);
+    }
+    // The hidden web view's time page answers with this wall clock.
+    bool answerWallClock(double unixMs) {
+        auto view = brevola::shell().webView;
+        if (!view) return false;
+        const bool waiting = static_cast<bool>(brevola::shell().pendingTimeCallback);
+        char url[64];
+        std::snprintf(url, sizeof url, "time.htm?t=%.0f", unixMs);
+        engine::native::testing::fireUrlRequest(*view, url);
+        return waiting && !brevola::shell().pendingTimeCallback;
+    }
+
+    // Usage events as the analytics fake saw them: "category_action" -> labels.
+    static std::vector<std::string> events(const std::string& name) {
+        std::vector<std::string> out;
+        if (auto* fake = engine::analytics::fake()) {
+            for (const auto& e : fake->events) {
+                if (e.name == name) out.push_back(e.params.value("data", json()).dump());
+            }
+        }
+        return out;
+    }
+
+    static std::optional<SeenAlert> openAlert() {
+        auto layer = qd::app().alertPopup;
+        if (!layer || !layer->cbox || layer->closing) return std::nullopt;
+        SeenAlert seen;
+        if (layer->cbox->title) seen.title = layer->cbox->title->text();
+        if (layer->cbox->text) seen.text = layer->cbox->text->text();
+        for (const auto& b : layer->cbox->buttonList) seen.buttons.push_back(b->fields["alertOption"].value("t", ""));
+        return seen;
+    }
+    // Taps the open alert's button with this caption once it has scaled in; lets it close.
+    bool tapAlertButton(const std::string& caption) {
+        host.advance(400);
+        auto layer = qd::app().alertPopup;
+        if (!layer || !layer->cbox) return false;
+        for (const auto& b : layer->cbox->buttonList) {
+            if (b->fields["alertOption"].value("t", "") != caption) continue;
+            const auto p = apptest::centreOf(*b);
+            host.tap(p.x, p.y);
+            host.advance(250);
+            return true;
+        }
+        return false;
+    }
+
+    static bool progressFileExists() {
+        return engine::storage::exists(brevola::kProgressFileName, engine::storage::Folder::ApplicationSupport);
+    }
+    static json progressFile() {
+        return qd::app().loadTable(brevola::kProgressFileName, engine::storage::Folder::ApplicationSupport);
+    }
+    static void writeProgressText(const std::string& text) {
+        ASSERT_TRUE(engine::storage::writeFileAtomic(brevola::kProgressFileName,
+                                                     engine::storage::Folder::ApplicationSupport, text));
+    }
+    // The texts of the screen's view.
+    static const engine::display::Text* text(EditScreen& s, const std::string& t) {
+        return apptest::textObject(t, s.viewHandle().get());
+    }
+};
+
+}  // namespace editsession

@@ -10,6 +10,7 @@
 // fresh values. `EditScreen::current()` is the screen while it exists.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -393,7 +394,59 @@ public:
     };
     std::optional<std::vector<PickerItem>> pickerItems;
     std::shared_ptr<engine::display::DisplayObject> pickerAnchor;
+    // The swipe recogniser: one touch at a time on the touch surface.
+    enum class SwipeAxis { None, Vertical, Horizontal };
+    double swipeStartX = 0, swipeStartY = 0;
+    SwipeAxis swipeAxis = SwipeAxis::None;
+    bool swipeArmed = false;
+    bool swipeArmedAbove = false;  // the side the touch armed on (what to dim again)
+    std::optional<double> diagonalRefX;
+    // Double tap on a "check" tap button; double touch and hold on the keep and marker buttons.
+    std::optional<double> lastGoodTakeTapMillis;
+    std::shared_ptr<engine::display::DisplayObject> lastTouchedButton;
+    std::optional<double> lastButtonTouchMillis;
+    engine::time::TimerId holdTimer = 0;
+    // The touch surface's handler: every phase of every touch; true.
+    bool onSwipeTouch(const engine::input::TouchEvent& event);
+    // The tap buttons (by the target's `editType`, `editTypeExtra`); false, so
+    // the tap goes on beneath.
+    bool onButtonTap(const engine::input::TapEvent& event);
+    // The keep ("check") and marker ("mark") buttons; false, so the touch also
+    // reaches the touch surface.
+    bool onButtonTouch(const engine::input::TouchEvent& event);
+    void eventTouchHoldGo();
+    // Kind "check": the clip colours; any other: the marker colours. Nothing
+    // when the picker is already open.
+    void openColorPicker(const std::shared_ptr<engine::display::DisplayObject>& anchor, const std::string& kind);
+    // One circle of the picker at `angleDeg` (0 down, 90 right) from the
+    // anchor; extraKind "chapter" for the CHAPTER item.
+    PickerItem addPickerItem(int index, const std::shared_ptr<engine::display::DisplayObject>& anchor,
+                             double angleDeg, const NamedColor& color, const std::string& kind,
+                             const std::string& extraKind = "");
+    // Scale 1, then to 1.3 and back in 300 ms after 100 ms.
+    void pulseControl(const std::shared_ptr<engine::display::DisplayObject>& control);
+    // The corner icons' opacity fades (one running per icon).
+    std::map<const engine::display::DisplayObject*, engine::time::TransitionId> iconFades_;
+    std::map<const engine::display::DisplayObject*, engine::time::TransitionId> pulses_;
+    void fadeIcon(const std::shared_ptr<Image>& icon, double alpha);
     // ---- controller keys, sticks, shake (sceneEditSession-remote.cpp) -------
+    // The segment key's presses: engine times of the first and second press and release.
+    struct KeyPress {
+        std::optional<double> k1down, k1up, k2down, k2up;
+    };
+    struct KeyState {
+        std::map<std::string, KeyPress> keys;  // by logical name; only "segment" gets records
+    };
+    KeyState keyState;
+    // Key events of the remote; false (no key is claimed).
+    bool onKey(const engine::input::KeyEvent& event);
+    // 300 ms after the segment key's first release.
+    void checkSegmentKey();
+    void onAxisEvent(const engine::input::AxisEvent& event);
+    // A shake is a cut while the shake switch is on; true.
+    bool onShake(const engine::input::MotionEvent& event);
+    // The key echo in the bottom bar: shown for 1000 ms, then faded in 100 ms.
+    void showKeyEcho(const std::string& text);
     // ---- plug-in hook, in-progress save (sceneEditSession-plugin.cpp) -------
     // The plug-in's quick button, 5 right of the tag button's hit area; inert
     // until a session with a plug-in sets customIcon.

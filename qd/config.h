@@ -48,6 +48,8 @@ inline constexpr EnvironmentKey kEnvironmentKeys[] = {
     {"BREVOLA_WEB_URL", "web.site"},
     {"BREVOLA_PRODUCT_URL", "web.product"},
     {"BREVOLA_SERVICE_URL", "web.service"},
+    {"BREVOLA_GOPRO_URL", "camera.gopro"},
+    {"BREVOLA_SONY_URL", "camera.sony"},
 };
 
 // Keys whose values are secret wherever they occur in a record.

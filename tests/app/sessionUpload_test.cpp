@@ -257,6 +257,8 @@ TEST_F(SessionUpload, TwoUploadsInFlightEachMarkTheirOwnRecordAndScreen) {
         alertTexts.push_back(text);
         return std::shared_ptr<display::Group>();
     };
+    // The second ends well after the first, so the first ends while the second is the latest.
+    gateway.delayUploadsContaining("\"second\"", 1500);
     // The first: an edit upload whose screen the user leaves while it runs.
     auto first = savedRecord(5, "first");
     const std::string firstSent = brevola::sessionJsonText(*first);
@@ -274,6 +276,9 @@ TEST_F(SessionUpload, TwoUploadsInFlightEachMarkTheirOwnRecordAndScreen) {
     editScreen.group->removeSelf();
 
     ASSERT_TRUE(uploaded(first));
+    EXPECT_FALSE(second->sync);
+    EXPECT_EQ(shell->sessionToUpload, second);  // still the second's
+    EXPECT_FALSE(listScreen.group->removed());
     ASSERT_TRUE(uploaded(second));
     EXPECT_EQ(fileOf(*first)["sync"], 1);
     EXPECT_EQ(fileOf(*second)["sync"], 1);

@@ -179,7 +179,9 @@ public:
     // Draws the edit session's save summary; set by the edit session (empty = absent).
     std::function<void()> finishSaveInfo;
     // Uploads sessionToUpload under the stored sync code; the outcome comes later through uploadedDONE.
-    std::shared_ptr<SessionUpload> uploadSession(const std::string& kind);
+    // With a targetPath (a full path: the file the record was read from) a success rewrites that
+    // file; without one, the file named by getSessionFileName in the user-data folder.
+    std::shared_ptr<SessionUpload> uploadSession(const std::string& kind, const std::string& targetPath = "");
     // Asks the gateway for an upload address and PUTs the body there; `done` gets the
     // PUT's reply, or a reply with isError set when no address could be had.
     void uploadEditFile(const std::string& syncCode, const std::string& body,

@@ -95,10 +95,11 @@ Shell::UploadOverlaySlot& Shell::UploadOverlaySlot::operator=(const UploadOverla
 
 // ---- upload -----------------------------------------------------------------------------------
 
-std::shared_ptr<Upload> Shell::uploadSession(const std::string& kind) {
+std::shared_ptr<Upload> Shell::uploadSession(const std::string& kind, const std::string& targetPath) {
     auto upload = std::make_shared<Upload>();
     upload->record = sessionToUpload;
     upload->kind = kind;
+    upload->targetPath = targetPath;
     if (uploadingOverlay.waiting_) {
         upload->overlay = uploadingOverlay.value_;
         upload->overlayBound = true;
@@ -171,9 +172,16 @@ void Shell::uploadedDONE(const std::shared_ptr<Upload>& upload, const net::HttpR
     upload->state = Upload::State::Done;
     EditSession& record = *upload->record;
     record.sync = 1;
-    const std::string fileName = getSessionFileName(record);
-    if (fileName.empty() || !qd::app().saveTable(nlohmann::json(record), fileName)) {
-        qd::app().dlog("upload: the session file could not be written again:", fileName);
+    if (!upload->targetPath.empty()) {
+        // The file the record came from, whatever name the record would give today.
+        if (!engine::storage::writeFileAtomic(upload->targetPath, sessionJsonText(record))) {
+            qd::app().dlog("upload: the session file could not be written again:", upload->targetPath);
+        }
+    } else {
+        const std::string fileName = getSessionFileName(record);
+        if (fileName.empty() || !qd::app().saveTable(nlohmann::json(record), fileName)) {
+            qd::app().dlog("upload: the session file could not be written again:", fileName);
+        }
     }
     if (auto group = upload->overlay.group.lock()) {
         group->removeSelf();

@@ -23,6 +23,7 @@ struct Shell::SessionUpload {
     enum class State { Asking, Sending, Failed, Done };
     std::shared_ptr<EditSession> record;  // the same object the caller holds
     std::string kind;                     // "edit" or "hist"
+    std::string targetPath;               // the file a success rewrites; "": getSessionFileName's
     UploadOverlay overlay;
     bool overlayBound = false;            // overlay was given for this upload
     State state = State::Asking;

@@ -193,6 +193,20 @@ TEST_F(SessionSave, SetupOptionsGoIntoTheRecord) {
     }
 }
 
+TEST_F(SessionSave, SessionNameCannotLeaveTheUserDataFolder) {
+    qd::app().setVariable("sessionName", "../../outside/x");
+    EditScreen& s = app.enter();
+    app.begin(s);
+    host.advance(1000);
+    s.setEdit("check");
+    s.saveSession();
+    EXPECT_EQ(s.currentSession->name, "../../outside/x") << "the record keeps its name";
+    const std::string fileName = brevola::getSessionFileName(*s.currentSession);
+    EXPECT_EQ(fileName.find('/'), std::string::npos);
+    EXPECT_EQ(fileName.find(".."), std::string::npos);
+    EXPECT_EQ(savedFile(*s.currentSession), json(*s.currentSession));
+}
+
 TEST_F(SessionSave, SaveWithoutEntriesOnlyTellsHowToEdit) {
     EditScreen& s = app.enter();
     s.confirmSave();  // before the start: no record

@@ -321,6 +321,7 @@ bool EditScreen::showMarkerPanel(const TimelineMarker* marker) {
     chapter->x = m.left + m.Wv - 55;
     chapter->y = 100;
     auto chapterArea = chapter->addRect(0, 0, 90, 30);
+    chapterArea->setFillColor(0, 0, 0);
     chapterArea->alpha = 0.01;
     fxIcon = addImage(*chapter, "qd/img/ui/level-menu.png", -28, 0, 14, 18);
     fxCaption = addText(*chapter, "CHAPTER", s.btnfont1, 10, -16, 0, 1, display::TextAlign::Left);
@@ -397,6 +398,7 @@ EditScreen::AutoCloseToggle addAutoCloseToggle(Group& panel, const display::Grou
     t.group->x = right - 35;
     t.group->y = closeButton.y + 28;
     auto area = t.group->addRect(0, 0, 80, 20);
+    area->setFillColor(0, 0, 0);
     area->alpha = 0.01;
     t.check = addImage(*t.group, "qd/img/ui/check.png", -30, 0, 12, 12);
     t.caption = addText(*t.group, "AUTO CLOSE", shell().btnfont1, 9, -20, 0, 1, display::TextAlign::Left);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cameraModule.h"
 #include "app/links.h"
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
@@ -162,7 +163,7 @@ void EditScreen::create(const engine::scene::SceneEvent&) {
     touchSurface->setFillColor(0.2, 0.2, 0.2);
     touchSurface->addTouchListener([this, alive](const engine::input::TouchEvent& e) {
         if (alive.expired()) return true;
-        return true; /*WIRE return onSwipeTouch(e);*/
+        return onSwipeTouch(e);
     });
 
     // 2. Background and header; a tap on the band asks whether to leave.
@@ -247,15 +248,15 @@ void EditScreen::show(const engine::scene::SceneEvent& e) {
     const Shell& s = shell();
     if (s.remoteEnabled) {
         listenerIds_.push_back(engine::input::addKeyListener([this, alive](const engine::input::KeyEvent& k) {
-            return false; /*WIRE return !alive.expired() && onKey(k);*/
+            return !alive.expired() && onKey(k);
         }));
         listenerIds_.push_back(engine::input::addAxisListener([this, alive](const engine::input::AxisEvent& a) {
-            /*WIRE if (!alive.expired()) onAxisEvent(a);*/
+            if (!alive.expired()) onAxisEvent(a);
         }));
     }
     if (s.shake) {
         listenerIds_.push_back(engine::input::addMotionListener([this, alive](const engine::input::MotionEvent& mo) {
-            /*WIRE if (!alive.expired()) onShake(mo);*/
+            if (!alive.expired()) onShake(mo);
         }));
     }
 }
@@ -288,11 +289,11 @@ void EditScreen::buildControls() {
 
     auto tapHandler = [this, alive](const engine::input::TapEvent& e) {
         if (alive.expired()) return false;
-        return false; /*WIRE return onButtonTap(e);*/
+        return onButtonTap(e);
     };
     auto touchHandler = [this, alive](const engine::input::TouchEvent& e) {
         if (alive.expired()) return false;
-        return false; /*WIRE return onButtonTouch(e);*/
+        return onButtonTouch(e);
     };
     auto control = [&](const std::string& path, double w, double dx, double dy, double alpha, const char* type,
                        const char* extra, const char* name) {
@@ -412,7 +413,7 @@ void EditScreen::buildSyncOverlay(const std::string& name, double inset) {
         addText(o, name, s.font1, 20, cx, P + 75, 0.7);
         addText(o, "Press RECORD when count goes does to ZERO!", s.font1, 10, cx, P + 95, 0.5);
     } else {
-        /*WIRE cameraDriver = getCamera("gopro");*/
+        cameraDriver = getCamera("gopro");
         auto sync = addImage(o, "img/baseline_sync_white_48dp.png", cx, P, 40, 40, 0.5);
         animate(sync, {{Property::Rotation, -360}}, 6000, 0, ttime::easing::linear, 0);
         addImage(o, "img/baseline_camera_alt_white_48dp.png", cx - 80, P, 45, 45, 0.7);
@@ -569,7 +570,7 @@ bool EditScreen::switchSyncMode(const engine::input::TapEvent& event) {
 }
 
 bool EditScreen::backToSetup() {
-    // A camera driver would be stopped here; the lookup never gives one.
+    if (cameraDriver) cameraDriver->stopRecording();
     qd::app().audio->playSound("click");
     qd::app().gotoScene("sceneStartEdit");
     return true;
@@ -833,7 +834,7 @@ void EditScreen::buildStandbyOverlay(double inset) {
     const std::weak_ptr<int> alive = alive_;
     auto tapHandler = [this, alive](const engine::input::TapEvent& e) {
         if (alive.expired()) return false;
-        return false; /*WIRE return onButtonTap(e);*/
+        return onButtonTap(e);
     };
 
     StandbyOverlay& o = standbyOverlay;

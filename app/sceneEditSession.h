@@ -34,6 +34,7 @@ using engine::display::Rect;
 using engine::display::Text;
 
 struct SceneHeader;  // app/sceneChrome.h
+class CameraDriver;  // app/cameraModule.h
 
 // A colour of the marker or clip colour lists.
 struct NamedColor {
@@ -318,7 +319,7 @@ public:
     bool countdownMode = true;
     int countdownValue = 6;
     std::shared_ptr<Text> countdownText;   // the countdown's number (countdown mode only)
-    std::shared_ptr<void> cameraDriver;    // the camera lookup's driver: always none here
+    std::shared_ptr<CameraDriver> cameraDriver;  // the camera lookup's driver: always none here
     std::shared_ptr<Group> syncOverlay;
     std::shared_ptr<SceneHeader> header;
     std::shared_ptr<Rect> touchSurface;    // full screen, lowest; carries onSwipeTouch

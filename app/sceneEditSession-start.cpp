@@ -5,6 +5,7 @@
 #include "app/sceneEditSession.h"
 #include "engine/native/system.h"
 #include "engine/time/transitions.h"
+#include "qd/app-sync.h"
 #include "qd/app.h"
 
 namespace brevola {
@@ -38,6 +39,14 @@ std::string nonEmptyText(const Value& v) { return v.is_string() ? v.get<std::str
 
 }  // namespace
 
+void EditScreen::holdContentSync() {
+    if (!qd::app().sync) return;
+    qd::app().sync->setDeferred(true);
+    contentSyncHold = std::shared_ptr<void>(nullptr, [](void*) {
+        if (qd::App* a = qd::loadedApp(); a && a->sync) a->sync->setDeferred(false);
+    });
+}
+
 void EditScreen::startSession() {
     // A start pending when the screen was left finds no strip.
     if (!timeline.bar || timeline.bar->removed()) return;
@@ -49,6 +58,7 @@ void EditScreen::startSession() {
 
     engine::native::setIdleTimerEnabled(false);
     qd::app().logEvent("session", "start", "1");
+    holdContentSync();
 
     sessionSaved = false;
     recordingActive = true;

@@ -152,9 +152,13 @@ public:
 
     // ---- start and continuation (sceneEditSession-start.cpp) ----------------
     bool recordingActive = false;
+    // Holds the content sync off from the start until the screen goes, so
+    // no download competes with a recording.
+    std::shared_ptr<void> contentSyncHold;
     // The start; runs at most once per entry into the screen (later requests
     // are ignored, so a record once started is never replaced).
     void startSession();
+    void holdContentSync();
     bool sessionStarted = false;
     // The edit controls move from their entrance places to their own.
     void bringControlsIn();

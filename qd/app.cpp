@@ -108,6 +108,8 @@ App& app() {
     return *a;
 }
 
+App* loadedApp() { return theApp().get(); }
+
 void resetApp() { theApp().reset(); }
 
 App::App() {

@@ -193,7 +193,6 @@ public:
     // and do nothing once the object is gone.
     std::shared_ptr<const int> alive = std::make_shared<const int>(0);
 
-
     // ---- modules ------------------------------------------------------------
     std::unique_ptr<DebugSys> debugsys;
     std::unique_ptr<GameCenter> gamecenter;
@@ -355,6 +354,8 @@ public:
 
 // The one application object, loaded on first use.
 App& app();
+// The object when it has been loaded, without loading it.
+App* loadedApp();
 // Drops the object (tests); the next app() loads a fresh one.
 void resetApp();
 

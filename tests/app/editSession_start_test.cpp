@@ -4,6 +4,8 @@
 // panel with its api.
 #include "editSession_session_support.h"
 
+#include "qd/app-sync.h"
+
 namespace {
 
 using namespace editsession;
@@ -254,6 +256,29 @@ TEST_F(SessionStart, ContinuedPluginSessionReopensThePanelWithTheLoadedRecord) {
     EXPECT_EQ(handed[1], s.currentSession);
     EXPECT_EQ(s.currentSession->g1, json({{"hole", 4}}));
     EXPECT_EQ(s.currentSession->plugins, (std::vector<std::string>{"G1"}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace editsession;
+
+class SessionContentSync : public ::testing::Test {
+protected:
+    engine::host::TestHost host;
+    ScreenDriver app{host};
+    void SetUp() override { app.prepare(); }
+    void TearDown() override { app.finish(); }
+};
+
+TEST_F(SessionContentSync, HeldOffFromTheStartUntilTheScreenGoes) {
+    EditScreen& s = app.enter();
+    EXPECT_FALSE(qd::app().sync->deferred()) << "nothing records before the start";
+    app.begin(s);
+    EXPECT_TRUE(qd::app().sync->deferred());
+    app.leave();
+    EXPECT_FALSE(qd::app().sync->deferred());
 }
 
 }  // namespace

@@ -174,7 +174,9 @@ void Shell::uploadedDONE(const std::shared_ptr<Upload>& upload, const net::HttpR
     record.sync = 1;
     if (!upload->targetPath.empty()) {
         // The file the record came from, whatever name the record would give today.
-        if (!engine::storage::writeFileAtomic(upload->targetPath, sessionJsonText(record))) {
+        // Only a file of the app's own folders is rewritten.
+        if (!engine::storage::isInsideAppFolders(upload->targetPath) ||
+            !engine::storage::writeFileAtomic(upload->targetPath, sessionJsonText(record))) {
             qd::app().dlog("upload: the session file could not be written again:", upload->targetPath);
         }
     } else {

@@ -320,7 +320,11 @@ public:
 protected:
     void onRemoved() override {
         Container::onRemoved();
-        if (auto p = owner.lock()) p->dropLayers();
+        if (auto p = owner.lock()) {
+            p->dropLayers();
+            // The fields went with the area; the module keeps no platform widget.
+            for (auto& row : p->playerDisp) row.textField.reset();
+        }
     }
 };
 
@@ -521,9 +525,11 @@ void Golf::buildHoleBar(Group& origin) {
     la->x = 22;
     la->y = cy;
     la->rotation = 180;
+    la->name = "golf.prevArrow";
     auto ra = bar->addImage("img/play.png", 18, 18);
     ra->x = W - 22;
     ra->y = cy;
+    ra->name = "golf.nextArrow";
 
     const Color dark = hex("1f2028");
     const double barLeft = 44, barRight = W - 44;

@@ -341,6 +341,34 @@ TEST_F(ScreenTest, OptionsPanelClosesOnTapsButTheGuideAndMarginKeepIt) {
     EXPECT_FALSE(s.optionsPanel);
 }
 
+TEST_F(ScreenTest, SwipesEditThroughTheOptionsPanelAndTheStandbyLayer) {
+    EditScreen& s = start();
+    host.advance(1000);
+    s.showOptionsPanel();
+    const std::size_t before = s.currentSession->cuts.size();
+    host.drag(160, 300, 160, 200);  // up: keep
+    ASSERT_EQ(s.currentSession->cuts.size(), before + 1);
+    EXPECT_EQ(s.currentSession->cuts.back().e, "*");
+    EXPECT_TRUE(s.optionsPanel);  // a swipe is no tap
+    s.closeOptionsPanel();
+
+    // Standby: a tap on the red layer does nothing; SAVE above it still reacts.
+    host.advance(1000);
+    s.setEdit("pause");
+    host.advance(300);
+    ASSERT_EQ(s.editState, brevola::EditState::Standby);
+    const std::size_t inStandby = s.currentSession->cuts.size();
+    host.tap(160, 400);
+    host.advance(300);
+    EXPECT_EQ(s.currentSession->cuts.size(), inStandby);
+    EXPECT_EQ(s.editState, brevola::EditState::Standby);
+    host.drag(160, 300, 160, 200);  // a swipe resumes
+    EXPECT_EQ(s.editState, brevola::EditState::Rolling);
+    tapAt(*s.saveButton);
+    host.advance(300);
+    EXPECT_TRUE(qd::app().alertPopup);
+}
+
 TEST_F(ScreenTest, UndoLastCutAlertTurnsTheCutIntoAKeep) {
     EditScreen& s = start();
     host.advance(1000);

@@ -236,6 +236,7 @@ public:
     // Called by the edit actions, segments and the strip:
     std::shared_ptr<engine::native::TextField> nameField;  // the open panel's name field
     void closePanels();
+    // Folds the picker away; index: the picked colour, 1-based in the anchor's list.
     void closeColorPicker(std::optional<int> index = std::nullopt);
     bool showClipPanel(const TimelineSection& section);    // a tap on a section
     bool showMarkerPanel(const TimelineMarker* marker);    // a tap on a marker mark; null: editMarker

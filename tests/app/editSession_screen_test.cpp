@@ -416,6 +416,12 @@ TEST_F(ScreenTest, Screenshots) {
     s.showMarkerPanel(&*s.lastMarker);
     host.advance(400);
     EXPECT_FALSE(host.screenshot("editSession_markerSettings.png").empty());
+
+    leave();
+    qd::app().setProp("startSync", "start");
+    enter();
+    host.advance(1500);
+    EXPECT_FALSE(host.screenshot("editSession_tapToSync.png").empty());
 }
 
 }  // namespace

@@ -6,6 +6,13 @@
 
 #include "app/main-intro.h"
 #include "app/main-ui.h"
+#include "app/sceneStartEdit.h"
+#include "app/modG1.h"
+#include "app/overlayHelp.h"
+#include "app/sceneAbout.h"
+#include "app/sceneEditList.h"
+#include "app/sceneEditSession.h"
+#include "app/sceneHelp.h"
 #include "engine/audio/audio.h"
 #include "engine/codec/json.h"
 #include "engine/codec/random.h"
@@ -19,6 +26,14 @@ namespace brevola {
 
 void registerAppScenes() {
     registerHomeScene();
+    registerStartEditScene();
+    registerSceneEditList();
+    registerOverlayHelp();
+    registerHelpPageOverlays();
+    registerSceneHelp();
+    registerSceneAbout();
+    registerEditSessionScenes();
+    modG1::registerGolfPlugin();  // the golf scoring plug-in "G1" of the edit screen
 }
 
 void startApp(const nlohmann::json& launchArgs) {

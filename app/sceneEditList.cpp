@@ -296,7 +296,6 @@ void HistoryScreen::addRow(const std::shared_ptr<SessionListRow>& row, double to
         tick->y = mid;
         tick->name = "tick";
     } else if (row->uploadable()) {
-        std::weak_ptr<SessionListRow> weak = row;
         area->addTapListener([this, row](const engine::input::TapEvent&) {
             upload(row);
             return true;

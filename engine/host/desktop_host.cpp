@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "engine/display/render.h"
 #include "engine/display/stage.h"
 #include "engine/host/key_names.h"
+#include "engine/host/process_clock.h"
 #include "engine/host/qt_app.h"
 #include "engine/host/services.h"
 #include "engine/host/window_qt.h"
@@ -44,6 +46,8 @@ public:
         setMinimumSize(160, 240);
     }
 
+    std::function<void()> afterPaint;  // runs after each frame has been painted
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -52,6 +56,7 @@ protected:
         double dpr = devicePixelRatioF();
         painter.scale(1 / dpr, 1 / dpr);
         display::qt::paintStage(painter);
+        if (afterPaint) afterPaint();
     }
 
     void resizeEvent(QResizeEvent*) override {
@@ -138,6 +143,10 @@ private:
 struct CommandLine {
     std::string screenshot;  // --screenshot FILE: write the stage here before quitting
     int quitAfterMs = -1;    // --quit-after MS: close the window after MS ms
+    // --report-first-frame[=SCENE]: once a frame showing SCENE (default
+    // "main-intro") has been painted, print "first-frame-ms <ms since the
+    // process started>" and quit.
+    std::string firstFrameScene;
 };
 
 CommandLine parseCommandLine(int argc, char** argv) {
@@ -146,8 +155,25 @@ CommandLine parseCommandLine(int argc, char** argv) {
         if (std::strcmp(argv[i], "--screenshot") == 0) cl.screenshot = argv[++i];
         else if (std::strcmp(argv[i], "--quit-after") == 0) cl.quitAfterMs = std::atoi(argv[++i]);
     }
+    for (int i = 1; i < argc; ++i) {
+        const char* flag = "--report-first-frame";
+        const std::size_t n = std::strlen(flag);
+        if (std::strncmp(argv[i], flag, n) != 0) continue;
+        if (argv[i][n] == '\0') cl.firstFrameScene = "main-intro";
+        else if (argv[i][n] == '=' && argv[i][n + 1] != '\0') cl.firstFrameScene = argv[i] + n + 1;
+    }
     if (!cl.screenshot.empty() && cl.quitAfterMs < 0) cl.quitAfterMs = 1000;
     return cl;
+}
+
+// Is the current scene the named one, with its view on the stage and not
+// hidden or fully transparent (an entering fade starts at opacity 0)?
+bool sceneShows(const std::string& name) {
+    if (scene::currentSceneName() != name) return false;
+    const display::Group& view = scene::currentScene()->view();
+    const display::DisplayObject* top = &view;
+    while (top->parent()) top = top->parent();
+    return top == &display::stage().root() && view.effectivelyVisible();
 }
 
 }  // namespace
@@ -182,6 +208,16 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
         clock.restart();
         time::advance(ms);
     });
+
+    if (!cl.firstFrameScene.empty()) {
+        canvas->afterPaint = [canvas, name = cl.firstFrameScene, reported = false]() mutable {
+            if (reported || !sceneShows(name)) return;
+            reported = true;
+            std::printf("first-frame-ms %.1f\n", msSinceProcessStart());
+            std::fflush(stdout);
+            QTimer::singleShot(0, canvas, [canvas] { canvas->close(); });
+        };
+    }
 
     if (options.start) guard("start", options.start);
     window->show();

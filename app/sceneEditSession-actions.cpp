@@ -23,18 +23,7 @@ using engine::native::Haptic;
 
 namespace {
 
-// One transition of the given properties.
-ttime::TransitionId animate(const std::shared_ptr<ttime::Animatable>& target, std::vector<ttime::PropertyTarget> values,
-                            double time, double delay = 0, ttime::Easing easing = ttime::easing::linear,
-                            std::function<void()> done = {}) {
-    ttime::TransitionSpec t;
-    t.values = std::move(values);
-    t.time = time;
-    t.delay = delay;
-    t.easing = easing;
-    t.onComplete = std::move(done);
-    return ttime::transitionTo(target, std::move(t));
-}
+using ttime::animate;
 
 const display::Color kGreen{0, 1, 0};
 const display::Color kRed{1, 0, 0};

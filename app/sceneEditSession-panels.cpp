@@ -29,17 +29,7 @@ using engine::time::Property;
 
 namespace {
 
-ttime::TransitionId animate(const std::shared_ptr<ttime::Animatable>& target, std::vector<ttime::PropertyTarget> values,
-                            double time, double delay = 0, ttime::Easing easing = ttime::easing::linear,
-                            std::function<void()> done = {}) {
-    ttime::TransitionSpec t;
-    t.values = std::move(values);
-    t.time = time;
-    t.delay = delay;
-    t.easing = easing;
-    t.onComplete = std::move(done);
-    return ttime::transitionTo(target, std::move(t));
-}
+using ttime::animate;
 
 display::Color hex(std::string_view h) { return qd::AppUtils::hexToRGB(h); }
 

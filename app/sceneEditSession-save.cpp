@@ -45,17 +45,7 @@ void showOkAlert(const std::string& title, const std::string& text) {
     qd::app().showAlert(title, text, buttons, qd::AlertOptions{});
 }
 
-ttime::TransitionId animate(const std::shared_ptr<display::DisplayObject>& object,
-                            std::vector<ttime::PropertyTarget> values, double time, double delay = 0,
-                            ttime::Easing easing = ttime::easing::linear, int iterations = 1) {
-    ttime::TransitionSpec t;
-    t.values = std::move(values);
-    t.time = time;
-    t.delay = delay;
-    t.easing = easing;
-    t.iterations = iterations;
-    return ttime::transitionTo(object, std::move(t));
-}
+using ttime::animate;
 
 // Moves to `there` and back to `back` in `time` ms each way, without end
 // (until the object goes).

@@ -22,18 +22,7 @@ namespace ttime = engine::time;
 
 namespace {
 
-// One transition of the given properties.
-ttime::TransitionId animate(const std::shared_ptr<ttime::Animatable>& target, std::vector<ttime::PropertyTarget> values,
-                            double time, double delay = 0, ttime::Easing easing = ttime::easing::linear,
-                            std::function<void()> done = {}) {
-    ttime::TransitionSpec t;
-    t.values = std::move(values);
-    t.time = time;
-    t.delay = delay;
-    t.easing = easing;
-    t.onComplete = std::move(done);
-    return ttime::transitionTo(target, std::move(t));
-}
+using ttime::animate;
 
 constexpr const char* kMonoFont = "UbuntuMono-Regular.ttf";
 constexpr const char* kSegmentClr = "02a5e9";

@@ -42,18 +42,7 @@ constexpr const char* kMonoFont = "UbuntuMono-Regular.ttf";
 constexpr double kStartDelayMs = 250;  // from the request (or the 0) to the start
 constexpr double kRemoteStartWindowMs = 400;
 
-ttime::TransitionId animate(const std::shared_ptr<ttime::Animatable>& target, std::vector<ttime::PropertyTarget> values,
-                            double time, double delay = 0, ttime::Easing easing = ttime::easing::linear,
-                            int iterations = 1, std::function<void()> done = {}) {
-    ttime::TransitionSpec t;
-    t.values = std::move(values);
-    t.time = time;
-    t.delay = delay;
-    t.easing = easing;
-    t.iterations = iterations;
-    t.onComplete = std::move(done);
-    return ttime::transitionTo(target, std::move(t));
-}
+using ttime::animate;
 
 display::Color hex(std::string_view h) { return qd::AppUtils::hexToRGB(h); }
 

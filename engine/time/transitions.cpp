@@ -312,4 +312,21 @@ void resetTransitions() {
 
 }  // namespace detail
 
+TransitionId animate(const std::shared_ptr<Animatable>& target, std::vector<PropertyTarget> values, double time,
+                     double delay, Easing easing, std::function<void()> onComplete) {
+    return animate(target, std::move(values), time, delay, easing, 1, std::move(onComplete));
+}
+
+TransitionId animate(const std::shared_ptr<Animatable>& target, std::vector<PropertyTarget> values, double time,
+                     double delay, Easing easing, int iterations, std::function<void()> onComplete) {
+    TransitionSpec anim;
+    anim.values = std::move(values);
+    anim.time = time;
+    anim.delay = delay;
+    anim.easing = easing;
+    anim.iterations = iterations;
+    anim.onComplete = std::move(onComplete);
+    return transitionTo(target, std::move(anim));
+}
+
 }  // namespace engine::time

@@ -59,6 +59,14 @@ TransitionId transitionTo(const std::shared_ptr<Animatable>& target, TransitionS
 // Sets anim.values at once, then animates back to the values the target had.
 TransitionId transitionFrom(const std::shared_ptr<Animatable>& target, TransitionSpec anim);
 
+// Shorthand for the common case: `values` over `time` ms after `delay`, eased,
+// once, with an optional completion.
+TransitionId animate(const std::shared_ptr<Animatable>& target, std::vector<PropertyTarget> values, double time,
+                     double delay = 0, Easing easing = easing::linear, std::function<void()> onComplete = {});
+// The same, repeated `iterations` times (0 or less: without end).
+TransitionId animate(const std::shared_ptr<Animatable>& target, std::vector<PropertyTarget> values, double time,
+                     double delay, Easing easing, int iterations, std::function<void()> onComplete = {});
+
 // Cancelling runs onCancel. Return false when nothing was cancelled.
 bool cancelTransition(TransitionId id);
 bool cancelTransitions(const Animatable* target);

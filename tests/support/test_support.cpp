@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace testsupport {
 
 std::string outputDir() {
@@ -10,7 +12,8 @@ std::string outputDir() {
 }
 
 std::string freshDir(const std::string& name) {
-    auto dir = std::filesystem::path(BREVOLA_TEST_OUTPUT) / "tmp" / name;
+    // CTest runs test programs side by side: each process gets its own folder.
+    auto dir = std::filesystem::path(BREVOLA_TEST_OUTPUT) / "tmp" / (name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();

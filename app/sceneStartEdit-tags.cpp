@@ -141,7 +141,6 @@ void StartEditScreen::openSceneSelect() {
     const int currentNumber = shown ? static_cast<int>(*shown) : 1;
     // 2.
     addLabel(*panel, "Brevola Scene Number", m.cx, m.safeTop + 45, s.btnfont1, 18);
-    addLabel(*panel, "Choose the scene of this recording", m.cx, m.safeTop + 68, s.font1, 10, 0.6);
     // 3. 1 to 20 in rows of four.
     const double boxW = m.Wv / 5, gap = 10;
     const double firstX = m.cx - 1.5 * (boxW + gap);

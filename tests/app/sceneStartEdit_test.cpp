@@ -410,7 +410,9 @@ TEST_F(StartEditTest, EntryDialogIsTheFirstThatApplies) {
         StartEditScreen& s = enter();
         EXPECT_EQ(alertTitle(), c.title);
         EXPECT_EQ(s.nameField->text(), c.name);
-        if (!c.title.empty()) EXPECT_FALSE(onScreen(*s.nameField));
+        if (!c.title.empty()) {
+            EXPECT_FALSE(onScreen(*s.nameField));
+        }
         auto* sub = apptest::textObject(c.connected ? "RECORD & EDIT" : "Demo Edit Session", view());
         EXPECT_NE(sub, nullptr);
     }
@@ -438,7 +440,7 @@ TEST_F(StartEditTest, UnsavedSessionContinuesOrIsLeftForLater) {
     tapAlertButton("CONTINUE SESSION");
     EXPECT_EQ(takeNativeAlert(), "Session names can use only letters, numbers, spaces and dashes");
     EXPECT_EQ(var("sessionContinue"), true);
-    StartEditScreen& later = enter();
+    enter();
     EXPECT_EQ(var("sessionContinue"), false);
 
     // CONTINUE SESSION starts with the name the field holds.
@@ -447,7 +449,6 @@ TEST_F(StartEditTest, UnsavedSessionContinuesOrIsLeftForLater) {
     EXPECT_EQ(var("sessionContinue"), true);
     EXPECT_EQ(var("sessionName"), "brv7");
     EXPECT_EQ(engine::scene::currentSceneName(), "sceneEditSession");
-    (void)later;
 }
 
 // ---- clip-tag editor and scene-number picker ------------------------------------------------------------

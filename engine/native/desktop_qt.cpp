@@ -20,12 +20,16 @@
 #include <QWebEngineView>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/core/errors.h"
 #include "engine/display/stage.h"
 #include "engine/host/window_qt.h"
 #include "engine/native/backend.h"
 #include "engine/native/testing.h"
+#include "engine/scene/scenes.h"
 
 namespace engine::native {
 
@@ -38,6 +42,7 @@ struct Canvas {
     std::function<QWidget*()> widget;
     std::function<QRect(double, double, double, double)> map;
     std::unique_ptr<QWidget> standIn;  // smoke tests: a bare widget in place of the host's window
+    bool holdsEarlyWebViews = false;   // the host's window: see DesktopWeb
 
     double pixelsPerUnit() const {
         QRect r = map(0, 0, 100, 100);
@@ -49,6 +54,7 @@ std::shared_ptr<Canvas> hostCanvas() {
     auto c = std::make_shared<Canvas>();
     c->widget = [] { return host::canvasWidget(); };
     c->map = [](double x, double y, double w, double h) { return host::contentRectToWidget(x, y, w, h); };
+    c->holdsEarlyWebViews = true;
     return c;
 }
 
@@ -351,10 +357,102 @@ void allowWebEngineAsRoot() {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+// Calls back on every paint of the widget it watches.
+class PaintWatcher : public QObject {
+public:
+    explicit PaintWatcher(std::function<void()> painted) : painted_(std::move(painted)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> painted_;
+};
+
+// Web views asked for before the host's window is on screen (the home
+// screen's hidden one) are built once the window has painted its first scene
+// at rest: building the first web engine page takes a tenth of a second and
+// more, which would otherwise hold back the first frames. Until then a view
+// keeps its last load (a load replaces the one before it); its page events
+// come later, as they always come asynchronously.
 class DesktopWeb : public WebBackend {
 public:
-    explicit DesktopWeb(std::shared_ptr<WidgetLayer> layer) : layer_(std::move(layer)) {}
+    explicit DesktopWeb(std::shared_ptr<WidgetLayer> layer)
+        : layer_(std::move(layer)), watcher_([this] { windowPainted(); }) {}
     void create(WebView& view) override {
+        if (shouldHold()) {
+            held_.emplace_back(&view, std::nullopt);
+            return;
+        }
+        build(view);
+    }
+    void update(WebView& view) override {
+        if (heldEntry(&view)) return;  // applied when it is built
+        if (auto* page = pageOf(&view))
+            page->setBackgroundColor(view.background() ? QColor(Qt::white) : QColor(Qt::transparent));
+    }
+    void load(WebView& view, const WebLoad& load) override {
+        if (auto* entry = heldEntry(&view)) {
+            entry->second = load;
+            return;
+        }
+        auto* page = pageOf(&view);
+        if (!page) return;
+        page->expectOwnLoad();
+        if (load.kind == WebLoad::Kind::Html)
+            page->setHtml(qs(load.value), QUrl(qs(load.baseUrl)));
+        else
+            page->load(QUrl(qs(load.value)));
+    }
+    void stop(WebView& view) override {
+        if (auto* entry = heldEntry(&view)) {
+            entry->second.reset();
+            return;
+        }
+        if (auto* page = pageOf(&view)) page->triggerAction(QWebEnginePage::Stop);
+    }
+    void destroy(const WebView* view) override {
+        std::erase_if(held_, [view](const auto& entry) { return entry.first == view; });
+        if (auto* page = pageOf(view)) page->detach();
+        layer_->remove(view);
+    }
+
+private:
+    using HeldView = std::pair<WebView*, std::optional<WebLoad>>;
+
+    bool shouldHold() {
+        if (released_ || !layer_->canvas().holdsEarlyWebViews) return false;
+        QWidget* window = layer_->canvas().widget();
+        if (!window || (window->isVisible() && held_.empty())) return false;
+        if (!watching_) {
+            window->installEventFilter(&watcher_);
+            watching_ = true;
+        }
+        return true;
+    }
+    HeldView* heldEntry(const WebView* view) {
+        for (auto& entry : held_)
+            if (entry.first == view) return &entry;
+        return nullptr;
+    }
+    // Called before the paint: the frame being painted shows the scenes at rest.
+    void windowPainted() {
+        if (releasing_ || scene::inTransition()) return;
+        releasing_ = true;
+        QTimer::singleShot(0, &watcher_, [this] { buildHeld(); });
+    }
+    void buildHeld() {
+        if (QWidget* window = layer_->canvas().widget()) window->removeEventFilter(&watcher_);
+        released_ = true;
+        auto held = std::move(held_);
+        held_.clear();
+        for (auto& [view, pending] : held) {
+            build(*view);
+            if (pending) load(*view, *pending);
+        }
+    }
+    void build(WebView& view) {
         allowWebEngineAsRoot();
         WebView* v = &view;
         auto* widget = new QWebEngineView(layer_->canvas().widget());
@@ -367,33 +465,16 @@ public:
         layer_->add(v, widget);
         update(view);
     }
-    void update(WebView& view) override {
-        if (auto* page = pageOf(&view))
-            page->setBackgroundColor(view.background() ? QColor(Qt::white) : QColor(Qt::transparent));
-    }
-    void load(WebView& view, const WebLoad& load) override {
-        auto* page = pageOf(&view);
-        if (!page) return;
-        page->expectOwnLoad();
-        if (load.kind == WebLoad::Kind::Html)
-            page->setHtml(qs(load.value), QUrl(qs(load.baseUrl)));
-        else
-            page->load(QUrl(qs(load.value)));
-    }
-    void stop(WebView& view) override {
-        if (auto* page = pageOf(&view)) page->triggerAction(QWebEnginePage::Stop);
-    }
-    void destroy(const WebView* view) override {
-        if (auto* page = pageOf(view)) page->detach();
-        layer_->remove(view);
-    }
 
-private:
     NavigationPage* pageOf(const WebView* view) const {
         auto* widget = qobject_cast<QWebEngineView*>(layer_->find(view));
         return widget ? dynamic_cast<NavigationPage*>(widget->page()) : nullptr;
     }
+
     std::shared_ptr<WidgetLayer> layer_;
+    std::vector<HeldView> held_;
+    bool watching_ = false, releasing_ = false, released_ = false;
+    PaintWatcher watcher_;  // last: it goes first, with any build it has scheduled
 };
 
 // ---- system ---------------------------------------------------------------

@@ -182,7 +182,6 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
     CommandLine cl = parseCommandLine(argc, argv);
     ensureQtApp(argc, argv);
     installServices({.test = false});
-    input::controllers::start();
     input::motion::start();
 
     auto window = std::make_unique<CanvasWidget>();
@@ -225,6 +224,10 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
     QTimer::singleShot(0, [&] {
         clock.start();
         frameTimer.start();
+        // SDL's start-up takes some milliseconds: here it runs inside the
+        // first frame's interval instead of before the window shows. The
+        // devices present arrive on the first poll either way.
+        input::controllers::start();
         sendSystem(input::SystemEventType::Start);
     });
     if (cl.quitAfterMs >= 0) {

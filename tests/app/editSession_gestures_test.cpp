@@ -338,11 +338,13 @@ TEST_F(Gestures, PickerFansOutAroundItsAnchor) {
         }
         host.screenshot(std::string("editSession_picker_") + c.button);
         // Picking a colour folds the picker away.
+        // The picker's list goes with the pick: keep the circle's own handle.
+        const auto picked = items[1].group;
         const auto pick = at(*items[1].cir);
         host.tap(pick.x, pick.y);
         EXPECT_FALSE(s->pickerItems);
         host.advance(300);
-        EXPECT_TRUE(items[1].group->removed());
+        EXPECT_TRUE(picked->removed());
         again();
     }
 }

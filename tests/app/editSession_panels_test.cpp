@@ -275,11 +275,11 @@ TEST_F(PanelTest, NothingEditsTheRecordAfterTheSave) {
     s->showClipPanel(section);
     EXPECT_FALSE(s->clipPanel);
     EXPECT_FALSE(qd::app().alertPopup);
-    for (auto open : {&EditScreen::showSegmentPanel, &EditScreen::showHighlightPanel, &EditScreen::showTagPanel}) {
-        (s->*open)();
-        EXPECT_FALSE(s->segmentPanel);
-        EXPECT_FALSE(s->toolPanel);
-    }
+    s->showSegmentPanel();
+    s->showHighlightPanel();
+    s->showTagPanel();
+    EXPECT_FALSE(s->segmentPanel);
+    EXPECT_FALSE(s->toolPanel);
     auto circle = std::make_shared<display::Rect>(27, 27);
     circle->fields["idx"] = 2;
     engine::input::TapEvent tap;

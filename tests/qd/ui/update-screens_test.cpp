@@ -90,6 +90,7 @@ TEST_F(UpdateScreens, UpdatingScreenPulsesWhileShown) {
     auto icons = findImages(view, "Icon-xxxhdpi.png");
     ASSERT_EQ(icons.size(), 1u);
     auto* icon = icons[0];
+    const auto iconHandle = icon->handle();  // outlives the view, to see its removal
     EXPECT_DOUBLE_EQ(icon->y, updating->y - 60);
 
     EXPECT_FALSE(host.screenshot("updating-screen").empty());
@@ -107,7 +108,7 @@ TEST_F(UpdateScreens, UpdatingScreenPulsesWhileShown) {
     // Leaving the screen ends the pulse with its view.
     a->gotoScene("main-intro");
     host.advance(500);
-    EXPECT_TRUE(icon->removed());
+    EXPECT_TRUE(iconHandle->removed());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
 #include "app/sceneEditSession.h"
+#include "app/sceneEditSession-draw.h"
 #include "engine/native/text_field.h"
 #include "engine/time/transitions.h"
 #include "qd/app-utils.h"
@@ -31,7 +32,7 @@ namespace {
 
 using ttime::animate;
 
-display::Color hex(std::string_view h) { return qd::AppUtils::hexToRGB(h); }
+using editdraw::hex;
 
 const display::Color kWhite{1, 1, 1};
 const display::Color kSegmentBlue = hex("02a5e9");
@@ -42,32 +43,9 @@ const display::Color kAutoCloseOn{0, 0.7, 0};
 constexpr double kBottomBarHeight = 40;
 constexpr double kSlideMs = 150;
 
-std::shared_ptr<display::Text> addText(display::Group& parent, const std::string& text, const std::string& font,
-                                       double size, double x, double y, double alpha = 1,
-                                       display::TextAlign align = display::TextAlign::Center) {
-    display::TextOptions o;
-    o.text = text;
-    o.font = font;
-    o.fontSize = size;
-    o.x = x;
-    o.y = y;
-    o.align = align;
-    auto t = parent.addText(o);
-    t->setFillColor(kWhite);
-    t->alpha = alpha;
-    if (align == display::TextAlign::Left) t->anchorX = 0;
-    if (align == display::TextAlign::Right) t->anchorX = 1;
-    return t;
-}
+using editdraw::addText;
 
-std::shared_ptr<display::Image> addImage(display::Group& parent, const std::string& path, double x, double y, double w,
-                                         double h, double alpha = 1) {
-    auto image = parent.addImage(path, w, h);
-    image->x = x;
-    image->y = y;
-    image->alpha = alpha;
-    return image;
-}
+using editdraw::addImage;
 
 // A rounded button: a group at (x, y) with its rectangle and caption; the
 // listener goes on the group, which also carries the button's fields.

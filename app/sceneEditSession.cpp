@@ -8,6 +8,7 @@
 // Every timer and transition of the screen is owned by `alive_` or by an
 // object of its view, so that nothing of one entry runs once it is left.
 #include "app/sceneEditSession.h"
+#include "app/sceneEditSession-draw.h"
 
 #include <cmath>
 #include <functional>
@@ -44,34 +45,11 @@ constexpr double kRemoteStartWindowMs = 400;
 
 using ttime::animate;
 
-display::Color hex(std::string_view h) { return qd::AppUtils::hexToRGB(h); }
+using editdraw::hex;
 
-std::shared_ptr<display::Text> addText(display::Group& parent, const std::string& text, const std::string& font,
-                                       double size, double x, double y, double alpha = 1,
-                                       display::TextAlign align = display::TextAlign::Center) {
-    display::TextOptions o;
-    o.text = text;
-    o.font = font;
-    o.fontSize = size;
-    o.x = x;
-    o.y = y;
-    o.align = align;
-    auto t = parent.addText(o);
-    t->setFillColor(1, 1, 1);
-    t->alpha = alpha;
-    if (align == display::TextAlign::Left) t->anchorX = 0;
-    if (align == display::TextAlign::Right) t->anchorX = 1;
-    return t;
-}
+using editdraw::addText;
 
-std::shared_ptr<display::Image> addImage(display::Group& parent, const std::string& path, double x, double y, double w,
-                                         double h, double alpha = 1) {
-    auto image = parent.addImage(path, w, h);
-    image->x = x;
-    image->y = y;
-    image->alpha = alpha;
-    return image;
-}
+using editdraw::addImage;
 
 // A listener that stops taps or touches.
 bool swallow() { return true; }

@@ -1,0 +1,45 @@
+#pragma once
+// Drawing helpers shared by the edit screen's files: white texts and images
+// placed in one call, colours from hex text.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/display/display.h"
+#include "qd/app-utils.h"
+
+namespace brevola::editdraw {
+
+inline engine::display::Color hex(std::string_view h) { return qd::AppUtils::hexToRGB(h); }
+
+// A white text at (x, y); left or right alignment anchors it at that edge.
+inline std::shared_ptr<engine::display::Text> addText(engine::display::Group& parent, const std::string& text,
+                                                      const std::string& font, double size, double x, double y,
+                                                      double alpha = 1,
+                                                      engine::display::TextAlign align = engine::display::TextAlign::Center) {
+    engine::display::TextOptions o;
+    o.text = text;
+    o.font = font;
+    o.fontSize = size;
+    o.x = x;
+    o.y = y;
+    o.align = align;
+    auto t = parent.addText(o);
+    t->setFillColor(1, 1, 1);
+    t->alpha = alpha;
+    if (align == engine::display::TextAlign::Left) t->anchorX = 0;
+    if (align == engine::display::TextAlign::Right) t->anchorX = 1;
+    return t;
+}
+
+inline std::shared_ptr<engine::display::Image> addImage(engine::display::Group& parent, const std::string& path, double x,
+                                                        double y, double w, double h, double alpha = 1) {
+    auto image = parent.addImage(path, w, h);
+    image->x = x;
+    image->y = y;
+    image->alpha = alpha;
+    return image;
+}
+
+}  // namespace brevola::editdraw

@@ -27,12 +27,12 @@ const display::Color kWhite{1, 1, 1, 1};
 
 void tween(const std::shared_ptr<display::DisplayObject>& object, std::vector<etime::PropertyTarget> values,
            double time, double delay = 0, etime::Easing easing = etime::easing::linear) {
-    etime::TransitionSpec spec;
-    spec.values = std::move(values);
-    spec.time = time;
-    spec.delay = delay;
-    spec.easing = easing;
-    etime::transitionTo(object, std::move(spec));
+    etime::TransitionSpec anim;
+    anim.values = std::move(values);
+    anim.time = time;
+    anim.delay = delay;
+    anim.easing = easing;
+    etime::transitionTo(object, std::move(anim));
 }
 
 std::shared_ptr<display::Text> text(display::Group& group, const std::string& s, double x, double y,

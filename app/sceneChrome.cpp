@@ -33,13 +33,13 @@ const display::Color kBlack{0, 0, 0, 1};
 etime::TransitionId tween(const std::shared_ptr<display::DisplayObject>& object,
                           std::vector<etime::PropertyTarget> values, double time, double delay = 0,
                           etime::Easing easing = etime::easing::linear, std::function<void()> onComplete = {}) {
-    etime::TransitionSpec spec;
-    spec.values = std::move(values);
-    spec.time = time;
-    spec.delay = delay;
-    spec.easing = easing;
-    spec.onComplete = std::move(onComplete);
-    return etime::transitionTo(object, std::move(spec));
+    etime::TransitionSpec anim;
+    anim.values = std::move(values);
+    anim.time = time;
+    anim.delay = delay;
+    anim.easing = easing;
+    anim.onComplete = std::move(onComplete);
+    return etime::transitionTo(object, std::move(anim));
 }
 
 std::shared_ptr<display::Text> addText(display::Group& group, const std::string& text, double x, double y,
@@ -78,12 +78,12 @@ void addBobbingPointer(display::Group& group, double x, double y) {
     auto pointer = addImage(group, "img/target3-small.png", x, y, 8, 8);
     pointer->anchorY = 0.05;
     pointer->rotation = 21;
-    etime::TransitionSpec spec;
-    spec.values = {{Property::AnchorY, 0.95}};
-    spec.time = 1800;
-    spec.easing = etime::easing::continuousLoop;
-    spec.iterations = 0;
-    etime::transitionTo(pointer, std::move(spec));
+    etime::TransitionSpec anim;
+    anim.values = {{Property::AnchorY, 0.95}};
+    anim.time = 1800;
+    anim.easing = etime::easing::continuousLoop;
+    anim.iterations = 0;
+    etime::transitionTo(pointer, std::move(anim));
 }
 
 std::shared_ptr<display::Image> addRecordDot(display::Group& group, double x, double y) {

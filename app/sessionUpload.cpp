@@ -38,11 +38,11 @@ bool isWebAddress(const std::string& url) {
 void fadeTo(const engine::display::WeakHandle<engine::display::DisplayObject>& weak, double alpha) {
     auto object = weak.lock();
     if (!object) return;
-    ttime::TransitionSpec spec;
-    spec.values = {{ttime::Property::Alpha, alpha}};
-    spec.time = 200;
-    spec.delay = 600;
-    ttime::transitionTo(object, spec);
+    ttime::TransitionSpec anim;
+    anim.values = {{ttime::Property::Alpha, alpha}};
+    anim.time = 200;
+    anim.delay = 600;
+    ttime::transitionTo(object, anim);
 }
 
 // Starts (or starts again) one upload under the stored sync code.

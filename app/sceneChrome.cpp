@@ -475,4 +475,29 @@ bool Shell::onTimeUrl(const engine::native::UrlRequestEvent& event) {
     return true;
 }
 
+// ---- title-only scenes ----------------------------------------------------------
+
+namespace {
+
+class TitleOnlyScene : public engine::scene::Scene {
+public:
+    explicit TitleOnlyScene(std::string title) : title_(std::move(title)) {}
+    void create(const engine::scene::SceneEvent&) override {
+        auto& v = view();
+        const auto m = ScreenMeasures::current();
+        auto under = v.addRect(m.cx, m.top + m.Hv / 2, m.Wv, m.Hv);
+        under->setFillColor(0.2, 0.2, 0.2);
+        shell().setupScene(v, true, title_, title_);
+    }
+
+private:
+    std::string title_;
+};
+
+}  // namespace
+
+std::unique_ptr<engine::scene::Scene> makeTitleOnlyScene(std::string title) {
+    return std::make_unique<TitleOnlyScene>(std::move(title));
+}
+
 }  // namespace brevola

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/display/display.h"
+#include "engine/scene/scenes.h"
 
 namespace brevola {
 
@@ -59,5 +60,9 @@ public:
     engine::display::WeakHandle<engine::display::DisplayObject> butt;
     bool started = false;  // the first run draws an initial delay, later ones none
 };
+
+// A scene of the background and a header with `title` as title and subtitle,
+// nothing else; the header's default back handler leads home.
+std::unique_ptr<engine::scene::Scene> makeTitleOnlyScene(std::string title);
 
 }  // namespace brevola

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <memory>
 
+#include "app/drawHelpers.h"
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
 #include "engine/display/stage.h"
@@ -24,21 +25,6 @@ namespace {
 
 const display::Color kWhite{1, 1, 1, 1};
 
-std::shared_ptr<display::Text> addLabel(display::Group& group, const std::string& text, const std::string& font,
-                                        double size, double x, double y, double alpha = 1) {
-    display::TextOptions o;
-    o.text = text;
-    o.font = font;
-    o.fontSize = size;
-    o.x = x;
-    o.y = y;
-    o.align = display::TextAlign::Center;
-    auto t = group.addText(o);
-    t->setFillColor(kWhite);
-    t->alpha = alpha;
-    return t;
-}
-
 // The close icon, 17 in from the box's top and right edges.
 void addCloseIcon(display::Group& box, double W, double top) {
     auto icon = box.addImage("qd/img/ui/close.png", 18, 18);
@@ -54,7 +40,7 @@ void addOkBar(display::Group& box, double W, double H, const std::string& font) 
     auto bar = box.addRoundedRect(0, y, W - 15, 40, 5);
     bar->setFillColor(kWhite);
     bar->alpha = 0.1;
-    addLabel(box, "OK", font, 14, 0, y);
+    draw::addText(box, "OK", font, 14, 0, y);
 }
 
 // The alert's content box when the alert is the framework's own.
@@ -179,7 +165,7 @@ bool Shell::syncCodeTap() {
     const bool isConnected = connected;
 
     // 1-3: subtitle, close icon, the three-step diagram.
-    auto subtitle = addLabel(*box, isConnected ? "Process media with Brevola Sequencer"
+    auto subtitle = draw::addText(*box, isConnected ? "Process media with Brevola Sequencer"
                                                : "Connect Brevola Mobile with your PC/MAC",
                              font1, 12, 0, top + 42, 0.7);
     addCloseIcon(*box, W, top);
@@ -194,25 +180,25 @@ bool Shell::syncCodeTap() {
         shell().goDownload();
         return true;
     });
-    auto heading = addLabel(*box, isConnected ? "Brevola Sequencer (PC/MAC)" : "Download Brevola (PC/MAC)", btnfont1,
+    auto heading = draw::addText(*box, isConnected ? "Brevola Sequencer (PC/MAC)" : "Download Brevola (PC/MAC)", btnfont1,
                             15, 0, dlTop + 20);
 
     if (!isConnected) {
         // 5: where to browse to on the computer.
-        auto browse = addLabel(*box, "ON YOUR COMPUTER BROWSE TO", font1, 11, 0, heading->y + 16, 0.6);
+        auto browse = draw::addText(*box, "ON YOUR COMPUTER BROWSE TO", font1, 11, 0, heading->y + 16, 0.6);
         const double fieldY = browse->y + 33;
         auto field = box->addRoundedRect(0, fieldY, W - 40, 35, 4);
         field->setFillColor(0, 0, 0);
         field->alpha = 0.3;
-        auto address = addLabel(*box, productPageUrl(kPageGo), font1, 16, 0, fieldY);
-        addLabel(*box, "Process media & edit your video!", font1, 9, 0, address->y + 26, 0.6);
+        auto address = draw::addText(*box, productPageUrl(kPageGo), font1, 16, 0, fieldY);
+        draw::addText(*box, "Process media & edit your video!", font1, 9, 0, address->y + 26, 0.6);
     } else {
         // 6: the four steps, left-aligned.
         const char* steps[] = {"1. Start Brevola on your computer", "2. Select media files",
                                "3. Generate sequences/timelines", "4. Import and edit your video!"};
         double y = heading->y + 22;
         for (const char* step : steps) {
-            auto t = addLabel(*box, step, font1, 11, -W / 2 + 20, y, 0.8);
+            auto t = draw::addText(*box, step, font1, 11, -W / 2 + 20, y, 0.8);
             t->align = display::TextAlign::Left;
             t->anchorX = 0;
             y += 16;
@@ -226,9 +212,9 @@ bool Shell::syncCodeTap() {
     auto panel = box->addRoundedRect(0, panelMid, dlW, panelH, 6);
     panel->setFillColor(kWhite);
     panel->alpha = 0.05;
-    addLabel(*box, isConnected ? "SYNC CODE" : "START BREVOLA (PC/MAC) & SET SYNC CODE", font1, 9, 0,
+    draw::addText(*box, isConnected ? "SYNC CODE" : "START BREVOLA (PC/MAC) & SET SYNC CODE", font1, 9, 0,
              panelTop + panelH - 15, 0.5);
-    if (const std::string code = syncCode(); !code.empty()) addLabel(*box, code, font1, 25, 0, panelMid - 7);
+    if (const std::string code = syncCode(); !code.empty()) draw::addText(*box, code, font1, 25, 0, panelMid - 7);
 
     // 8
     addOkBar(*box, W, H, font1);
@@ -256,7 +242,7 @@ bool Shell::showWelcomeScreen() {
     const double W = box->rr->width(), H = box->rr->height();
     const double top = box->rr->y - H / 2;
     const Value& title = record.value("title", Value());
-    addLabel(*box, title.is_string() ? title.get<std::string>() : "", font1, 12, 0, top + 42, 0.7);
+    draw::addText(*box, title.is_string() ? title.get<std::string>() : "", font1, 12, 0, top + 42, 0.7);
     addCloseIcon(*box, W, top);
     addOkBar(*box, W, H, font1);
 

@@ -17,7 +17,7 @@
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
 #include "app/sceneEditSession.h"
-#include "app/sceneEditSession-draw.h"
+#include "app/drawHelpers.h"
 #include "engine/native/text_field.h"
 #include "engine/time/transitions.h"
 #include "qd/app-utils.h"
@@ -32,7 +32,7 @@ namespace {
 
 using ttime::animate;
 
-using editdraw::hex;
+using draw::hex;
 
 const display::Color kWhite{1, 1, 1};
 const display::Color kSegmentBlue = hex("02a5e9");
@@ -43,9 +43,9 @@ const display::Color kAutoCloseOn{0, 0.7, 0};
 constexpr double kBottomBarHeight = 40;
 constexpr double kSlideMs = 150;
 
-using editdraw::addText;
+using draw::addText;
 
-using editdraw::addImage;
+using draw::addImage;
 
 // A rounded button: a group at (x, y) with its rectangle and caption; the
 // listener goes on the group, which also carries the button's fields.

@@ -8,7 +8,7 @@
 // Every timer and transition of the screen is owned by `alive_` or by an
 // object of its view, so that nothing of one entry runs once it is left.
 #include "app/sceneEditSession.h"
-#include "app/sceneEditSession-draw.h"
+#include "app/drawHelpers.h"
 
 #include <cmath>
 #include <functional>
@@ -45,11 +45,11 @@ constexpr double kRemoteStartWindowMs = 400;
 
 using ttime::animate;
 
-using editdraw::hex;
+using draw::hex;
 
-using editdraw::addText;
+using draw::addText;
 
-using editdraw::addImage;
+using draw::addImage;
 
 // A listener that stops taps or touches.
 bool swallow() { return true; }

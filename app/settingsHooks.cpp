@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/drawHelpers.h"
 #include "app/links.h"
 #include "app/main-ui.h"
 #include "app/remoteProfiles.h"
@@ -33,21 +34,6 @@ const display::Color kWhite{1, 1, 1, 1};
 std::string textProp(const char* key) {
     Value v = qd::app().getProp(key);
     return v.is_string() ? v.get<std::string>() : std::string();
-}
-
-std::shared_ptr<display::Text> addLabel(display::Group& group, const std::string& text, const std::string& font,
-                                        double size, double x, double y, double alpha = 1) {
-    display::TextOptions o;
-    o.text = text;
-    o.font = font;
-    o.fontSize = size;
-    o.x = x;
-    o.y = y;
-    o.align = display::TextAlign::Center;
-    auto t = group.addText(o);
-    t->setFillColor(kWhite);
-    t->alpha = alpha;
-    return t;
 }
 
 void paint(display::DisplayObject& object, const Value& colour) {
@@ -218,7 +204,7 @@ display::Handle Shell::settingsExtraButtonsHook(display::Container& container, c
     };
     for (const Placed& p : {Placed{&kShake, "Shake to cut", 75}, Placed{&kVibrate, "Vibrate", -75}}) {
         placeSwitchIcon(container, *p.sw, p.x, switchY);
-        addLabel(container, p.label, s.font1, 8, p.x, switchY - 35.0 / 2 - 11);
+        draw::addText(container, p.label, s.font1, 8, p.x, switchY - 35.0 / 2 - 11);
     }
 
     // The buttons, one row step apart.
@@ -254,9 +240,9 @@ display::Handle Shell::settingsExtraButtonsHook(display::Container& container, c
     box->setFillColor(kWhite);
     box->alpha = 0.1;
     box->addTapListener([](const TapEvent&) { return shell().syncCodeTap(); });
-    addLabel(container, "SYNC CODE", s.font1, 9, at.x, boxTop + boxH - 15, 0.5);
+    draw::addText(container, "SYNC CODE", s.font1, 9, at.x, boxTop + boxH - 15, 0.5);
     const std::string code = s.syncCode();
-    addLabel(container, code.empty() ? "..." : code, s.font1, 25, at.x, boxMid - 8);
+    draw::addText(container, code.empty() ? "..." : code, s.font1, 25, at.x, boxMid - 8);
     if (code.empty()) s.getAccount();
     return nullptr;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Drawing helpers shared by the edit screen's files: white texts and images
-// placed in one call, colours from hex text.
+// Drawing helpers the app's screens share: white texts and images placed in
+// one call, colours from hex text.
 
 #include <memory>
 #include <string>
@@ -9,7 +9,7 @@
 #include "engine/display/display.h"
 #include "qd/app-utils.h"
 
-namespace brevola::editdraw {
+namespace brevola::draw {
 
 inline engine::display::Color hex(std::string_view h) { return qd::AppUtils::hexToRGB(h); }
 
@@ -42,4 +42,4 @@ inline std::shared_ptr<engine::display::Image> addImage(engine::display::Group& 
     return image;
 }
 
-}  // namespace brevola::editdraw
+}  // namespace brevola::draw

@@ -410,16 +410,7 @@ bool EditScreen::showSegmentPanel() {
     auto square = end.group->addRect(-bw / 2 + 16, 0, 10, 10);
     square->setFillColor(kWhite);
 
-    addText(p, "USE SEGMENTS TO ORGANIZE/FIND SECTIONS OF YOUR VIDEOS", shell().font1, 8, m.cx, 145, 0.6);
-    auto close = addButton(p, "CLOSE", m.cx, 180, 120, 30, {0, 0, 0}, 0.4, 12,
-                           [this, alive](const engine::input::TapEvent&) {
-                               if (!alive.expired()) closePanels();
-                               return true;
-                           });
-    autoCloseToggle = addAutoCloseToggle(p, *close.group, [this, alive] {
-        if (!alive.expired()) toggleAutoClose();
-    });
-    drawAutoClose();
+    addPanelFooter(p, "USE SEGMENTS TO ORGANIZE/FIND SECTIONS OF YOUR VIDEOS");
     return true;
 }
 
@@ -454,7 +445,16 @@ bool EditScreen::showHighlightPanel() {
         b.group->fields["highlightTime"] = lengths[i].seconds;
         b.group->fields["highlightLabel"] = lengths[i].caption;
     }
-    addText(p, "ADD TO HIGHLIGHT REEL", shell().font1, 8, m.cx, 145, 0.6);
+    addPanelFooter(p, "ADD TO HIGHLIGHT REEL");
+    return true;
+}
+
+// The foot of the Stream Segment and New Highlight panels: the hint, CLOSE and
+// the AUTO CLOSE toggle beside it.
+void EditScreen::addPanelFooter(Group& p, const std::string& hint) {
+    const ScreenMeasures m = ScreenMeasures::current();
+    const std::weak_ptr<int> alive = alive_;
+    addText(p, hint, shell().font1, 8, m.cx, 145, 0.6);
     auto close = addButton(p, "CLOSE", m.cx, 180, 120, 30, {0, 0, 0}, 0.4, 12,
                            [this, alive](const engine::input::TapEvent&) {
                                if (!alive.expired()) closePanels();
@@ -464,7 +464,6 @@ bool EditScreen::showHighlightPanel() {
         if (!alive.expired()) toggleAutoClose();
     });
     drawAutoClose();
-    return true;
 }
 
 // ---- Tag Clips ----------------------------------------------------------------------

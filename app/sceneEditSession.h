@@ -276,6 +276,7 @@ public:
     };
     AutoCloseToggle autoCloseToggle;
     void drawAutoClose();
+    void addPanelFooter(Group& panel, const std::string& hint);
     void toggleAutoClose();
     // Marker Settings' swatches (markerColors order) and CHAPTER toggle.
     std::vector<std::shared_ptr<Group>> markerSwatches;

@@ -11,7 +11,6 @@ namespace engine::host {
 
 void ensureQtApp(int& argc, char** argv) {
     if (QCoreApplication::instance()) return;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     new QApplication(argc, argv);  // lives for the whole process
 }
 

@@ -1,6 +1,4 @@
 // The desktop backends: Qt widgets over the desktop host's canvas.
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
@@ -16,8 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +26,7 @@
 #include "engine/host/window_qt.h"
 #include "engine/native/backend.h"
 #include "engine/native/testing.h"
+#include "engine/native/web_engine_qt.h"
 #include "engine/scene/scenes.h"
 
 namespace engine::native {
@@ -331,32 +329,6 @@ private:
 
 // ---- web views ------------------------------------------------------------
 
-// Offers every main-frame navigation to the view's listener, except the
-// one the app itself started last.
-class NavigationPage : public QWebEnginePage {
-public:
-    NavigationPage(WebView* view, QObject* parent) : QWebEnginePage(parent), view_(view) {}
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (!isMainFrame) return true;
-        if (ownLoads_ > 0) {
-            --ownLoads_;
-            return true;
-        }
-        return view_ ? view_->offerNavigation(url.toString().toStdString()) : false;
-    }
-    void expectOwnLoad() { ownLoads_ = 1; }
-    void detach() { view_ = nullptr; }
-
-private:
-    WebView* view_;
-    int ownLoads_ = 0;
-};
-
-void allowWebEngineAsRoot() {
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
-
 // Calls back on every paint of the widget it watches.
 class PaintWatcher : public QObject {
 public:
@@ -389,32 +361,35 @@ public:
     }
     void update(WebView& view) override {
         if (heldEntry(&view)) return;  // applied when it is built
-        if (auto* page = pageOf(&view))
-            page->setBackgroundColor(view.background() ? QColor(Qt::white) : QColor(Qt::transparent));
+        if (QWidget* widget = layer_->find(&view))
+            webengine::module()->setBackground(widget, view.background() ? QColor(Qt::white) : QColor(Qt::transparent));
     }
     void load(WebView& view, const WebLoad& load) override {
         if (auto* entry = heldEntry(&view)) {
             entry->second = load;
             return;
         }
-        auto* page = pageOf(&view);
-        if (!page) return;
-        page->expectOwnLoad();
+        QWidget* widget = layer_->find(&view);
+        if (!widget) {
+            failLater(view);
+            return;
+        }
         if (load.kind == WebLoad::Kind::Html)
-            page->setHtml(qs(load.value), QUrl(qs(load.baseUrl)));
+            webengine::module()->setHtml(widget, qs(load.value), QUrl(qs(load.baseUrl)));
         else
-            page->load(QUrl(qs(load.value)));
+            webengine::module()->load(widget, QUrl(qs(load.value)));
     }
     void stop(WebView& view) override {
         if (auto* entry = heldEntry(&view)) {
             entry->second.reset();
             return;
         }
-        if (auto* page = pageOf(&view)) page->triggerAction(QWebEnginePage::Stop);
+        if (QWidget* widget = layer_->find(&view)) webengine::module()->stop(widget);
     }
     void destroy(const WebView* view) override {
         std::erase_if(held_, [view](const auto& entry) { return entry.first == view; });
-        if (auto* page = pageOf(view)) page->detach();
+        std::erase(failed_, view);
+        if (QWidget* widget = layer_->find(view)) webengine::module()->detach(widget);
         layer_->remove(view);
     }
 
@@ -452,27 +427,33 @@ private:
             if (pending) load(*view, *pending);
         }
     }
+    // Without the web engine module a view stays a blank area whose loads fail.
     void build(WebView& view) {
-        allowWebEngineAsRoot();
+        webengine::Module* engine = webengine::module();
+        if (!engine) {
+            failed_.push_back(&view);
+            return;
+        }
         WebView* v = &view;
-        auto* widget = new QWebEngineView(layer_->canvas().widget());
-        auto* page = new NavigationPage(v, widget);
-        widget->setPage(page);
-        QObject::connect(widget, &QWebEngineView::loadFinished, [v](bool ok) {
-            v->loadFinished(ok, ok ? "" : "the page did not load");
-        });
-        widget->hide();
-        layer_->add(v, widget);
+        webengine::PageHooks hooks;
+        hooks.navigation = [v](const QUrl& url) { return v->offerNavigation(url.toString().toStdString()); };
+        hooks.loadFinished = [v](bool ok) { v->loadFinished(ok, ok ? "" : "the page did not load"); };
+        layer_->add(v, engine->createView(layer_->canvas().widget(), std::move(hooks)));
         update(view);
     }
 
-    NavigationPage* pageOf(const WebView* view) const {
-        auto* widget = qobject_cast<QWebEngineView*>(layer_->find(view));
-        return widget ? dynamic_cast<NavigationPage*>(widget->page()) : nullptr;
+    // Its page events come asynchronously, as a real page's would.
+    void failLater(WebView& view) {
+        if (std::find(failed_.begin(), failed_.end(), &view) == failed_.end()) return;
+        QTimer::singleShot(0, &watcher_, [this, v = &view] {
+            if (std::find(failed_.begin(), failed_.end(), v) != failed_.end())
+                v->loadFinished(false, "web views are not available");
+        });
     }
 
     std::shared_ptr<WidgetLayer> layer_;
     std::vector<HeldView> held_;
+    std::vector<const WebView*> failed_;
     bool watching_ = false, releasing_ = false, released_ = false;
     PaintWatcher watcher_;  // last: it goes first, with any build it has scheduled
 };
@@ -569,7 +550,8 @@ WidgetProbe probeWidget(const display::DisplayObject& object) {
     probe.height = r.height();
     if (auto* line = qobject_cast<QLineEdit*>(w)) probe.text = line->text().toStdString();
     else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) probe.text = box->toPlainText().toStdString();
-    else if (auto* web = qobject_cast<QWebEngineView*>(w)) probe.text = web->url().toString().toStdString();
+    else if (auto* engine = webengine::module(); engine && !engine->url(w).isEmpty())
+        probe.text = engine->url(w).toString().toStdString();
     return probe;
 }
 

@@ -1,5 +1,6 @@
 // Decoded pictures (with their tinted and blurred variants), fonts and text layouts.
 #include <QFileInfo>
+#include <QImageReader>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QRawFont>
@@ -132,6 +133,16 @@ QImage blurred(const QImage& src, double sigmaX, double sigmaY, double& factor) 
     return img;
 }
 
+// Reads a picture file as its name's suffix says, so that the common formats
+// Qt reads itself need none of its image plugins loaded; a file whose content
+// is of another format is read by looking at its content.
+QImage readImage(const QString& file) {
+    QImageReader reader(file, QFileInfo(file).suffix().toLower().toLatin1());
+    QImage image = reader.read();
+    if (image.isNull()) image = QImage(file);
+    return image;
+}
+
 QImage tinted(const QImage& src, quint32 tint) {
     QImage img = src.copy();
     const quint32 tr = (tint >> 16) & 0xff, tg = (tint >> 8) & 0xff, tb = tint & 0xff;
@@ -222,7 +233,7 @@ std::shared_ptr<Texture> forPath(const std::string& path) {
     if (auto it = r.files.find(file); it != r.files.end()) {
         tex = it->second;
     } else {
-        QImage img(QString::fromStdString(file));
+        QImage img = readImage(QString::fromStdString(file));
         if (img.isNull()) {
             logMissing(path);
             return nullptr;

@@ -10,10 +10,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "engine/core/errors.h"
 #include "engine/display/painter_qt.h"
@@ -47,6 +50,8 @@ public:
     }
 
     std::function<void()> afterPaint;  // runs after each frame has been painted
+    // Runs once, soon after the first frame that shows the scenes at rest.
+    std::function<void()> whenSettled;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -57,6 +62,7 @@ protected:
         painter.scale(1 / dpr, 1 / dpr);
         display::qt::paintStage(painter);
         if (afterPaint) afterPaint();
+        if (whenSettled && !scene::inTransition()) QTimer::singleShot(0, this, std::exchange(whenSettled, {}));
     }
 
     void resizeEvent(QResizeEvent*) override {
@@ -176,13 +182,20 @@ bool sceneShows(const std::string& name) {
     return top == &display::stage().root() && view.effectivelyVisible();
 }
 
+// Whole ms until the frame timer's next tick: the next frame's moment, at most 16.
+int nextTickMs() { return std::clamp(static_cast<int>(std::ceil(time::msUntilNextFrame())), 1, 16); }
+
 }  // namespace
 
 int runDesktop(int argc, char** argv, const DesktopOptions& options) {
+    // The engine clock runs from the host's start, as a phone's engine clock
+    // runs from launch: the time the application object, the window and the
+    // start script take counts towards the first frames.
+    QElapsedTimer clock;
+    clock.start();
     CommandLine cl = parseCommandLine(argc, argv);
     ensureQtApp(argc, argv);
     installServices({.test = false});
-    input::motion::start();
 
     auto window = std::make_unique<CanvasWidget>();
     window->setWindowTitle(QString::fromStdString(options.title));
@@ -197,16 +210,20 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
     CanvasWidget* canvas = window.get();
     time::setPaintHook([canvas] { canvas->update(); });
 
-    QElapsedTimer clock;
+    // Each tick moves the engine clock by the real time since the last one and
+    // comes at the next frame's moment, or sooner so that controllers are read
+    // at 60 Hz or more.
     QTimer frameTimer;
     frameTimer.setTimerType(Qt::PreciseTimer);
-    frameTimer.setInterval(16);
-    QObject::connect(&frameTimer, &QTimer::timeout, [&clock] {
+    frameTimer.setSingleShot(true);
+    auto tick = [&clock, &frameTimer] {
         input::controllers::poll();
         double ms = clock.nsecsElapsed() / 1e6;
         clock.restart();
         time::advance(ms);
-    });
+        frameTimer.start(nextTickMs());
+    };
+    QObject::connect(&frameTimer, &QTimer::timeout, tick);
 
     if (!cl.firstFrameScene.empty()) {
         canvas->afterPaint = [canvas, name = cl.firstFrameScene, reported = false]() mutable {
@@ -218,16 +235,20 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
         };
     }
 
+    // Controllers and the motion sensor start once the first scene is on the
+    // screen: their start-up (SDL, the sensor plugins) would otherwise hold
+    // back the first frames. Controllers already plugged in are reported on
+    // the first poll after it.
+    canvas->whenSettled = [] {
+        input::controllers::start();
+        input::motion::start();
+    };
+
     if (options.start) guard("start", options.start);
     window->show();
 
     QTimer::singleShot(0, [&] {
-        clock.start();
-        frameTimer.start();
-        // SDL's start-up takes some milliseconds: here it runs inside the
-        // first frame's interval instead of before the window shows. The
-        // devices present arrive on the first poll either way.
-        input::controllers::start();
+        tick();  // the frames already due are painted when the window first shows
         sendSystem(input::SystemEventType::Start);
     });
     if (cl.quitAfterMs >= 0) {

@@ -1,5 +1,6 @@
 #include "engine/time/scheduler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -109,6 +110,11 @@ void advance(double ms) {
         }
     }
     s.advancing = false;
+}
+
+double msUntilNextFrame() {
+    const auto& s = state();
+    return std::max(0.0, frameTimeOf(s.frameIndex + 1, s.fps) - now());
 }
 
 void setSuspended(bool suspended) { state().suspended = suspended; }

@@ -30,6 +30,8 @@ int frameRate();
 
 // Host side.
 void advance(double ms);
+// Engine ms from now to the next frame's moment (hosts time their ticks by it).
+double msUntilNextFrame();
 // Suspended: the engine clock stands still, advance() does nothing.
 void setSuspended(bool suspended);
 bool suspended();

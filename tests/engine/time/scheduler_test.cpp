@@ -1,6 +1,7 @@
 // The engine loop: frames, timers and transitions in time order.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -43,7 +44,12 @@ TEST_F(TimeScheduler, FramesFallOnMultiplesOfTheFrameInterval) {
             frames.push_back(e);
             clockSeen.push_back(t::now());
         });
-        for (int i = 0; i < 10; ++i) t::advance(10);  // uneven steps, frames stay on the grid
+        EXPECT_NEAR(t::msUntilNextFrame(), c.interval, 1e-9);
+        for (int i = 0; i < 10; ++i) {
+            t::advance(10);  // uneven steps, frames stay on the grid
+            const double next = std::ceil(t::now() / c.interval + 1e-9) * c.interval;
+            EXPECT_NEAR(t::msUntilNextFrame(), next - t::now(), 1e-9) << "at " << t::now();
+        }
         t::advance(900);
 
         ASSERT_EQ(frames.size(), static_cast<std::size_t>(c.fps));

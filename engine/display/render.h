@@ -21,6 +21,10 @@ bool writeObjectPng(const DisplayObject& object, const std::string& file, double
 std::shared_ptr<Image> captureStage(Group* parent);
 std::shared_ptr<Image> captureObject(const DisplayObject& object, Group* parent);
 
+// Bytes of decoded pictures held now: every resource image decoded so far,
+// the captures still in use and their tinted and blurred variants.
+double textureBytes();
+
 // Colour of the pixel at content point (x, y) of the stage as it would be painted now (tests).
 Color stagePixel(double x, double y);
 

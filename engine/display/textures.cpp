@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "engine/core/errors.h"
+#include "engine/display/render.h"
 #include "engine/display/stage.h"
 #include "engine/display/textures_qt.h"
 
@@ -273,6 +274,20 @@ void clear() {
 }
 
 }  // namespace textures
+
+double textureBytes() {
+    auto bytesOf = [](const Texture& t) {
+        double sum = static_cast<double>(t.image.sizeInBytes());
+        for (const auto& d : t.derived) sum += static_cast<double>(d.image.sizeInBytes());
+        return sum;
+    };
+    const Registry& r = registry();
+    double sum = 0;
+    for (const auto& [key, tex] : r.files) sum += bytesOf(*tex);
+    for (const auto& [key, weak] : r.captures)
+        if (auto tex = weak.lock()) sum += bytesOf(*tex);
+    return sum;
+}
 
 // ---- fonts ---------------------------------------------------------------------------------
 

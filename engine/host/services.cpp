@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/device/device.h"
+#include "engine/display/render.h"
 #include "engine/native/native.h"
 #include "engine/net/backend.h"
 #include "engine/platform/ads.h"
@@ -22,6 +23,7 @@ void installServices(const ServiceSetup& setup) {
     storage::installBackend(setup.test);
     // After storage: the desktop's settings file and cloud store live in its folders.
     device::installBackend(setup.test);
+    device::setTextureMemorySource([] { return display::textureBytes(); });
     audio::installBackend(setup.test);
     cloud::installBackend(setup.test);
     gameservices::installBackend(setup.test);
@@ -35,6 +37,7 @@ void installServices(const ServiceSetup& setup) {
 void resetServices() {
     native::resetBackend();
     storage::resetBackend();
+    device::setTextureMemorySource({});
     device::resetBackend();
     audio::resetBackend();
     cloud::resetBackend();

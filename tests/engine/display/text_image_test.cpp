@@ -5,6 +5,8 @@
 
 #include "display_test_util.h"
 #include "engine/core/errors.h"
+#include "engine/device/device.h"
+#include "engine/display/render.h"
 #include "engine/display/display.h"
 #include "engine/display/stage.h"
 #include "engine/host/test_host.h"
@@ -96,6 +98,23 @@ TEST(DisplayImage, PicksTheVariantForTheScale) {
         EXPECT_DOUBLE_EQ(img.width(), 10);
         EXPECT_DOUBLE_EQ(img.height(), 20);
     }
+}
+
+TEST(DisplayImage, DecodedPicturesCountAsTextureMemory) {
+    displaytest::ResourceFolder folder("display-texture-bytes");
+    std::filesystem::create_directories(folder.dir() + "/img");
+    displaytest::writePng(folder.dir(), "img/t.png", 16, 8, displaytest::kRed);
+    host::TestHost host({.pixelWidth = 320, .pixelHeight = 480});
+    const double before = device::textureMemoryUsed();
+    auto a = stage().scenes().addImage("img/t.png", 16, 8);
+    auto b = stage().scenes().addImage("img/t.png", 16, 8);  // the same file is decoded once
+    const double picture = 16 * 8 * 4;
+    EXPECT_DOUBLE_EQ(device::textureMemoryUsed() - before, picture);
+    // A tinted copy is made when the image is first painted tinted.
+    b->x = 100;
+    b->setFillColor(0, 1, 0);
+    stagePixel(100, 0);
+    EXPECT_DOUBLE_EQ(device::textureMemoryUsed() - before, 2 * picture);
 }
 
 TEST(DisplayImage, MissingImageDrawsNothingAndLogsOnce) {

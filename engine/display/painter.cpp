@@ -129,11 +129,15 @@ void drawNineSlice(QPainter& p, const NineSlice& box, const QRectF& r) {
 
 void drawText(QPainter& p, const Text& text, const QRectF& box) {
     const TextLayout& layout = TextLayout::of(text);
-    QColor color = text.fill.kind == Paint::Kind::Gradient || text.fill.kind == Paint::Kind::Solid
-                       ? qcolor(text.fill.color)
-                       : QColor(Qt::white);
-    if (text.fill.kind == Paint::Kind::None || color.alpha() == 0) return;
-    p.setPen(color);
+    if (text.fill.kind == Paint::Kind::None) return;
+    if (text.fill.kind == Paint::Kind::Solid) {
+        QColor color = qcolor(text.fill.color);
+        if (color.alpha() == 0) return;
+        p.setPen(color);
+    } else {
+        // Gradients and pictures fill the glyphs through the pen, laid over the text's box.
+        p.setPen(QPen(brushFor(text.fill, box), 1));
+    }
     const double boxWidth = box.width();
     for (const auto& line : layout.lines) {
         double dx = 0;

@@ -1,6 +1,8 @@
 // Rendering: pixels of the painted stage, PNG output, capture and blur.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <filesystem>
 
 #include "display_test_util.h"
@@ -203,6 +205,17 @@ TEST(DisplayRender, TextPaintsInItsColourAndAlignment) {
     auto right = redSides();
     EXPECT_EQ(right.first, 0);
     EXPECT_GT(right.second, 5);
+    // A gradient runs across the text's box: red at its left, blue at its right.
+    t->align = TextAlign::Center;
+    t->fill = Paint::gradient({1, 0, 0, 1}, {0, 0, 1, 1}, Paint::Direction::Right);
+    std::vector<Color> glyph;
+    for (double x = 12; x < 308; x += 1) {
+        Color c = stagePixel(x + 0.5, 100.5);
+        if (c.r + c.b > 0.6) glyph.push_back(c);
+    }
+    ASSERT_GT(glyph.size(), 10u);
+    EXPECT_GT(glyph.front().r, glyph.front().b + 0.15);
+    EXPECT_GT(glyph.back().b, glyph.back().r + 0.15);
     ASSERT_TRUE(writeStagePng(testsupport::outputDir() + "/display-text.png"));
 }
 

@@ -143,6 +143,15 @@ struct CustUI {
     ScreenStep gameOverCreate, gameOverShow, gameOverHide;
     // The level scene's own drawing (called by the UI kit's level steps).
     ScreenStep levelCreate, levelShow;
+    // level screens — qd/ui/scene-level*.cpp, qd/game-ui-levels.cpp
+    ScreenStep levelHide, levelDestroy;                                  // "qd.ui.scene-level" (replace)
+    ScreenStepAround chapterListCreate, chapterListShow, chapterListHide;  // "qd.ui.scene-levelmap"
+    ScreenStepAround levelsetCreate, levelsetShow, levelsetHide;           // "qd.ui.scene-levelset"
+    ScreenStep leveltrailCreate, leveltrailShow, leveltrailHide;         // "qd.ui.scene-leveltrail" (replace)
+    // One chapter's box (replace): (group, chapter list, chapter record).
+    std::function<engine::display::Handle(engine::display::Group& group, const Value& chapterList,
+                                          const Value& chapter)>
+        createChapterBox;
     // settings panel (extend): the app's controls below the framework's buttons; a
     // returned object becomes the last button (nullptr: the last button stays).
     std::function<engine::display::Handle(engine::display::Container& container, const SettingsPlacement& placement)>

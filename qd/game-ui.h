@@ -272,10 +272,51 @@ public:
     void levelShow(engine::display::Group& view, const SceneEvent& event, const Value& options = Value());
     void levelHide(engine::display::Group&, const SceneEvent&) {}
     void levelDestroy(engine::display::Group&, const SceneEvent&) {}
-    void levelsetCreate(engine::display::Group&, const SceneEvent&, const Value& = Value()) {}
+    void levelsetCreate(engine::display::Group&, const SceneEvent&) {}
     // One level's box in the level-set list; highest: the highest level reached.
     engine::display::Handle createLevelBox(engine::display::Group& group, int levelId, int highest,
                                            const Value& levelSet, const Value& level, const Value& savedData);
+
+    // ---- level and chapter boxes (qd/game-ui-levels.cpp) -----------------------
+    // Records are the level files' JSON: a box definition
+    // (settings.leveldisp.levelDef / chapterDef: {img, imgLocked, label}), a chapter
+    // list {sets, title, background}, a chapter record {id, name, img, imgLocked,
+    // label, more}, a level set {id, name, levels, img, imgLocked, label, background}
+    // and a level record {id, title, img, w, h, clr, more, lid}.
+    //
+    // A box: a picture (def img.i) or a rounded rectangle (img.rect), its label
+    // under it and, when locked, the lock look. holder: the level set or chapter
+    // record whose own `img` (with its imgLocked and label) replaces the
+    // definition's; item: the one level record (level boxes only), or null.
+    // label / lock: std::nullopt for none. Always returns a box inserted into parent.
+    std::shared_ptr<engine::display::Container> createImgBox(engine::display::Group& parent,
+                                                             const std::optional<std::string>& label,
+                                                             const std::optional<std::string>& lock,
+                                                             const Value& def, const Value& holder,
+                                                             const Value& item = Value());
+    // One chapter's box, locked ("level") while its id is above the highest level
+    // reached; carries fields.levelset = the chapter id; a tap opens the chapter's
+    // level grid unless the record is a `more` entry. custui.createChapterBox replaces it.
+    engine::display::Handle createChapterBox(engine::display::Group& parent, const Value& chapterList,
+                                             const Value& chapter);
+
+    // ---- level-set screen (qd/game-ui-levels.cpp) -------------------------------
+    // Builds the level grid of one chapter in the "will" phase (the previous build is
+    // removed); nothing in the "did" phase. event.params.levelset: the chapter's set
+    // (none: the set of the current level's chapter).
+    void levelsetShow(engine::display::Group& view, const SceneEvent& event);
+    void levelsetHide(engine::display::Group&, const SceneEvent&) {}
+    std::weak_ptr<engine::display::Group> levelsetGroup;  // the grid's group of the last build
+
+    // ---- chapter list and level trail (qd/game-ui-chapters.cpp) -----------------
+    // Default steps of "qd.ui.scene-levelmap" and "qd.ui.scene-leveltrail"
+    // (empty until their bodies are written).
+    void chapterListCreate(engine::display::Group&, const SceneEvent&) {}
+    void chapterListShow(engine::display::Group&, const SceneEvent&) {}
+    void chapterListHide(engine::display::Group&, const SceneEvent&) {}
+    void leveltrailCreate(engine::display::Group&, const SceneEvent&) {}
+    void leveltrailShow(engine::display::Group&, const SceneEvent&) {}
+    void leveltrailHide(engine::display::Group&, const SceneEvent&) {}
 
 private:
     engine::display::TapListener routerTap() const;

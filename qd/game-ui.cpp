@@ -282,11 +282,11 @@ BoxOptions BoxOptions::fromJson(const Value& v) {
 
 void GameUI::setApp(App& app) {
     app_ = &app;
-    // The chapter display the settings name; its module is not part of this build
-    // yet, so chapterDisplay stays empty.
+    // The chapter display the settings name (nullptr for a name no module has).
     std::string display = text(member(member(app.settings, "leveldisp"), "chapterDef"), "display");
     chapterDisplayModule = "qd.ui-func." + (display.empty() ? std::string("game-chapterGrid") : display);
-    chapterDisplay.reset();
+    chapterDisplay = loadChapterDisplay(chapterDisplayModule);
+    if (chapterDisplay) chapterDisplay->setApp(app);
 }
 
 disp::TapListener GameUI::routerTap() const {

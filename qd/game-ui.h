@@ -190,7 +190,7 @@ struct SettingsPlacement {
     double btnspace = 0;          // the row step
 };
 
-// A chapter display module (built elsewhere; none is loaded yet).
+// A chapter display module (below).
 class ChapterDisplay;
 
 class GameUI {
@@ -309,12 +309,27 @@ public:
     std::weak_ptr<engine::display::Group> levelsetGroup;  // the grid's group of the last build
 
     // ---- chapter list and level trail (qd/game-ui-chapters.cpp) -----------------
-    // Default steps of "qd.ui.scene-levelmap" and "qd.ui.scene-leveltrail"
-    // (empty until their bodies are written).
-    void chapterListCreate(engine::display::Group&, const SceneEvent&) {}
-    void chapterListShow(engine::display::Group&, const SceneEvent&) {}
-    void chapterListHide(engine::display::Group&, const SceneEvent&) {}
-    void leveltrailCreate(engine::display::Group&, const SceneEvent&) {}
+    // Default steps of "qd.ui.scene-levelmap": handed to chapterDisplay (create
+    // not in the "did" phase; show and hide in both); nothing without a display.
+    void chapterListCreate(engine::display::Group& view, const SceneEvent& event, const Value& options);
+    void chapterListShow(engine::display::Group& view, const SceneEvent& event, const Value& options);
+    void chapterListHide(engine::display::Group& view, const SceneEvent& event, const Value& options);
+    void chapterListCreate(engine::display::Group& view, const SceneEvent& event) {
+        chapterListCreate(view, event, Value());
+    }
+    void chapterListShow(engine::display::Group& view, const SceneEvent& event) {
+        chapterListShow(view, event, Value());
+    }
+    void chapterListHide(engine::display::Group& view, const SceneEvent& event) {
+        chapterListHide(view, event, Value());
+    }
+    // Default steps of "qd.ui.scene-leveltrail": every level of every chapter of
+    // the chapter list as a numbered circle on a zig-zag path down a vertical
+    // scroll view; a tap loads that level. Drawn in the "will" phase of create.
+    void leveltrailCreate(engine::display::Group& view, const SceneEvent& event, const Value& options);
+    void leveltrailCreate(engine::display::Group& view, const SceneEvent& event) {
+        leveltrailCreate(view, event, Value());
+    }
     void leveltrailShow(engine::display::Group&, const SceneEvent&) {}
     void leveltrailHide(engine::display::Group&, const SceneEvent&) {}
 
@@ -323,5 +338,39 @@ private:
     engine::display::TapListener closeTap();
     App* app_;
 };
+
+// ---- chapter displays (qd/game-ui-chapters.cpp) ---------------------------------
+// What the chapter-list screen draws: a module "qd.ui-func.<name>" that setApp
+// loads by name (settings.leveldisp.chapterDef.display, default
+// "game-chapterGrid") and hands the application object.
+class ChapterDisplay {
+public:
+    virtual ~ChapterDisplay() = default;
+    virtual void setApp(App& app) { app_ = &app; }
+    virtual void create(engine::display::Group& view, const engine::scene::SceneEvent& event,
+                        const Value& options = Value()) = 0;
+    virtual void show(engine::display::Group& view, const engine::scene::SceneEvent& event,
+                      const Value& options = Value()) = 0;
+    virtual void hide(engine::display::Group& view, const engine::scene::SceneEvent& event,
+                      const Value& options = Value()) = 0;
+
+    // A member of a JSON object, null when the key or the object is missing.
+    static const Value& member(const Value& object, const char* key);
+    // chapterList.sets, an empty array when it has none.
+    static const Value& chapterSets(const Value& chapterList);
+
+protected:
+    // The button home at the screen's top-left corner: the play picture of
+    // style.button.level, 40 x 40, mirrored to point back.
+    ImgButton backButton(engine::display::Group& group);
+    App* app_ = nullptr;
+};
+
+using ChapterDisplayFactory = std::function<std::shared_ptr<ChapterDisplay>()>;
+// Adds (or, with an empty factory, removes) a display module under its full name
+// ("qd.ui-func.game-chapterGrid"). The grid and the scroll strip are built in.
+void registerChapterDisplay(const std::string& module, ChapterDisplayFactory factory);
+// A new instance of the named module; nullptr for a name not registered.
+std::shared_ptr<ChapterDisplay> loadChapterDisplay(const std::string& module);
 
 }  // namespace qd

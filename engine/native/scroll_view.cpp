@@ -138,8 +138,10 @@ bool ScrollView::onTouch(const input::TouchEvent& e) {
             tracking_ = false;
             dragging_ = false;
             if (wasDrag) input::setTouchFocus(nullptr, e.id);
+            const unsigned placedBefore = placements_;
             emit(e.phase, ScrollDirection::None, false);
-            if (wasDrag && e.phase == input::TouchPhase::Ended) {
+            // A listener that placed the content on release (a snap) gets no glide.
+            if (wasDrag && e.phase == input::TouchPhase::Ended && placements_ == placedBefore) {
                 // Release speed from the samples of the last moments.
                 int n = std::min(sampleCount_, 8);
                 const Sample& last = samples_[(sampleCount_ - 1) % 8];
@@ -212,6 +214,7 @@ void ScrollView::stop() {
 
 void ScrollView::scrollToPosition(double tx, double ty, double timeMs, std::function<void()> onComplete) {
     stop();
+    ++placements_;
     tx = std::clamp(tx, minX(), 0.0);
     ty = std::clamp(ty, minY(), 0.0);
     if (timeMs <= 0) {

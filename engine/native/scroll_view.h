@@ -5,7 +5,8 @@
 //
 // Scroll events: Began and Ended/Cancelled follow the finger; Moved comes for
 // every change of the position by a drag or a glide (a glide goes on after
-// Ended). Moves made by scrollToPosition raise no events.
+// Ended). Moves made by scrollToPosition raise no events; a listener that calls
+// scrollToPosition on Ended (a snap) stops the glide from starting.
 //
 // Content coordinates: objects added with add() are placed relative to the
 // content's top-left corner. The scroll position is the content's offset from
@@ -115,6 +116,7 @@ private:
     double vx_ = 0, vy_ = 0;                // glide speed, units per ms
     int glideFrame_ = 0;
     bool scrollingTo_ = false;
+    unsigned placements_ = 0;  // scrollToPosition calls so far
 };
 
 std::shared_ptr<ScrollView> createScrollView(display::Group* parent, ScrollViewOptions options);

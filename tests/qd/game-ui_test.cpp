@@ -526,10 +526,11 @@ TEST_F(GameUITest, TextsAndSetApp) {
     app().settings = {{"leveldisp", {{"chapterDef", Value::object()}}}};
     ui().setApp(app());
     EXPECT_EQ(ui().chapterDisplayModule, "qd.ui-func.game-chapterGrid");
-    EXPECT_EQ(ui().chapterDisplay, nullptr);
+    EXPECT_NE(ui().chapterDisplay, nullptr);
     app().settings["leveldisp"]["chapterDef"]["display"] = "game-chapterList";
     ui().setApp(app());
     EXPECT_EQ(ui().chapterDisplayModule, "qd.ui-func.game-chapterList");
+    EXPECT_EQ(ui().chapterDisplay, nullptr);  // no module of that name
 
     EXPECT_TRUE(qd::GameUI::notap());
     auto field = engine::native::createTextField(&layer(), 160, 400, 200, 30);

@@ -1,0 +1,56 @@
+#include "qd/ui-func/game-chapterGrid.h"
+
+#include "engine/display/stage.h"
+#include "qd/app.h"
+#include "qd/game.h"
+
+namespace qd::uifunc {
+
+namespace disp = engine::display;
+
+namespace {
+constexpr double kLeft = 20;    // each row's first left edge
+constexpr double kTop = 10;     // the title's y and the first row's upper edge
+constexpr double kGap = 10;     // between boxes and between rows
+constexpr int kPerRow = 4;
+}  // namespace
+
+void GameChapterGrid::create(disp::Group& view, const engine::scene::SceneEvent& event, const Value&) {
+    if (event.phase == engine::scene::Phase::Did || !app_) return;
+    App& a = *app_;
+    TextOptions title;
+    title.x = disp::contentArea().centerX();
+    title.y = kTop;
+    title.style = FontStyle::fromJson(a.style.is_object() && a.style.contains("font") && a.style["font"].is_object()
+                                          ? a.style["font"].value("h1", Value::object())
+                                          : Value::object());
+    title.style.color = "ffffff";
+    title.style.alpha.reset();
+    a.ui->newText(view, "Chapters", title);
+
+    const Value list = a.game ? a.game->levelmgr.getChapterList(a.game->levGroup) : Value();
+    const double screenWidth = disp::contentArea().visibleWidth;
+    double x = kLeft, y = kTop;
+    int inRow = 0;
+    for (const Value& set : chapterSets(list)) {
+        disp::Handle box = a.ui->createChapterBox(view, list, set);
+        if (!box) continue;
+        box->anchorX = 0;
+        box->anchorY = 0;
+        box->x = x;
+        box->y = y;
+        const disp::Bounds b = box->contentBounds();
+        const double w = b.xMax - b.xMin, h = b.yMax - b.yMin;
+        x += w + kGap;
+        ++inRow;
+        // A new row after the fourth box, or when one more box as wide would pass the screen.
+        if (inRow == kPerRow || x + w > screenWidth) {
+            x = kLeft;
+            y += h + kGap;
+            inRow = 0;
+        }
+    }
+    backButton(view);
+}
+
+}  // namespace qd::uifunc

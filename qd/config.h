@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -74,5 +75,27 @@ Value readServerSettings(const std::optional<std::string>& fileText, const Envir
 
 // A copy of a record with every secret key removed, at any depth.
 Value redactSecrets(const Value& record);
+
+
+// ---- the engine configuration template (qd/config-engine.cpp) ----------------
+// What an app on the framework starts its engine configuration from: a content
+// area of 320 x 480 units with letterbox scaling, 60 frames a second, images
+// "a@2x.png" from a content scale of 2 and "a@4x.png" from 3, and the push
+// notification types asked for on Apple devices. An app keeps its own
+// configuration beside it (it may change the frame rate and add build data).
+struct EngineTemplate {
+    struct ImageSuffix {
+        std::string suffix;  // put before the file's extension
+        double fromScale;    // used from this content scale factor on
+    };
+    double contentWidth = 320;
+    double contentHeight = 480;
+    std::string scale = "letterbox";
+    int fps = 60;
+    std::vector<ImageSuffix> imageSuffixes{{"@2x", 2}, {"@4x", 3}};
+    std::vector<std::string> notificationTypes{"badge", "sound", "alert"};  // Apple devices
+};
+
+EngineTemplate engineTemplate();
 
 }  // namespace qd::config

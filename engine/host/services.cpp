@@ -11,6 +11,7 @@
 #include "engine/platform/game_services.h"
 #include "engine/platform/push.h"
 #include "engine/platform/tracking.h"
+#include "engine/platform/universal_links.h"
 #include "engine/storage/files.h"
 
 // Each facility adds its installation and reset here (install in dependency
@@ -45,6 +46,7 @@ void resetServices() {
     push::resetBackend();
     analytics::resetBackend();
     tracking::resetBackend();
+    links::resetBackend();
     ads::resetBackend();
     net::resetBackend();
 }

@@ -26,6 +26,7 @@ const char* toString(SystemEventType t) {
         case SystemEventType::Suspend: return "applicationSuspend";
         case SystemEventType::Resume: return "applicationResume";
         case SystemEventType::Exit: return "applicationExit";
+        case SystemEventType::Open: return "applicationOpen";
     }
     return "";
 }

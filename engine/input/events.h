@@ -46,10 +46,11 @@ struct MotionEvent {
     double x = 0, y = 0, z = 0;  // gravity in g
 };
 
-enum class SystemEventType { Start, Suspend, Resume, Exit };
+enum class SystemEventType { Start, Suspend, Resume, Exit, Open };
 
 struct SystemEvent {
     SystemEventType type = SystemEventType::Start;
+    std::string url;  // Open: the address the app was opened with ("" when none)
 };
 
 const char* toString(TouchPhase phase);   // "began", "moved", "ended", "cancelled"

@@ -117,6 +117,16 @@ HelpPageDriver& GameHelp::driver() {
     return uiobj ? *uiobj : fallback;
 }
 
+disp::TapListener GameHelp::tapHandler(bool (GameHelp::*fn)(const TapEvent*)) {
+    std::weak_ptr<GameHelp> weak = weak_from_this();
+    GameHelp* unshared = weak.expired() ? this : nullptr;  // a module its owner keeps by value
+    return [weak, unshared, fn](const TapEvent& e) {
+        std::shared_ptr<GameHelp> self = weak.lock();
+        GameHelp* help = self ? self.get() : unshared;
+        return help ? (help->*fn)(&e) : true;
+    };
+}
+
 bool GameHelp::callClose(const TapEvent* event) {
     auto keep = uiobj;  // close may open the help again and replace the driver
     return (keep ? *keep : driver()).close(event);
@@ -143,7 +153,7 @@ void GameHelp::helpCreate(disp::Group& view, const SceneEvent&) {
     backdrop->setFillColor(AppUtils::getClr(style.bkg.color));
     backdrop->alpha = style.bkg.alpha;
     backdrop->hitTestable = true;  // taps reach it even when drawn fully transparent
-    backdrop->addTapListener([this](const TapEvent& e) { return callClose(&e); });
+    backdrop->addTapListener(tapHandler(&GameHelp::callClose));
     backdrop->addTouchListener(swallowTouch);
 
     const double frameW = area.visibleWidth - 30, frameH = style.frame.height;
@@ -172,7 +182,7 @@ void GameHelp::helpCreate(disp::Group& view, const SceneEvent&) {
     auto sc = engine::native::createScrollView(&view, so);
     sc->name = "helpScroller";
     sc->fields["pageDiff"] = 1;
-    sc->addTapListener([this](const TapEvent& e) { return goPage(&e); });
+    sc->addTapListener(tapHandler(&GameHelp::goPage));
     scroller = sc;
 
     const double width = sc->width(), height = sc->height();
@@ -222,7 +232,7 @@ void GameHelp::helpCreate(disp::Group& view, const SceneEvent&) {
         if (diff < 0) img->xScale = -1;
         img->name = diff < 0 ? "helpPrevious" : "helpNext";
         img->fields["pageDiff"] = diff;
-        img->addTapListener([this](const TapEvent& e) { return goPage(&e); });
+        img->addTapListener(tapHandler(&GameHelp::goPage));
     };
     arrow(cx + frameW / 2 - 30, 1);
     arrow(cx - frameW / 2 + 30, -1);
@@ -234,7 +244,7 @@ void GameHelp::helpCreate(disp::Group& view, const SceneEvent&) {
         dot->setFillColor(0, 0, 0);
         dot->name = "helpDot";
         dot->fields["page"] = static_cast<int>(i) + 1;
-        dot->addTapListener([this](const TapEvent& e) { return goPage(&e); });
+        dot->addTapListener(tapHandler(&GameHelp::goPage));
         dots.emplace_back(dot);
     }
 

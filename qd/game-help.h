@@ -102,7 +102,7 @@ public:
     virtual bool close(const engine::input::TapEvent* event);
 };
 
-class GameHelp {
+class GameHelp : public std::enable_shared_from_this<GameHelp> {
 public:
     explicit GameHelp(App& app) : app_(&app) {}
     // Makes the module and installs its hooks in app.custui.
@@ -136,6 +136,8 @@ public:
 
 private:
     HelpPageDriver& driver();
+    // A tap listener that runs fn on this module while it lives (held weakly when shared).
+    engine::display::TapListener tapHandler(bool (GameHelp::*fn)(const engine::input::TapEvent*));
     bool callClose(const engine::input::TapEvent* event);
     App* app_;
     std::map<int, HelpPageGeometry> geometry_;

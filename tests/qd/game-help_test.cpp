@@ -301,6 +301,23 @@ TEST_F(GameHelpTest, EachOpeningStartsAtPageOneAndTheDefaultDriverCloses) {
     }
 }
 
+TEST_F(GameHelpTest, ANewHookTableDropsTheModuleAndTheNextCallLoadsItAgain) {
+    openHelp(3);
+    host.advance(kTime + 10);
+    a->setCustUI({});  // the module goes with its hooks; the shown pager stays inert
+    driver->calls.clear();
+    host.tap(275, kArrowY);
+    host.tap(160, 30);
+    host.advance(kTime + 10);
+    EXPECT_TRUE(driver->calls.empty());
+
+    a->hideOverlay();
+    host.advance(50);
+    openHelp(2);
+    EXPECT_TRUE(a->custui.helpCreate);
+    EXPECT_EQ(driver->calls.front(), "create 1");
+}
+
 TEST_F(GameHelpTest, GeometryNeedsAScrollerWithWidth) {
     qd::GameHelp& help = qd::gameHelp();
     EXPECT_EQ(help.getpg(1, nullptr), nullptr);

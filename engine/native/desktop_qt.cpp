@@ -275,7 +275,9 @@ public:
                              [f] { f->userInput(TextInputPhase::Submitted, f->text()); });
             widget = line;
         }
-        widget->installEventFilter(new FocusWatcher(f));  // a child of the widget: goes with it
+        auto* watcher = new FocusWatcher(f);
+        watcher->setParent(widget);  // a child of the widget: goes with it, and drop() finds it
+        widget->installEventFilter(watcher);
         widget->hide();
         layer_->add(f, widget);
         update(field);

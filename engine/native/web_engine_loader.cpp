@@ -45,11 +45,11 @@ Module* load() {
     QStringList tried;
     for (const QString& dir : searchDirs()) {
         // Kept loaded for the whole run: its widgets and Qt's web engine live on.
-        auto* library = new QLibrary(QDir(dir).filePath(QStringLiteral("brevola_webengine")));
-        library->setLoadHints(QLibrary::PreventUnloadHint);
-        if (auto entry = reinterpret_cast<EntryPoint>(library->resolve(kEntryPoint))) return entry();
-        tried << library->errorString();
-        delete library;
+        static QLibrary library;
+        library.setFileName(QDir(dir).filePath(QStringLiteral("brevola_webengine")));
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        if (auto entry = reinterpret_cast<EntryPoint>(library.resolve(kEntryPoint))) return entry();
+        tried << library.errorString();
     }
     log("web views: the web engine module cannot be loaded (" + tried.join("; ").toStdString() + ")");
     return nullptr;

@@ -626,57 +626,6 @@ void GameUI::levelShow(disp::Group& view, const SceneEvent& event, const Value& 
     if (auto fn = app_->custui.levelShow) fn(view, event);
 }
 
-namespace {
-
-// A level's box: an image (look.img.i) or a rounded rectangle (look.img.rect),
-// the label below it; the lock look when locked.
-disp::Handle imageBox(App& app, disp::Group& group, const std::string& label, bool locked, const Value& def,
-                      const Value& look, const Value& overrides) {
-    const Value& src = at(look, "img").is_object() ? look : def;
-    Value img = at(src, "img").is_object() ? at(src, "img") : Value::object();
-    if (const Value& o = at(overrides, "img"); o.is_object()) img.update(o);
-    for (const char* k : {"w", "h", "clr"}) {
-        if (const Value& v = at(overrides, k); !v.is_null()) img[k] = v;
-    }
-    const Value& lockLook = at(src, "imgLocked");
-    const Value& labelLook = at(src, "label");
-    const double margin = codec::getNumber(src, "marginBottom", 30);
-    const bool imageMode = !at(img, "i").is_null();
-    const double w = codec::getNumber(img, "w", codec::getNumber(src, "w", imageMode ? 220 : 60));
-    const double h = codec::getNumber(img, "h", codec::getNumber(src, "h", imageMode ? 220 : 60));
-
-    auto box = group.addContainer(w, h + margin);
-    const double shapeY = -margin / 2;
-    if (imageMode) {
-        auto pic = box->addImage(codec::getString(img, "i"), w, h);
-        pic->y = shapeY;
-        if (locked && at(overrides, "more").is_null()) {
-            const double a = codec::getNumber(lockLook, "alpha", 1);
-            auto cover = box->addRect(0, shapeY, w, h);
-            cover->setFillColor(AppUtils::getClr(at(lockLook, "clr")));
-            cover->alpha = a;
-            if (std::string i = codec::getString(lockLook, "i"); !i.empty()) box->addImage(i, w, h)->alpha = a;
-            if (const Value* base = codec::findMember(lockLook, "alphaBase")) pic->alpha = codec::asNumber(*base, 1);
-        }
-        const FontStyle chapter = styleFont(app, "chapter");
-        const Value* ly = codec::findMember(labelLook, "y");
-        centredText(*box, label, chapter.font, chapter.size, chapter.color, 0,
-                    ly ? codec::asNumber(*ly) : shapeY + h / 2 + 12);
-    } else {
-        const Value& shape = locked && lockLook.is_object() ? lockLook : img;
-        auto r = box->addRoundedRect(0, shapeY, w, h, codec::getNumber(img, "rect", 4));
-        const Value& clr = at(shape, "clr");
-        r->setFillColor(AppUtils::getClr(clr.is_null() ? Value("999900") : clr));
-        const FontStyle h1 = styleFont(app, "h1");
-        const Value* ly = codec::findMember(labelLook, "y");
-        centredText(*box, label, h1.font, 8, at(labelLook, "clr").is_null() ? kWhite : at(labelLook, "clr"), 0,
-                    ly ? codec::asNumber(*ly) : shapeY + h / 2 + 12);
-    }
-    return box;
-}
-
-}  // namespace
-
 disp::Handle GameUI::createLevelBox(disp::Group& group, int levelId, int highest, const Value& levelSet,
                                     const Value& level, const Value& savedData) {
     App& app = *app_;
@@ -684,8 +633,8 @@ disp::Handle GameUI::createLevelBox(disp::Group& group, int levelId, int highest
     if (auto fn = app.custui.createLevelBox) return fn(group, levelId, locked, levelSet, level, savedData);
     std::string label = caption(level, "title");
     if (label.empty()) label = std::to_string(levelId);
-    disp::Handle box = imageBox(app, group, label, locked, at(at(app.settings, "leveldisp"), "levelDef"), levelSet,
-                                level);
+    disp::Handle box = createImgBox(group, label, locked ? std::optional<std::string>("") : std::nullopt,
+                                    at(at(app.settings, "leveldisp"), "levelDef"), levelSet, level);
     if (locked) {
         box->alpha = 0.5;
     } else {

@@ -46,6 +46,10 @@ void registerFrameworkScenes() {
     registerOverlayGameover();
     registerSceneIntro();
     registerSceneHelp();
+    registerSceneLevel();
+    registerSceneLevelmap();
+    registerSceneLevelset();
+    registerSceneLeveltrail();
     registerAppGohome();
 }
 

@@ -82,6 +82,10 @@ void registerOverlayLevelfail();
 void registerOverlayGameover();
 void registerSceneIntro();
 void registerSceneHelp();
+void registerSceneLevel();
+void registerSceneLevelmap();
+void registerSceneLevelset();
+void registerSceneLeveltrail();
 
 }  // namespace qd::ui
 

@@ -170,10 +170,10 @@ TEST_F(GameModel, LevelScenesAreEnteredWithTheirParameters) {
     EXPECT_EQ(game().getCurrentLevel(), 1003);
     EXPECT_EQ(game().getMaxLevel(), 1003);
 
-    // Scenes that are not registered here change nothing.
+    // The chapter list is the framework's own scene.
     game().showChapterList();
     host.advance(500);
-    EXPECT_EQ(engine::scene::currentSceneName(), "qd.ui.scene-level");
+    EXPECT_EQ(engine::scene::currentSceneName(), "qd.ui.scene-levelmap");
 }
 
 TEST_F(GameModel, TransitionTable) {

@@ -32,7 +32,12 @@ void handlelaunchargs(const engine::input::SystemEvent& event) {
 
 LaunchArgs::LaunchArgs(App& app, const Value& launchArguments) : app_(app) {
     if (app_.getPlatformName() == "ios") engine::links::enable();
-    if (app_.utils) app_.utils->addSystemEventFunction(&handlelaunchargs);
+    // The system event function stays for the object's life: add it once per object.
+    static std::weak_ptr<const int> registeredFor;
+    if (app_.utils && registeredFor.lock() != app_.alive) {
+        app_.utils->addSystemEventFunction(&handlelaunchargs);
+        registeredFor = app_.alive;
+    }
 
     qd::print("LAUNCHING");
     if (launchArguments.is_object()) {

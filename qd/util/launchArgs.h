@@ -13,8 +13,8 @@
 //    its `notification` goes to the notification listener marked `onLaunch`,
 //    its `url` is stored as above;
 // 4. listens for universal links: each is logged and stored 1000 ms later.
-// Load it once per application object: the system event function stays
-// registered for the object's life.
+// The system event function stays registered for the application object's
+// life (loading the module again does not add it twice).
 
 #include <memory>
 #include <string>

@@ -21,9 +21,7 @@ void GameChapterGrid::create(disp::Group& view, const engine::scene::SceneEvent&
     TextOptions title;
     title.x = disp::contentArea().centerX();
     title.y = kTop;
-    title.style = FontStyle::fromJson(a.style.is_object() && a.style.contains("font") && a.style["font"].is_object()
-                                          ? a.style["font"].value("h1", Value::object())
-                                          : Value::object());
+    title.style = FontStyle::fromJson(member(member(a.style, "font"), "h1"));
     title.style.color = "ffffff";
     title.style.alpha.reset();
     a.ui->newText(view, "Chapters", title);

@@ -67,6 +67,35 @@ TEST(ChapterList, StepsGoToTheDisplayModuleTheSettingsName) {
     qd::resetApp();
 }
 
+// Through the framework's screens: the chapter list draws the display once
+// (the strip's show runs in both phases), the trail draws its circles.
+TEST(ChapterList, FrameworkScreensDrawTheDisplayAndTheTrail) {
+    engine::host::TestHost host;
+    Value settings = baseSettings();
+    settings["leveldisp"]["chapterDef"]["display"] = "game-chapterScroll";
+    qd::App& a = freshApp(settings);
+    writeChapterList(chapters(2));
+    writeLevelSet(1000, {{{"id", 1001}}, {{"id", 1002}}});
+    fixedBoxes(a, 100, 120);
+
+    a.game->showChapterList();
+    host.advance(300);
+    ASSERT_EQ(engine::scene::currentSceneName(), "qd.ui.scene-levelmap");
+    disp::Group& map = engine::scene::currentScene()->view();
+    int boxes = 0;
+    walk(map, [&](disp::DisplayObject& o) { boxes += o.fields.contains("levelset") && !o.removed(); });
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(findTexts(map, "Chapters").size(), 1u);
+
+    a.game->loadLevelTrail();
+    host.advance(300);
+    ASSERT_EQ(engine::scene::currentSceneName(), "qd.ui.scene-leveltrail");
+    disp::Group& trail = engine::scene::currentScene()->view();
+    EXPECT_NE(findText(trail, "Level Trail"), nullptr);
+    EXPECT_NE(findText(trail, "1002"), nullptr);
+    qd::resetApp();
+}
+
 class LevelTrail : public ::testing::Test {
 protected:
     void SetUp() override {

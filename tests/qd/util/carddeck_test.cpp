@@ -125,8 +125,12 @@ TEST(CardDeck, OverhandMovesPacketsFromTheBottom) {
         EXPECT_EQ(packets.back().front(), 0);
         for (std::size_t p = 0; p < packets.size(); ++p) {
             EXPECT_LE(packets[p].size(), 11u) << seed;
-            if (p + 1 < packets.size()) EXPECT_GE(packets[p].size(), 2u) << seed;
-            if (p > 0) EXPECT_EQ(packets[p].back() + 1, packets[p - 1].front()) << seed;
+            if (p + 1 < packets.size()) {
+                EXPECT_GE(packets[p].size(), 2u) << seed;
+            }
+            if (p > 0) {
+                EXPECT_EQ(packets[p].back() + 1, packets[p - 1].front()) << seed;
+            }
         }
     }
 }

@@ -37,7 +37,7 @@ namespace engine::host {
 
 namespace {
 
-void sendSystem(input::SystemEventType type) { input::dispatchSystem({type}); }
+void sendSystem(input::SystemEventType type) { input::dispatchSystem({.type = type, .url = {}}); }
 
 // The portrait canvas: paints the stage letterboxed into the whole widget and
 // turns mouse and keyboard into engine input.

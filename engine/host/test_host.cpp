@@ -118,7 +118,7 @@ void TestHost::shake() {
     input::dispatchMotion(event);
 }
 
-void TestHost::system(input::SystemEventType type) { input::dispatchSystem({type}); }
+void TestHost::system(input::SystemEventType type) { input::dispatchSystem({.type = type, .url = {}}); }
 
 void TestHost::suspendFor(double wallMs) {
     system(input::SystemEventType::Suspend);

@@ -22,11 +22,7 @@ using engine::codec::findMember;
 namespace {
 
 // A style value: a member of an object, or null.
-const Value& member(const Value& object, const char* key) {
-    static const Value none;
-    const Value* m = object.is_object() ? findMember(object, key) : nullptr;
-    return m ? *m : none;
-}
+using values::member;
 
 double number(const Value& object, const char* key, double fallback) {
     return values::toNumberOr(member(object, key), fallback);

@@ -23,12 +23,7 @@ namespace {
 constexpr const char* kOverlay = "qd.ui.overlay-help";
 constexpr const char* kArrowImage = "qd/img/button-play.png";
 
-const Value& member(const Value& v, const char* key) {
-    static const Value none;
-    if (!v.is_object()) return none;
-    auto it = v.find(key);
-    return it == v.end() ? none : *it;
-}
+using values::member;
 
 double number(const Value& v, const char* key, double fallback) {
     return values::toNumberOr(member(v, key), fallback);

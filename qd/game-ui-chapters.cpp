@@ -40,15 +40,9 @@ std::shared_ptr<ChapterDisplay> loadChapterDisplay(const std::string& module) {
     return it == registry.end() ? nullptr : it->second();
 }
 
-const Value& ChapterDisplay::member(const Value& object, const char* key) {
-    static const Value none;
-    const Value* v = engine::codec::findMember(object, key);
-    return v ? *v : none;
-}
-
 const Value& ChapterDisplay::chapterSets(const Value& chapterList) {
     static const Value none = Value::array();
-    const Value& sets = member(chapterList, "sets");
+    const Value& sets = values::member(chapterList, "sets");
     return sets.is_array() ? sets : none;
 }
 
@@ -62,7 +56,7 @@ ImgButton ChapterDisplay::backButton(disp::Group& group) {
     o.w = 40;
     o.h = 40;
     ImgButton b = a->ui->newImgButton(group, "qd/img/ui/level-play-rounded.png",
-                                      ImgButtonStyle::fromJson(member(member(a->style, "button"), "level")), o);
+                                      ImgButtonStyle::fromJson(values::member(values::member(a->style, "button"), "level")), o);
     // The play picture mirrored points back.
     if (b.img) b.img->xScale = -b.img->xScale;
     if (b.img_shadow) b.img_shadow->xScale = -b.img_shadow->xScale;
@@ -107,7 +101,7 @@ void GameUI::leveltrailCreate(disp::Group& view, const SceneEvent& event, const 
     TextOptions title;
     title.x = area.centerX();
     title.y = area.screenOriginY + 30;
-    title.style = FontStyle::fromJson(ChapterDisplay::member(ChapterDisplay::member(a.style, "font"), "h1"));
+    title.style = FontStyle::fromJson(values::member(values::member(a.style, "font"), "h1"));
     title.style.color = "ffffff";
     title.style.alpha.reset();
     newText(view, "Level Trail", title);
@@ -129,16 +123,16 @@ void GameUI::leveltrailCreate(disp::Group& view, const SceneEvent& event, const 
     double x = kTrailStep, y = kTrailStep, dir = 1;
     App* app = &a;
     for (const Value& chapter : ChapterDisplay::chapterSets(list)) {
-        const std::optional<double> chapterId = values::toNumber(ChapterDisplay::member(chapter, "id"));
+        const std::optional<double> chapterId = values::toNumber(values::member(chapter, "id"));
         if (!chapterId || !a.game) continue;
         const Value set = a.game->levelmgr.getLevelSet(static_cast<int>(*chapterId), a.game->levGroup);
-        const Value& levels = ChapterDisplay::member(set, "levels");
+        const Value& levels = values::member(set, "levels");
         if (!levels.is_array()) continue;
         int position = 0;
         for (const Value& level : levels) {
             ++position;
             // A record without an id stands at its position in the chapter.
-            const Value& idValue = ChapterDisplay::member(level, "id");
+            const Value& idValue = values::member(level, "id");
             const std::optional<double> id = values::toNumber(idValue);
             const int levelId = id ? static_cast<int>(*id) : static_cast<int>(*chapterId) + position;
             const std::string label = idValue.is_null() ? std::to_string(levelId) : values::toText(idValue);

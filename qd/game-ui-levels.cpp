@@ -28,33 +28,25 @@ using engine::input::TapEvent;
 
 namespace {
 
-const Value& nothing() {
-    static const Value n;
-    return n;
-}
-
-const Value& at(const Value& v, const char* key) {
-    const Value* m = codec::findMember(v, key);
-    return m ? *m : nothing();
-}
+using values::member;
 
 // A set member that reads as a number.
 std::optional<double> number(const Value& v, const char* key) {
-    const Value& m = at(v, key);
+    const Value& m = member(v, key);
     return m.is_null() ? std::nullopt : values::toNumber(m);
 }
 
 bool isTrue(const Value& v, const char* key) {
-    const Value& m = at(v, key);
+    const Value& m = member(v, key);
     return m.is_boolean() && m.get<bool>();
 }
 
 std::string text(const Value& v, const char* key) {
-    const Value& m = at(v, key);
+    const Value& m = member(v, key);
     return m.is_string() || m.is_number() ? values::toText(m) : std::string();
 }
 
-FontStyle styleFont(const App& app, const char* name) { return FontStyle::fromJson(at(at(app.style, "font"), name)); }
+FontStyle styleFont(const App& app, const char* name) { return FontStyle::fromJson(member(member(app.style, "font"), name)); }
 
 std::shared_ptr<disp::Text> centredText(disp::Group& group, const std::string& label, const std::string& font,
                                         double size, const Value& colour, double x, double y) {
@@ -64,15 +56,15 @@ std::shared_ptr<disp::Text> centredText(disp::Group& group, const std::string& l
     return t;
 }
 
-bool debugOn(const App& app) { return isTrue(at(app.settings, "debug"), "on"); }
+bool debugOn(const App& app) { return isTrue(member(app.settings, "debug"), "on"); }
 
 // The picture-mode box.
 void drawPicture(App& app, disp::Container& box, double boxW, double boxH, double margin,
                  const std::optional<std::string>& label, bool locked, const Value& S, const Value& item) {
-    const Value& si = at(S, "img");
+    const Value& si = member(S, "img");
     std::string file = codec::getString(si, "i");
     double pw = boxW, ph = boxH;
-    if (const Value& own = at(item, "img"); own.is_object() && !at(own, "i").is_null()) {
+    if (const Value& own = member(item, "img"); own.is_object() && !member(own, "i").is_null()) {
         file = codec::getString(own, "i");
         if (auto w = number(own, "w")) {
             pw = *w;
@@ -83,11 +75,11 @@ void drawPicture(App& app, disp::Container& box, double boxW, double boxH, doubl
     auto pic = box.addImage(file, pw, ph);
     pic->y = top + ph / 2;
 
-    const Value& lockLook = at(S, "imgLocked");
+    const Value& lockLook = member(S, "imgLocked");
     if (locked && !isTrue(item, "more")) {
         const double a = number(lockLook, "alpha").value_or(1);
         if (auto base = number(lockLook, "alphaBase")) pic->alpha = *base;
-        if (const Value& clr = at(lockLook, "clr"); !clr.is_null()) {
+        if (const Value& clr = member(lockLook, "clr"); !clr.is_null()) {
             auto cover = box.addRect(pic->x, pic->y, pw, ph);
             cover->setFillColor(AppUtils::getClr(clr));
             cover->alpha = a;
@@ -101,10 +93,10 @@ void drawPicture(App& app, disp::Container& box, double boxW, double boxH, doubl
     }
 
     if (!label) return;
-    const double y = number(at(S, "label"), "y").value_or(ph / 2 + 10);
+    const double y = number(member(S, "label"), "y").value_or(ph / 2 + 10);
     const FontStyle chapter = styleFont(app, "chapter");
     centredText(box, *label, chapter.font, chapter.size, chapter.color, 0, y);
-    if (debugOn(app) && !at(item, "lid").is_null()) {
+    if (debugOn(app) && !member(item, "lid").is_null()) {
         const FontStyle h1 = styleFont(app, "h1");
         centredText(box, "AA", h1.font, 8, h1.color, 0, y);
     }
@@ -117,11 +109,11 @@ std::shared_ptr<disp::Container> GameUI::createImgBox(disp::Group& parent, const
                                                       const Value& holder, const Value& item) {
     App& app = *app_;
     const bool locked = lock.has_value();
-    const Value& S = at(holder, "img").is_null() ? def : holder;
-    const Value& si = at(S, "img");
-    const Value& di = at(def, "img");
+    const Value& S = member(holder, "img").is_null() ? def : holder;
+    const Value& si = member(S, "img");
+    const Value& di = member(def, "img");
 
-    if (!at(si, "i").is_null()) {
+    if (!member(si, "i").is_null()) {
         double boxW = number(di, "w").value_or(220), boxH = number(di, "h").value_or(220);
         if (auto w = number(si, "w")) {
             boxW = *w;
@@ -133,8 +125,8 @@ std::shared_ptr<disp::Container> GameUI::createImgBox(disp::Group& parent, const
         return box;
     }
 
-    if (!at(si, "rect").is_null()) {
-        const Value& lockLook = at(S, "imgLocked");
+    if (!member(si, "rect").is_null()) {
+        const Value& lockLook = member(S, "imgLocked");
         // A locked box without a locked look keeps the open look.
         const Value& R = locked && lockLook.is_object() ? lockLook : si;
         double boxW = 220, boxH = 220;
@@ -147,8 +139,8 @@ std::shared_ptr<disp::Container> GameUI::createImgBox(disp::Group& parent, const
             rw = *w;
             rh = number(item, "h").value_or(rh);
         }
-        Value clr = at(R, "clr");
-        if (const Value& c = at(item, "clr"); !c.is_null()) clr = c;
+        Value clr = member(R, "clr");
+        if (const Value& c = member(item, "clr"); !c.is_null()) clr = c;
         if (clr.is_null()) clr = "999900";
 
         auto box = parent.addContainer(boxW, boxH);
@@ -156,13 +148,13 @@ std::shared_ptr<disp::Container> GameUI::createImgBox(disp::Group& parent, const
         r->setFillColor(AppUtils::getClr(clr));
         r->alpha = 1;
         if (label) {
-            const Value& labelLook = at(S, "label");
+            const Value& labelLook = member(S, "label");
             const double y = number(labelLook, "y").value_or(rh / 2 + 12);
             const FontStyle h1 = styleFont(app, "h1");
-            const Value& lc = at(labelLook, "clr");
+            const Value& lc = member(labelLook, "clr");
             centredText(*box, *label, h1.font, 8, lc.is_null() ? h1.color : lc, 0, y);
-            if (debugOn(app) && !at(item, "lid").is_null()) {
-                centredText(*box, values::toText(at(item, "lid")), h1.font, 12, h1.color, 0, y - 12);
+            if (debugOn(app) && !member(item, "lid").is_null()) {
+                centredText(*box, values::toText(member(item, "lid")), h1.font, 12, h1.color, 0, y - 12);
             }
         }
         return box;
@@ -187,13 +179,13 @@ disp::Handle GameUI::createChapterBox(disp::Group& parent, const Value& chapterL
     const std::optional<double> id = number(chapter, "id");
     const bool locked = id && app.game && *id > app.game->getMaxLevel();
     std::optional<std::string> label;
-    if (!at(chapter, "name").is_null()) label = text(chapter, "name");
-    const Value& def = at(at(app.settings, "leveldisp"), "chapterDef");
+    if (!member(chapter, "name").is_null()) label = text(chapter, "name");
+    const Value& def = member(member(app.settings, "leveldisp"), "chapterDef");
     auto box = createImgBox(parent, label, locked ? std::optional<std::string>("level") : std::nullopt, def, chapter);
     if (id && *id == std::floor(*id)) {
         box->fields["levelset"] = static_cast<long long>(*id);
     } else {
-        box->fields["levelset"] = at(chapter, "id");
+        box->fields["levelset"] = member(chapter, "id");
     }
     if (!isTrue(chapter, "more")) {
         App* a = &app;
@@ -215,11 +207,11 @@ void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
     const disp::ContentArea& area = disp::contentArea();
     const double left = area.screenOriginX, top = area.screenOriginY;
     const double screenW = area.visibleWidth, screenH = area.visibleHeight;
-    const Value& lsStyle = at(app.style, "levelset");
+    const Value& lsStyle = member(app.style, "levelset");
 
-    if (const Value& band = at(lsStyle, "toptitlerect"); !band.is_null()) {
+    if (const Value& band = member(lsStyle, "toptitlerect"); !band.is_null()) {
         auto r = group->addRect(left + screenW / 2, top + 25, screenW, 50);
-        r->setFillColor(AppUtils::getClr(at(band, "bk")));
+        r->setFillColor(AppUtils::getClr(member(band, "bk")));
         r->alpha = number(band, "alpha").value_or(1);
     }
 
@@ -231,7 +223,7 @@ void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
     bo.h = 40;
     bo.onTap = [a](const TapEvent& e) {
         const Value list = a->game ? a->game->levelmgr.getChapterList(a->game->levGroup) : Value();
-        const Value& sets = at(list, "sets");
+        const Value& sets = member(list, "sets");
         if (sets.is_array() && sets.size() > 1) {
             a->game->showChapterList(&e);
         } else {
@@ -240,7 +232,7 @@ void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
         return true;
     };
     ImgButton back = newImgButton(*group, "qd/img/ui/level-play-rounded.png",
-                                  ImgButtonStyle::fromJson(at(at(app.style, "button"), "level")), bo);
+                                  ImgButtonStyle::fromJson(member(member(app.style, "button"), "level")), bo);
     if (back.img) back.img->xScale = -back.img->xScale;
     if (back.img_shadow) back.img_shadow->xScale = -back.img_shadow->xScale;
 
@@ -252,7 +244,7 @@ void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
         chapterId = static_cast<int>(cur - values::floorMod(static_cast<std::int64_t>(cur), 1000));
         if (chapterId == 0) chapterId = 1000;
     }
-    if (const Value& given = at(event.params, "levelset"); !given.is_null()) {
+    if (const Value& given = member(event.params, "levelset"); !given.is_null()) {
         set = given;
         if (auto id = number(set, "id")) chapterId = static_cast<int>(*id);
     } else if (app.game) {
@@ -260,9 +252,9 @@ void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
     }
 
     std::string title = text(set, "name");
-    if (at(set, "name").is_null()) title = "Level name not set";
+    if (member(set, "name").is_null()) title = "Level name not set";
     if (!lsStyle.is_null()) {
-        const FontStyle h1 = FontStyle::fromJson(at(lsStyle, "h1"));
+        const FontStyle h1 = FontStyle::fromJson(member(lsStyle, "h1"));
         centredText(*group, title, h1.font, h1.size, h1.color, left + screenW / 2, top + 25);
     } else {
         const FontStyle h1 = styleFont(app, "h1");
@@ -278,7 +270,7 @@ void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
     so.background = std::nullopt;
     auto scroll = engine::native::createScrollView(group.get(), so);
     disp::Group& content = *scroll->content();
-    insertBackground(content, at(set, "background"));
+    insertBackground(content, member(set, "background"));
 
     // The chapter's saved per-level records.
     Value saved = Value::object();
@@ -292,7 +284,7 @@ void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
     }
 
     // The grid, in the scroll view's coordinates (its left edge is the screen's).
-    const Value& boxImg = at(at(set, "img").is_null() ? at(at(app.settings, "leveldisp"), "levelDef") : set, "img");
+    const Value& boxImg = member(member(set, "img").is_null() ? member(member(app.settings, "leveldisp"), "levelDef") : set, "img");
     const double w = number(boxImg, "w").value_or(220);
     double x0 = w / 2;
     if (auto cols = number(boxImg, "cols"); cols && *cols > 0) {
@@ -301,13 +293,13 @@ void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
     const int highest = app.game ? app.game->getMaxLevel() : 0;
     double rowTop = 0, bottom = 0;
     int c = 0;
-    const Value& levels = at(set, "levels");
+    const Value& levels = member(set, "levels");
     if (levels.is_array()) {
         int position = 0;
         for (const Value& record : levels) {
             ++position;
             const int id = static_cast<int>(number(record, "id").value_or(chapterId + position));
-            const Value& data = at(saved, std::to_string(id).c_str());
+            const Value& data = member(saved, std::to_string(id).c_str());
             disp::Handle box = createLevelBox(content, id, highest, set, record, data);
             if (!box) continue;
             box->anchorY = 0;

@@ -22,6 +22,7 @@
 #include "qd/config.h"
 #include "qd/game-ui.h"
 #include "qd/game.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
@@ -32,25 +33,16 @@ using engine::scene::Phase;
 
 namespace {
 
-const Value& nothing() {
-    static const Value n;
-    return n;
-}
-
-// A member of a record; nothing when the key or the record is missing.
-const Value& at(const Value& v, const char* key) {
-    const Value* m = codec::findMember(v, key);
-    return m ? *m : nothing();
-}
+using values::member;
 
 bool isTrue(const Value& v, const char* key) {
-    const Value& m = at(v, key);
+    const Value& m = member(v, key);
     return m.is_boolean() && m.get<bool>();
 }
 
 // A caption that is set: text (or a number) that is not empty.
 std::string caption(const Value& v, const char* key) {
-    const Value& m = at(v, key);
+    const Value& m = member(v, key);
     return m.is_string() || m.is_number() ? codec::asString(m) : std::string();
 }
 
@@ -62,7 +54,7 @@ double storedVolume(const App& app, const char* key) {
     return 1;
 }
 
-FontStyle styleFont(const App& app, const char* name) { return FontStyle::fromJson(at(at(app.style, "font"), name)); }
+FontStyle styleFont(const App& app, const char* name) { return FontStyle::fromJson(member(member(app.style, "font"), name)); }
 
 // One line (or, with a wrap width, a block) of text centred on (x, y).
 std::shared_ptr<disp::Text> centredText(disp::Group& group, const std::string& text, const std::string& font,
@@ -106,9 +98,9 @@ void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     App& app = *app_;
     const Value& st = app.settings;
-    const Value& os = at(st, "overlaySettings");  // missing: built like an empty record
-    const PanelStyle p1 = PanelStyle::fromJson(at(at(app.style, "panel"), "p1"));
-    const ButtonStyle b1 = ButtonStyle::fromJson(at(at(app.style, "button"), "b1"));
+    const Value& os = member(st, "overlaySettings");  // missing: built like an empty record
+    const PanelStyle p1 = PanelStyle::fromJson(member(member(app.style, "panel"), "p1"));
+    const ButtonStyle b1 = ButtonStyle::fromJson(member(member(app.style, "button"), "b1"));
     const FontStyle& label = p1.txLabel;
 
     // 1. The panel.
@@ -132,7 +124,7 @@ void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
     // 3. Switches.
     if (os.is_object()) {
         const bool snd = isTrue(os, "sndVol"), music = isTrue(os, "musicVol");
-        const Value tint = at(os, "iconColor").is_null() ? kWhite : at(os, "iconColor");
+        const Value tint = member(os, "iconColor").is_null() ? kWhite : member(os, "iconColor");
         const double shown = codec::getNumber(os, "iconAlpha", 1);
         auto addSwitch = [&](const std::string& type, double x, const char* prop, const std::string& on,
                              const std::string& off) {
@@ -162,9 +154,9 @@ void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
     }
 
     // 4. Links.
-    const Value& links = at(os, "links");
+    const Value& links = member(os, "links");
     auto addLink = [&](const char* key, double y, const std::string& title) {
-        const Value& link = at(links, key);
+        const Value& link = member(links, key);
         if (!link.is_object()) return;
         auto t = centredText(box, codec::getString(link, "label"), label.font, 8, label.color, iconX, y);
         const std::string url = codec::getString(link, "link");
@@ -234,12 +226,12 @@ void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
     if (std::string store = caption(os, "storeBtnText"); !store.empty()) {
         addOverlayButton(store, "qd.ui.overlay-store");
     }
-    if (!caption(at(st, "text"), "credits").empty()) addOverlayButton("Credits", "qd.ui.overlay-credits");
+    if (!caption(member(st, "text"), "credits").empty()) addOverlayButton("Credits", "qd.ui.overlay-credits");
 
     // The shop's catalogue (loaded on the first call only).
     if (app.shop) app.shop->init();
-    if (const Value& shop = at(app.settings, "optionShop"); !shop.is_null()) {
-        const Value& ui = at(shop, "shopUI");
+    if (const Value& shop = member(app.settings, "optionShop"); !shop.is_null()) {
+        const Value& ui = member(shop, "shopUI");
         App* a = &app;
         if (std::string units = caption(ui, "titleUnits"); !units.empty()) {
             addButton(units, lastY + step, [a](const TapEvent&) { return a->shop->openUnitShop(std::function<void()>()); });
@@ -250,7 +242,7 @@ void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
     }
 
     // 8. Account code: its lower edge 20 above the bottom.
-    if (!at(os, "accountCode").is_null()) {
+    if (!member(os, "accountCode").is_null()) {
         std::string code = codec::asString(app.getProp("quendle.referralId"));
         if (code.empty()) code = codec::asString(app.getProp("quendle.name"));
         if (code.empty()) code = "- - -";
@@ -269,7 +261,7 @@ void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
     }
 
     // 10. Debug settings.
-    const Value& debug = at(st, "debug");
+    const Value& debug = member(st, "debug");
     if (isTrue(debug, "on") && isTrue(debug, "remote")) {
         addOverlayButton("Debug Settings", "qd.ui.overlay-debugsettings");
     }
@@ -281,7 +273,7 @@ bool GameUI::settingsTogSound(const TapEvent& event) {
     App& app = *app_;
     double snd = storedVolume(app, "sndVol");
     double music = storedVolume(app, "sndVolMusic");
-    const double shown = codec::getNumber(at(app.settings, "overlaySettings"), "iconAlpha", 1);
+    const double shown = codec::getNumber(member(app.settings, "overlaySettings"), "iconAlpha", 1);
     double& vol = sw->type == "music" ? music : snd;
     const bool turnOff = vol != 0;
     sw->imgOn->alpha = turnOff ? 0 : shown;
@@ -342,10 +334,10 @@ void GameUI::quendleCreate(disp::Group& view, const SceneEvent& event) {
     App* a = &app;
     PanelOptions po;
     po.type = "quendle";
-    PanelBody body = newPanel(view, "About Quendle ", PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    PanelBody body = newPanel(view, "About Quendle ", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     if (!body.container) return;
     disp::Container& box = *body.container;
-    const ButtonStyle b1 = ButtonStyle::fromJson(at(at(app.style, "button"), "b1"));
+    const ButtonStyle b1 = ButtonStyle::fromJson(member(member(app.style, "button"), "b1"));
     const double width = box.width() - 20;
     const double step = b1.height.value_or(0) + b1.spacing.value_or(2);
     const bool landscape = app.getOrientation() == "landscape";
@@ -362,7 +354,7 @@ void GameUI::quendleCreate(disp::Group& view, const SceneEvent& event) {
         logo = box.addImage("qd/img/ui/qdlogo-white.png", 87, 49);
         logo->xScale = logo->yScale = 0.4;
         logoH = 49 * 0.4;
-        if (const Value& c = at(at(app.settings, "colors"), "logo"); !c.is_null()) logo->setFillColor(AppUtils::getClr(c));
+        if (const Value& c = member(member(app.settings, "colors"), "logo"); !c.is_null()) logo->setFillColor(AppUtils::getClr(c));
     }
     logo->x = logoX;
     logo->y = body.top + logoH / 2;
@@ -431,7 +423,7 @@ void GameUI::webViewCreate(disp::Group& view, const SceneEvent& event) {
     po.full = true;
     po.type = "webview";
     PanelBody body = newPanel(view, codec::getString(event.params, "title"),
-                              PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+                              PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     if (!body.container) return;
     disp::Container& box = *body.container;
     const double h = box.height() / 2 - body.top - 10;
@@ -446,7 +438,7 @@ void GameUI::moreGamesCreate(disp::Group& view, const SceneEvent& event) {
     PanelOptions po;
     po.full = true;
     po.type = "moregames";
-    PanelBody body = newPanel(view, "More Quendle Games", PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    PanelBody body = newPanel(view, "More Quendle Games", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     if (!body.container) return;
     disp::Container& box = *body.container;
     auto white = box.addRect(0, 0, box.width(), box.height());
@@ -480,17 +472,17 @@ void GameUI::creditsCreate(disp::Group& view, const SceneEvent& event) {
     App& app = *app_;
     PanelOptions po;
     po.type = "credits";
-    PanelBody body = newPanel(view, "Credits", PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    PanelBody body = newPanel(view, "Credits", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     if (!body.container) return;
     const FontStyle tx = styleFont(app, "tx");
-    centredText(*body.container, caption(at(app.settings, "text"), "credits"), tx.font, tx.size, kWhite, 0, 0, 128);
+    centredText(*body.container, caption(member(app.settings, "text"), "credits"), tx.font, tx.size, kWhite, 0, 0, 128);
 }
 
 void GameUI::helpCreate(disp::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     PanelOptions po;
     po.type = "help";
-    newPanel(view, "Help", PanelStyle::fromJson(at(at(app_->style, "panel"), "p1")), po);
+    newPanel(view, "Help", PanelStyle::fromJson(member(member(app_->style, "panel"), "p1")), po);
 }
 
 void GameUI::storeCreate(disp::Group& view, const SceneEvent& event) {
@@ -498,13 +490,13 @@ void GameUI::storeCreate(disp::Group& view, const SceneEvent& event) {
     PanelOptions po;
     po.type = "store";
     newPanel(view, codec::getString(app_->settings, "quendleName") + " Store",
-             PanelStyle::fromJson(at(at(app_->style, "panel"), "p1")), po);
+             PanelStyle::fromJson(member(member(app_->style, "panel"), "p1")), po);
 }
 
 void GameUI::shareCreate(disp::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     App& app = *app_;
-    const PanelStyle p1 = PanelStyle::fromJson(at(at(app.style, "panel"), "p1"));
+    const PanelStyle p1 = PanelStyle::fromJson(member(member(app.style, "panel"), "p1"));
     PanelOptions po;
     po.type = "share";
     po.height = 180;
@@ -538,10 +530,10 @@ void GameUI::gameOverCreate(disp::Group& view, const SceneEvent& event) {
     PanelOptions po;
     po.type = "gameOver";
     PanelBody body = newPanel(view, codec::getString(app.settings, "quendleName"),
-                              PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+                              PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     if (!body.container) return;
     const FontStyle tx = styleFont(app, "tx");
-    centredText(*body.container, caption(at(app.settings, "text"), "gameOver"), tx.font, tx.size, tx.color, 0, 0, 250);
+    centredText(*body.container, caption(member(app.settings, "text"), "gameOver"), tx.font, tx.size, tx.color, 0, 0, 250);
 }
 
 // ---- level panels -------------------------------------------------------------------------
@@ -555,7 +547,7 @@ disp::Handle levelButton(GameUI& ui, App& app, disp::Group& view, const char* im
     o.x = disp::contentArea().centerX() + dx;
     o.y = disp::contentArea().centerY();
     o.onTap = std::move(tap);
-    return ui.newImgButton(view, image, ImgButtonStyle::fromJson(at(at(app.style, "button"), "level")), o).object;
+    return ui.newImgButton(view, image, ImgButtonStyle::fromJson(member(member(app.style, "button"), "level")), o).object;
 }
 
 // Enters the level-set screen through the tap router (no parameters: the current chapter).
@@ -577,7 +569,7 @@ void GameUI::pauseCreate(disp::Group& view, const SceneEvent& event) {
     po.type = "pause";
     po.height = 250;
     po.onClose = [a] { a->game->resumeGame(); };
-    newPanel(view, "Pause", PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    newPanel(view, "Pause", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     levelButton(*this, app, view, "qd/img/ui/level-menu.png", -50, [a](const TapEvent&) {
         a->game->showCurrentLevelSet();
         return true;
@@ -596,7 +588,7 @@ void GameUI::levelcompleteCreate(disp::Group& view, const SceneEvent& event) {
     po.type = "level-complete";
     po.height = 250;
     po.close = false;
-    newPanel(view, "Level Complete", PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    newPanel(view, "Level Complete", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     levelButton(*this, app, view, "qd/img/ui/level-menu.png", -75, toLevelSet(app));
     levelButton(*this, app, view, "qd/img/ui/level-replay.png", 0, [a](const TapEvent&) { return a->game->replayLevel(); });
     levelButton(*this, app, view, "qd/img/ui/level-next.png", 75, [a](const TapEvent&) { return a->game->gotoNextLevel(); });
@@ -610,7 +602,7 @@ void GameUI::levelfailCreate(disp::Group& view, const SceneEvent& event) {
     po.type = "level-fail";
     po.height = 250;
     po.close = false;
-    newPanel(view, "Level Failed", PanelStyle::fromJson(at(at(app.style, "panel"), "p1")), po);
+    newPanel(view, "Level Failed", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     levelButton(*this, app, view, "qd/img/ui/level-menu.png", -50, toLevelSet(app));
     levelButton(*this, app, view, "qd/img/ui/level-replay.png", 50, [a](const TapEvent&) { return a->game->replayLevel(); });
 }
@@ -634,7 +626,7 @@ disp::Handle GameUI::createLevelBox(disp::Group& group, int levelId, int highest
     std::string label = caption(level, "title");
     if (label.empty()) label = std::to_string(levelId);
     disp::Handle box = createImgBox(group, label, locked ? std::optional<std::string>("") : std::nullopt,
-                                    at(at(app.settings, "leveldisp"), "levelDef"), levelSet, level);
+                                    member(member(app.settings, "leveldisp"), "levelDef"), levelSet, level);
     if (locked) {
         box->alpha = 0.5;
     } else {

@@ -354,8 +354,6 @@ public:
     virtual void hide(engine::display::Group& view, const engine::scene::SceneEvent& event,
                       const Value& options = Value()) = 0;
 
-    // A member of a JSON object, null when the key or the object is missing.
-    static const Value& member(const Value& object, const char* key);
     // chapterList.sets, an empty array when it has none.
     static const Value& chapterSets(const Value& chapterList);
 

@@ -3,6 +3,7 @@
 #include "engine/display/stage.h"
 #include "qd/app.h"
 #include "qd/game.h"
+#include "qd/util/values.h"
 
 namespace qd::uifunc {
 
@@ -21,7 +22,7 @@ void GameChapterGrid::create(disp::Group& view, const engine::scene::SceneEvent&
     TextOptions title;
     title.x = disp::contentArea().centerX();
     title.y = kTop;
-    title.style = FontStyle::fromJson(member(member(a.style, "font"), "h1"));
+    title.style = FontStyle::fromJson(values::member(values::member(a.style, "font"), "h1"));
     title.style.color = "ffffff";
     title.style.alpha.reset();
     a.ui->newText(view, "Chapters", title);

@@ -8,6 +8,7 @@
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/game.h"
+#include "qd/util/values.h"
 
 namespace qd::uifunc {
 
@@ -52,13 +53,13 @@ void GameChapterScroll::show(disp::Group& view, const engine::scene::SceneEvent&
     TextOptions title;
     title.x = area.centerX();
     title.y = back.object ? back.object->y : area.screenOriginY + 25;
-    title.style = FontStyle::fromJson(member(member(a.style, "font"), "titleChapters"));
+    title.style = FontStyle::fromJson(values::member(values::member(a.style, "font"), "titleChapters"));
     const std::string heading = engine::codec::getString(chapterList, "title");
     a.ui->newText(*g, heading.empty() ? std::string("Chapters") : heading, title);
 
     // 4.
-    const Value& background = member(chapterList, "background");
-    if (const Value& clr = member(background, "clr"); !clr.is_null()) {
+    const Value& background = values::member(chapterList, "background");
+    if (const Value& clr = values::member(background, "clr"); !clr.is_null()) {
         auto rect = g->addRect(area.centerX(), area.centerY(), area.visibleWidth, area.visibleHeight);
         rect->setFillColor(AppUtils::getClr(clr));
         rect->toBack();
@@ -67,7 +68,7 @@ void GameChapterScroll::show(disp::Group& view, const engine::scene::SceneEvent&
         auto pic = view.addImage(img, engine::codec::getNumber(background, "w"), engine::codec::getNumber(background, "h"));
         pic->x = area.centerX();
         pic->y = area.centerY();
-        if (const Value& alpha = member(background, "alpha"); alpha.is_number()) pic->alpha = alpha.get<double>();
+        if (const Value& alpha = values::member(background, "alpha"); alpha.is_number()) pic->alpha = alpha.get<double>();
         pic->toBack();
         backgroundImage_ = pic;
     }

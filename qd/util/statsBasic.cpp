@@ -15,11 +15,7 @@ namespace {
 namespace codec = engine::codec;
 namespace disp = engine::display;
 
-const Value& member(const Value& object, const char* key) {
-    static const Value none;
-    const Value* v = codec::findMember(object, key);
-    return v ? *v : none;
-}
+using values::member;
 
 // A whole count stays a whole number in the file.
 Value numberValue(double n) {

@@ -18,6 +18,12 @@ std::optional<double> toNumber(const nlohmann::json& value) {
 
 double toNumberOr(const nlohmann::json& value, double fallback) { return toNumber(value).value_or(fallback); }
 
+const nlohmann::json& member(const nlohmann::json& record, std::string_view key) {
+    static const nlohmann::json none;
+    const nlohmann::json* m = engine::codec::findMember(record, key);
+    return m ? *m : none;
+}
+
 std::string toText(const nlohmann::json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number()) return numberText(value.get<double>());

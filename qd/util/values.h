@@ -37,6 +37,10 @@ double toNumberOr(const nlohmann::json& value, double fallback);
 // true/false as "true"/"false", null as "", anything else as compact JSON.
 std::string toText(const nlohmann::json& value);
 
+// The member `key` of a record; null when the key is missing or the value is
+// not an object.
+const nlohmann::json& member(const nlohmann::json& record, std::string_view key);
+
 // ---- floored modulo -----------------------------------------------------------
 
 // a - floor(a / b) * b: -1 mod 3 = 2, 1 mod -3 = -2. b == 0 gives NaN for

@@ -202,7 +202,9 @@ TEST_F(Gestures, SecondTouchOnTheKeepButtonUnderASecondOpensThePicker) {
         touchOn(*s->keepButton, TouchPhase::Began);
         EXPECT_EQ(appended(), (c.opens ? std::vector<std::string>{"*"} : std::vector<std::string>{"*", "*"}));
         EXPECT_EQ(s->pickerItems.has_value(), c.opens);
-        if (c.opens) EXPECT_EQ(s->pickerAnchor, s->keepButton);
+        if (c.opens) {
+            EXPECT_EQ(s->pickerAnchor, s->keepButton);
+        }
         touchOn(*s->keepButton, TouchPhase::Ended);
         host.advance(600);
         EXPECT_EQ(s->pickerItems.has_value(), c.opens) << "no hold after a lifted touch";

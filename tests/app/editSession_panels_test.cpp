@@ -212,7 +212,9 @@ TEST_F(PanelTest, AutoCloseFollowsItsPropertyAndTheToggle) {
         tapText("New Segment", s->segmentPanel.get());
         EXPECT_EQ(s->currentSession->cuts.back().label, "Interview");
         EXPECT_EQ(s->segmentPanel == nullptr, c.closesAfterAdd);
-        if (!c.closesAfterAdd) EXPECT_EQ(s->nameField->text(), "");
+        if (!c.closesAfterAdd) {
+            EXPECT_EQ(s->nameField->text(), "");
+        }
         s->closePanels();
     }
 }

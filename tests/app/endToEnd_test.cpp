@@ -64,7 +64,9 @@ protected:
         engine::native::testing::typeText(*nameField, typed);
         engine::native::testing::leaveField(*nameField);
         host.advance(100);
-        if (screenshot) EXPECT_FALSE(host.screenshot(screenshot).empty());
+        if (screenshot) {
+            EXPECT_FALSE(host.screenshot(screenshot).empty());
+        }
         ASSERT_TRUE(tapText("START", view())) << "no START on the setup screen";
         host.advance(20);
     }

@@ -1,20 +1,23 @@
 #include "qd/app-shop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "engine/time/clock.h"
+#include "engine/time/timers.h"
+#include "qd/app-account.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/debuglog.h"
+#include "qd/gameNet/activity.h"
+#include "qd/gamecenter/cloudstorage.h"
 #include "qd/util/callbackManager.h"
 #include "qd/util/values.h"
 
 namespace qd {
 
 namespace {
-
-constexpr const char* kBalancePrefix = "shop.unitsBalance.";
 
 const Value* member(const Value& v, const char* key) {
     if (!v.is_object()) return nullptr;
@@ -24,7 +27,7 @@ const Value* member(const Value& v, const char* key) {
 
 // A number as JSON, whole numbers as integers.
 Value numberValue(double d) {
-    if (std::isfinite(d) && d == static_cast<double>(static_cast<long long>(d))) {
+    if (std::isfinite(d) && std::abs(d) < 9e15 && d == std::floor(d)) {
         return Value(static_cast<long long>(d));
     }
     return Value(d);
@@ -34,13 +37,27 @@ std::string unixSecondsText() {
     return values::numberText(std::floor(engine::time::wallSeconds()));
 }
 
+std::string idText(const Value& record) { return values::toText(values::member(record, "id")); }
+
 }  // namespace
 
-AppShop::AppShop(App& app) : app_(&app), unitCallbacks_(CallbackRegistry::init()) {}
+AppShop::AppShop(App& app)
+    : app_(&app), unitCallbacks_(CallbackRegistry::init()), services_(std::make_shared<ShopServices>()) {
+    // The balance line of the shop screen drawn last follows every change.
+    addUnitCallBack("appShopUnits", [this](const std::string&, const Value&) {
+        if (auto text = unitCountText.text.lock()) {
+            text->setText(values::numberText(getUnitBalance(unitCountText.unit)));
+        }
+    });
+}
 
 AppShop::~AppShop() = default;
 
 void AppShop::setApp(App& app) { app_ = &app; }
+
+void AppShop::setServices(std::shared_ptr<ShopServices> services) {
+    services_ = services ? std::move(services) : std::make_shared<ShopServices>();
+}
 
 // ---- catalogue ------------------------------------------------------------------------
 
@@ -70,16 +87,6 @@ void AppShop::init() {
     }
 }
 
-Value& AppShop::getPurchaseTable() {
-    if (!purchaseTable_) {
-        Value table = app_->loadTable(kPurchases);
-        const Value* unlocked = member(table, "unlocked");
-        if (!unlocked || !unlocked->is_array()) table = Value{{"unlocked", Value::array()}};
-        purchaseTable_ = std::move(table);
-    }
-    return *purchaseTable_;
-}
-
 // ---- balances ----------------------------------------------------------------------------
 
 double AppShop::getUnitBalance(const std::string& unit) const {
@@ -87,12 +94,12 @@ double AppShop::getUnitBalance(const std::string& unit) const {
 }
 
 bool AppShop::addUnits(const std::string& unit, double delta, std::optional<std::string> transactionId) {
+    if (!std::isfinite(delta)) return false;
     const double balance = getUnitBalance(unit);
     if (!(delta > 0) && balance + delta < 0) return false;
     app_->setProp(kBalancePrefix + unit, numberValue(balance + delta));
     processUnitCallbacks();
-    // With a ledger the transaction would be sent here; none is built.
-    (void)transactionId;
+    if (useBank_ && transactionId) services_->addTransaction(unit, delta, *transactionId);
     return true;
 }
 
@@ -102,7 +109,9 @@ void AppShop::addUnitCallBack(const std::string& id, std::function<void(const st
 
 void AppShop::processUnitCallbacks() { unitCallbacks_->update(Value::object()); }
 
-void AppShop::initNewInstall() {
+void AppShop::initNewInstall() { grantNewInstall(); }
+
+void AppShop::grantNewInstall() {
     if (!app_->newInstall) return;
     const Value* store = member(app_->settings, "store");
     const Value* initUnits = store ? member(*store, "initUnits") : nullptr;
@@ -123,15 +132,193 @@ void AppShop::initNewInstall() {
     }
 }
 
+// ---- ledger link ---------------------------------------------------------------------------
+
 void AppShop::setUseBank(bool flag) {
     useBank_ = flag;
-    if (flag) print("shop: no currency ledger in this build; balances stay on the device");
+    if (!flag) return;
+    std::weak_ptr<const int> alive = app_->alive;
+    auto receiver = [this, alive](const Value& record) {
+        if (!alive.expired()) bankUpdateFunc(record);
+    };
+    if (services_->hasAccountService()) {
+        services_->addResetAccountSettingsCallback([this, alive] {
+            if (!alive.expired()) resetAccountSettings();
+        });
+    }
+    services_->addCallback(receiver);
+    services_->getBalances(receiver);
+}
+
+void AppShop::updateBank() {
+    if (!useBank_) return;
+    std::weak_ptr<const int> alive = app_->alive;
+    services_->getBalances([this, alive](const Value& record) {
+        if (!alive.expired()) bankUpdateFunc(record);
+    });
+}
+
+void AppShop::bankUpdateFunc(const Value& ledgerRecord) {
+    grantNewInstall();
+    if (const Value* list = member(ledgerRecord, "list"); list && list->is_array()) {
+        for (const auto& entry : *list) {
+            const Value* unit = member(entry, "unit");
+            const Value* ct = member(entry, "ct");
+            if (!unit || !ct) continue;
+            const std::string id = values::toText(*unit);
+            auto count = values::toNumber(*ct);
+            if (id.empty() || !count) continue;
+            app_->setProp(kBalancePrefix + id, numberValue(*count));
+        }
+    }
+    if (const Value* purchases = member(ledgerRecord, "purchases"); purchases && purchases->is_array()) {
+        replaceTable(Value{{"unlocked", *purchases}});
+        getUnlockedList();
+        savePurchaseTable();
+    }
+    processUnitCallbacks();
+}
+
+void AppShop::resetAccountSettings() {
+    replaceTable(Value{{"unlocked", Value::array()}});
+    savePurchaseTable();
+    init();
+    const Value* catalogue = member(app_->settings, "optionShop");
+    const Value* unitList = catalogue ? member(*catalogue, "unitList") : nullptr;
+    if (!unitList || !unitList->is_array()) return;
+    for (const auto& unit : *unitList) {
+        const std::string id = values::toText(unit);
+        if (!id.empty()) app_->setProp(kBalancePrefix + id, 0);
+    }
+}
+
+// ---- unlocked options --------------------------------------------------------------------
+
+Value& AppShop::getPurchaseTable() {
+    if (!purchaseTable_) {
+        Value table = app_->loadTable(kPurchases);
+        const Value* unlocked = member(table, "unlocked");
+        if (!unlocked || !unlocked->is_array()) table = Value{{"unlocked", Value::array()}};
+        purchaseTable_ = std::move(table);
+        unlocked_.reset();
+    }
+    return *purchaseTable_;
+}
+
+void AppShop::replaceTable(Value table) {
+    unlocked_.reset();
+    purchaseTable_ = std::move(table);
+}
+
+const std::set<std::string>* AppShop::getUnlockedList() {
+    if (!purchaseTable_) return nullptr;
+    if (!unlocked_) {
+        unlocked_.emplace();
+        if (const Value* list = member(*purchaseTable_, "unlocked"); list && list->is_array()) {
+            for (const auto& key : *list) {
+                if (key.is_string()) unlocked_->insert(key.get<std::string>());
+            }
+        }
+    }
+    return &*unlocked_;
+}
+
+std::string AppShop::optionKey(const Value& category, const Value& option) {
+    return idText(category) + "." + idText(option);
+}
+
+bool AppShop::isOptionUnlocked(const Value& category, const Value& option) {
+    if (!member(option, "cost")) return true;
+    getPurchaseTable();
+    const auto* list = getUnlockedList();
+    return list && list->count(optionKey(category, option)) > 0;
+}
+
+void AppShop::setUnlockOption(Value& table, const std::string& key) {
+    getPurchaseTable();
+    getUnlockedList();
+    if (unlocked_->count(key)) return;
+    unlocked_->insert(key);
+    if (useBank_) services_->trackPurchase(key);
+    if (!table.is_object()) table = Value::object();
+    Value& list = table["unlocked"];
+    if (!list.is_array()) list = Value::array();
+    list.push_back(key);
+}
+
+void AppShop::savePurchaseTable() {
+    if (!purchaseTable_) return;
+    const Value* list = member(*purchaseTable_, "unlocked");
+    if (!list || !list->is_array()) return;
+    if (!app_->saveTable(*purchaseTable_, kPurchases)) print("shop: purchases.json could not be written");
+    const std::string key = values::toText(values::member(app_->settings, "quendleId")) + ".purchases";
+    cloudstorage().saveData(key, purchaseTable_->dump(), [](const Value& event) {
+        print("shop: cloud copy of the purchases saved", values::toText(values::member(event, "ret")));
+    });
+}
+
+AppShop::UnlockResult AppShop::unlockOption(const Value& category, const Value& option,
+                                            std::optional<std::string> transactionId) {
+    const std::string optionId = idText(option);
+    if (const Value* cost = member(option, "cost")) {
+        if (!transactionId && useBank_) transactionId = "u" + optionId + "-" + unixSecondsText();
+        const Value* unit = member(option, "unit");
+        if (!unit) unit = member(category, "unit");
+        const std::string unitId = unit ? values::toText(*unit) : std::string();
+        const double amount = values::toNumberOr(*cost, 0);
+        if (!addUnits(unitId, -amount, transactionId)) return {false, kInsufficientFunds};
+    }
+    app_->logEvent("shopOptions", "unlock", idText(category) + "-" + optionId);
+
+    Value& table = getPurchaseTable();
+    setUnlockOption(table, optionKey(category, option));
+    savePurchaseTable();
+    if (!useBank_) services_->savePurchases(getPurchaseTable());
+
+    if (app_->custui.shopOptionSelect) app_->custui.shopOptionSelect(category, option);
+    app_->hideOverlay();
+
+    // No account service answers: nothing to ask for.
+    if (services_->hasAccountService()) {
+        if (auto connected = services_->accountConnected(); connected && !*connected) {
+            activity().show("unlock", ActivityInfo{}, ActivityOptions{1000.0, true});
+            std::weak_ptr<const int> alive = app_->alive;
+            engine::time::after(
+                1000, [this, alive] {
+                    if (!alive.expired()) goAskConnectAccount();
+                },
+                alive);
+        }
+    }
+    return {true, ""};
+}
+
+// ---- account prompts -----------------------------------------------------------------------
+
+void AppShop::goAskConnectAccount() {
+    const std::string name = values::toText(values::member(app_->settings, "quendleName"));
+    std::vector<AlertOption> buttons(2);
+    buttons[0].t = "Connect Account";
+    buttons[0].main = true;
+    buttons[0].func = [this](const engine::input::TapEvent*, const AlertOption&) { goConnectAccount(); };
+    buttons[1].t = "No Thanks";
+    app_->showAlert("Connect Account",
+                    "You currently do not have a " + name +
+                        " account setup.  For your game play and purchased options to sync with new devices "
+                        "you need to setup and connect your account.",
+                    buttons, AlertOptions{});
+}
+
+void AppShop::goConnectAccount() { app_->showOverlay(kConnectEmail); }
+
+void AppShop::onCreateAccountAlert(const engine::native::AlertResult& event) {
+    if (event.cancelled || event.index != 1 || !app_->account) return;
+    app_->account->openLoginRegisterOverlay("reg", [this] { openOptionShop(); });
 }
 
 // ---- opening the shop screens ----------------------------------------------------------
 
 bool AppShop::openUnitShop(std::function<void()> backFunc) {
-    // Timed rewards would start their refresh here; this build has none.
     unitBackFunc = std::move(backFunc);
     app_->showOverlay(kUnitShop);
     return true;

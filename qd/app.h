@@ -51,6 +51,7 @@ class AppAudio;
 class MoreGames;
 class AppSync;
 class AppShop;
+class AppTimedRewards;
 class AppAccount;
 class AppViral;
 class AppPromo;
@@ -58,6 +59,10 @@ class AppRate;
 class CallbackRegistry;
 class Activity;
 class Translations;
+namespace ads {
+class AdServers;  // qd/ads/adproviders.h
+class AdSystem;   // qd/ads/adproc.h
+}  // namespace ads
 
 // Records of the UI kit (qd/game-ui.h) that hooks take.
 struct ButtonStyle;
@@ -171,6 +176,25 @@ struct CustUI {
     std::function<bool(const Value& event)> canPlayEvent;
     // The app's entry into a tapped promo's scene (empty: qdShowOverlay's own).
     std::function<void(const std::string& scene, const std::string& effect, double time)> qdShowOverlay;
+    // letter cards — qd/ui-func/cardmaker: the host's bitmap-font text maker
+    // (options text, x, y, font, fontSize -> the drawable) and its font set
+    // (null: none); letters use the bitmap font only when both are present.
+    std::function<engine::display::Handle(const engine::display::TextOptions& options)> fm;
+    Value fm_fontset;
+    // shop — qd/app-shop: an option was unlocked or picked (category, option).
+    std::function<void(const Value& category, const Value& option)> shopOptionSelect;
+    // shop screens — qd/ui/overlay-shopoptions.cpp, qd/ui/overlay-shopunits.cpp (replace)
+    ScreenStep optionShopCreate, optionShopShow, optionShopHide;
+    ScreenStep unitShopCreate, unitShopShow, unitShopHide;
+    // One option cell (parent, x of its centre, y of its top, width, category, option): the cell.
+    std::function<engine::display::Handle(engine::display::Group& parent, double x, double y, double width,
+                                          const Value& category, const Value& option)>
+        insertOptionRow;
+    // The functions unit-shop rows name: `func` (the tap, nullptr when called
+    // from code; the row record) and `updateShopFunc` (the row's box, once its
+    // timed reward is ready).
+    std::map<std::string, std::function<bool(const engine::input::TapEvent* event, const Value& row)>> unitRowFuncs;
+    std::map<std::string, std::function<void(engine::display::DisplayObject& box)>> unitRowUpdateFuncs;
 };
 
 class App {
@@ -220,6 +244,9 @@ public:
     std::unique_ptr<AppRate> rate;
     std::unique_ptr<CallbackRegistry> launchCallbacks;
     std::unique_ptr<Activity> activity;  // busy overlay (qd/gameNet/activity.h); qd::activity() makes it on first use
+    // ---- timed rewards (qd/app-timedRewards.cpp) ----------------------------
+    // Set by a host app that offers timed rewards; nullptr otherwise.
+    std::shared_ptr<AppTimedRewards> timedRewards;
 
     // ---- navigation (qd/app.cpp) --------------------------------------------
     void setCustUI(CustUI hooks) { custui = std::move(hooks); }
@@ -346,6 +373,17 @@ public:
     // ---- share module, rate prompt (qd/app-viral.cpp, qd/app-rate.cpp) ------
     std::function<std::string()> getShareLink;  // the link shared; empty: the store link
     bool haveRated = false;                     // a rating date was found in this run
+    // ---- ad system (qd/ads/adproc.cpp, qd/ads/adproviders.cpp) ---------------
+    std::shared_ptr<qd::ads::AdServers> adServers;  // the ad dispatcher, once loaded
+    std::shared_ptr<qd::ads::AdSystem> adSystem;    // once the ad rotation processor has loaded (phones only)
+    bool ads = true;  // the ad switch; the property "appAds" false turns it off as well
+    // ---- shop screens (qd/ui/overlay-shopoptions.cpp, qd/ui/overlay-shopunits.cpp)
+    // Draws one unit-shop row (group, row width, y of its top, row record); nullptr: not drawn.
+    // Empty: the default row. setRenderUnitRow replaces it for the rest of the run.
+    std::function<engine::display::Handle(engine::display::Group& group, double width, double y, const Value& row)>
+        renderUnitRow;
+    unsigned unitShopRefreshes = 0;  // the timed-reward refresh chain in charge (older ones stop)
+    int unitPurchase = 0;            // the store request of a unit row that waits for its answer (0: none)
     // ---- logging (qd/debuglog.cpp) ------------------------------------------
     // The category loggers, the global print and the log mirror. Constructing
     // it (first in the load order) starts logging with the built-in flag

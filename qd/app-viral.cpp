@@ -1,7 +1,9 @@
 #include "qd/app-viral.h"
 
+#include "engine/display/render.h"
 #include "engine/native/system.h"
 #include "qd/app.h"
+#include "qd/debuglog.h"
 
 namespace qd {
 namespace {
@@ -15,6 +17,8 @@ std::optional<std::string> textAt(const Value& root, const char* record, const c
     return v->get<std::string>();
 }
 
+constexpr double kScreenshotQuality = 0.8;
+
 }  // namespace
 
 bool AppViral::openSharing(const engine::input::TapEvent* /*event*/, ShareOptions options) {
@@ -22,7 +26,8 @@ bool AppViral::openSharing(const engine::input::TapEvent* /*event*/, ShareOption
     const std::string text = options.text ? *options.text
                                           : textAt(a.settings, "social", "shareText")
                                                 .value_or(textAt(a.settings, "text", "share").value_or(""));
-    const std::optional<std::string> image = options.image ? options.image : textAt(a.settings, "social", "shareImage");
+    const std::string image =
+        options.image ? *options.image : textAt(a.settings, "social", "shareImage").value_or("");
     const engine::storage::Folder folder = options.imageFolder.value_or(engine::storage::Folder::Resource);
     std::string link;
     if (options.link) {
@@ -37,28 +42,70 @@ bool AppViral::openSharing(const engine::input::TapEvent* /*event*/, ShareOption
     callback = std::move(options.callback);
     a.logEvent("social", "share-begin", source);
 
-    // One sheet serves both platforms: the activity sheet on iOS, the social popup elsewhere.
-    if (!engine::native::canShare()) return true;
+    if (a.getPlatformName() == "ios") {
+        openSharingIOS(text, image, folder, link);
+    } else {
+        openSharingAndroid(text, image, folder, link);
+    }
+    return true;
+}
+
+void AppViral::openSharingIOS(const std::string& text, const std::string& image, engine::storage::Folder folder,
+                              const std::string& link) {
+    showSheet(text, image, folder, link, true);
+}
+
+void AppViral::openSharingAndroid(const std::string& text, const std::string& image, engine::storage::Folder folder,
+                                  const std::string& link) {
+    showSheet(text, image, folder, link, false);
+}
+
+void AppViral::showSheet(const std::string& text, const std::string& image, engine::storage::Folder folder,
+                         const std::string& link, bool ios) {
+    if (!engine::native::canShare()) return;
     engine::native::ShareRequest request;
     request.text = text;
-    if (image && !image->empty()) {
-        if (std::optional<std::string> path = engine::storage::pathFor(*image, folder)) request.images.push_back(*path);
+    if (!image.empty()) {
+        if (std::optional<std::string> path = engine::storage::pathFor(image, folder)) request.images.push_back(*path);
     }
     if (!link.empty()) request.urls.push_back(link);
-    const std::string type = a.getPlatformName() == "ios" ? "activity" : "social";
     std::weak_ptr<bool> alive = alive_;
-    request.listener = [this, alive, type](const engine::native::ShareResult& result) {
+    request.listener = [this, alive, ios](const engine::native::ShareResult& result) {
         if (alive.expired() || !callback) return;
         Value event = {{"name", "popup"},
-                       {"type", type},
-                       {"action", result.completed ? "sent" : "cancelled"},
-                       {"activity", result.activity}};
+                       {"type", ios ? "activity" : "social"},
+                       {"action", result.completed ? "sent" : "cancelled"}};
+        if (ios) {
+            event["activity"] = result.activity;
+        } else {
+            event["limitReached"] = false;
+        }
         // The callback of the latest share hears the result.
         auto fn = callback;
         fn(event);
     };
     engine::native::share(request);
-    return true;
+}
+
+bool AppViral::openSharingScreenShot(const engine::input::TapEvent* event, ShareOptions options) {
+    const std::optional<std::string> path =
+        engine::storage::pathFor(kScreenshotFile, engine::storage::Folder::ApplicationSupport);
+    bool saved = false;
+    if (path) {
+        if (auto group = screenGroup.lock()) {
+            saved = engine::display::writeObjectJpeg(*group, *path, kScreenshotQuality);
+        } else {
+            saved = engine::display::writeStageJpeg(*path, kScreenshotQuality);
+        }
+    }
+    if (!saved) {
+        // Shared without a picture rather than with a missing or stale one.
+        print("share: the screenshot could not be saved");
+        if (path) engine::storage::removeFile(*path);
+    }
+    options.image = saved ? std::string(kScreenshotFile) : std::string();
+    options.imageFolder = engine::storage::Folder::ApplicationSupport;
+    return openSharing(event, std::move(options));
 }
 
 }  // namespace qd

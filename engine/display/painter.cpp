@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <unordered_map>
@@ -388,6 +389,22 @@ bool save(const QImage& img, const std::string& file) {
     return img.save(QString::fromStdString(file), "PNG");
 }
 
+bool saveJpeg(const QImage& img, const std::string& file, double quality) {
+    if (img.isNull()) return false;
+    std::error_code ec;
+    auto dir = std::filesystem::path(file).parent_path();
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    // JPEG has no transparency: paint over white.
+    QImage flat(img.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter p(&flat);
+        p.drawImage(0, 0, img);
+    }
+    const int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    return flat.save(QString::fromStdString(file), "JPEG", q);
+}
+
 }  // namespace
 
 namespace qt {
@@ -418,6 +435,13 @@ bool writeStagePng(const std::string& file) { return save(renderStage(), file); 
 bool writeObjectPng(const DisplayObject& object, const std::string& file, double scale) {
     Bounds b;
     return save(renderObject(object, scale > 0 ? scale : 2, b), file);
+}
+
+bool writeStageJpeg(const std::string& file, double quality) { return saveJpeg(renderStage(), file, quality); }
+
+bool writeObjectJpeg(const DisplayObject& object, const std::string& file, double quality) {
+    Bounds b;
+    return saveJpeg(renderObject(object, contentArea().scale, b), file, quality);
 }
 
 std::shared_ptr<Image> captureStage(Group* parent) {

@@ -13,6 +13,9 @@ namespace engine::display {
 bool writeStagePng(const std::string& file);
 // Paints one object (and its children) into a PNG at `scale` pixels per unit.
 bool writeObjectPng(const DisplayObject& object, const std::string& file, double scale = 2);
+// The same as JPEG files at the screen's pixel scale; quality 0..1. False on failure.
+bool writeStageJpeg(const std::string& file, double quality);
+bool writeObjectJpeg(const DisplayObject& object, const std::string& file, double quality);
 
 // Captures the stage (or an object) as it looks now into a new image object,
 // inserted into `parent` (may be nullptr). The image is sized in content

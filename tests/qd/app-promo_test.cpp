@@ -1,7 +1,9 @@
 // The promo box: when it opens, what a tap on it does.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/display/stage.h"
 #include "engine/host/test_host.h"
@@ -116,7 +118,9 @@ TEST_F(PromoTest, PromoCheckAsksTheApp) {
         }
         promo().showPromoPopup({{"promoCheck", c.check}});
         EXPECT_EQ(shown(), c.shown);
-        if (c.hook && !c.check.get<std::string>().empty()) EXPECT_EQ(asked, c.check);
+        if (c.hook && !c.check.get<std::string>().empty()) {
+            EXPECT_EQ(asked, c.check);
+        }
     }
 }
 
@@ -193,6 +197,56 @@ TEST_F(PromoTest, CloseBoxDismissesWithoutAction) {
     host.tap(kCardX + 100 - 17, kCardY - 150 + 17);
     EXPECT_FALSE(shown());
     EXPECT_TRUE(nt::openedUrls().empty());
+}
+
+TEST_F(PromoTest, StarsAndGameEventsAskTheHostGame) {
+    struct Case {
+        const char* name;
+        Value record;
+        bool hooks;    // the host game's star count (5) and events are there
+        bool canPlay;  // what canPlayEvent answers
+        bool shown;
+    };
+    const Case cases[] = {
+        {"enough stars", {{"stars", 5}}, true, true, true},
+        {"too few stars", {{"stars", 6}}, true, true, false},
+        {"stars without the host game", {{"stars", 1}}, false, true, false},
+        {"event that cannot be played", {{"eventid", "e7"}}, true, false, false},
+        {"unknown event", {{"eventid", "nope"}}, true, true, false},
+        {"event without the host game", {{"eventid", "e7"}}, false, true, false},
+        {"playable event", {{"eventid", "e7"}}, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        promo().goPromo(nullptr);
+        app->custui.getStarCounts = nullptr;
+        app->custui.getEvent = nullptr;
+        app->custui.canPlayEvent = nullptr;
+        if (c.hooks) {
+            app->custui.getStarCounts = [] { return 5.0; };
+            app->custui.getEvent = [](const Value& id) {
+                return id == "e7" ? Value{{"id", "e7"}, {"name", "Spring Cup"}} : Value();
+            };
+            app->custui.canPlayEvent = [answer = c.canPlay](const Value&) { return answer; };
+        }
+        offer(c.record);
+        host.advance(2000);
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_TRUE(promo().promoBox.is_null());  // used once, shown or not
+    }
+    // The event card carries the event's name and the play bar.
+    std::vector<std::string> texts;
+    std::function<void(const engine::display::DisplayObject&)> walk = [&](const engine::display::DisplayObject& o) {
+        if (o.kind() == engine::display::ObjectKind::Text) {
+            texts.push_back(static_cast<const engine::display::Text&>(o).text());
+        }
+        if (o.isGroup()) {
+            for (const auto& child : static_cast<const engine::display::Group&>(o).children()) walk(*child);
+        }
+    };
+    ASSERT_TRUE(shown());  // the playable event, last
+    walk(*promo().promobox());
+    EXPECT_EQ(texts, (std::vector<std::string>{"PLAY NOW", "Spring Cup"}));
 }
 
 }  // namespace

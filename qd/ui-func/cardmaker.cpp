@@ -1,0 +1,264 @@
+#include "qd/ui-func/cardmaker.h"
+
+#include <cctype>
+
+#include "qd/app-utils.h"
+#include "qd/app.h"
+#include "qd/util/values.h"
+
+namespace qd::uifunc {
+
+namespace disp = engine::display;
+using values::member;
+
+// ---- records ------------------------------------------------------------------
+
+namespace {
+
+bool isTrue(const Value& v) { return v.is_boolean() && v.get<bool>(); }
+
+std::optional<double> numberOf(const Value& record, std::string_view key) {
+    return values::toNumber(member(record, key));
+}
+
+std::string textOf(const Value& record, std::string_view key, std::string fallback = "") {
+    const Value& v = member(record, key);
+    return v.is_null() ? fallback : values::toText(v);
+}
+
+}  // namespace
+
+void from_json(const Value& j, CardType& t) {
+    t = CardType{};
+    t.c = textOf(j, "c");
+    t.r = isTrue(member(j, "r"));
+    t.clr = textOf(j, "clr", t.clr);
+}
+
+void from_json(const Value& j, CardSettings& s) {
+    s = CardSettings{};
+    s.sz = numberOf(j, "sz").value_or(0);
+    s.szHeight = numberOf(j, "szHeight").value_or(0);
+    s.cardRotation = numberOf(j, "cardRotation");
+    s.back = isTrue(member(j, "back"));
+    s.display = isTrue(member(j, "display"));
+    s.flat = isTrue(member(j, "flat"));
+    if (member(j, "cardType").is_object()) s.cardType = member(j, "cardType").get<CardType>();
+    s.cardFont = textOf(j, "cardFont");
+    s.fontSize = numberOf(j, "fontSize").value_or(s.fontSize);
+    s.scoreFont = textOf(j, "scoreFont");
+    s.scoreFontSize = numberOf(j, "scoreFontSize").value_or(s.scoreFontSize);
+    s.value = numberOf(j, "value");
+}
+
+void from_json(const Value& j, CardData& d) {
+    d = CardData{};
+    d.id = member(j, "id");
+    d.letter = textOf(j, "letter");
+    d.value = numberOf(j, "value").value_or(0);
+}
+
+// ---- drawing --------------------------------------------------------------------
+
+namespace {
+
+const disp::Color kWhite{1, 1, 1, 1};
+const disp::Color kBlack{0, 0, 0, 1};
+
+const char* kSpacePicture = "img/space.png";
+const char* kFramePicture = "img/baseCard1.png";
+const char* kBitmapFont = "fonts/ff2.fnt";
+constexpr double kBitmapFontSize = 18;
+
+bool bitmapLetters() {
+    const auto& ui = app().custui;
+    return ui.fm && !ui.fm_fontset.is_null();
+}
+
+std::shared_ptr<disp::RoundedRect> layer(disp::Group& parent, double w, double h, double radius, disp::Color fill,
+                                         double alpha) {
+    auto r = parent.addRoundedRect(0, 0, w, h, radius);
+    r->setFillColor(fill);
+    r->alpha = alpha;
+    return r;
+}
+
+// The face filled with the card's art, a local picture or a remote one kept in the caches folder.
+void fillWithArt(const std::shared_ptr<disp::RoundedRect>& face, const CardType& type) {
+    if (type.c.empty()) return;
+    if (type.r) {
+        app().utils->insertPhoto(PhotoRect::of(face), std::nullopt, "cards/" + type.c + ".jpg");
+    } else {
+        face->fill = disp::Paint::imageFill("img/gameTypes/cards/" + type.c + ".jpg");
+    }
+}
+
+// A text whose top left corner lies at (x, y).
+std::shared_ptr<disp::Text> cornerText(disp::Group& parent, const std::string& text, double x, double y,
+                                       const std::string& font, double size, disp::Color color, double alpha = 1) {
+    disp::TextOptions o;
+    o.text = text;
+    o.font = font;
+    o.fontSize = size;
+    auto t = parent.addText(o);
+    t->anchorX = 0;
+    t->anchorY = 0;
+    t->x = x;
+    t->y = y;
+    t->setFillColor(color);
+    t->alpha = alpha;
+    return t;
+}
+
+// The letter from the host's bitmap-font maker, inserted into the card.
+disp::Handle bitmapLetter(disp::Group& parent, const std::string& text, double x, double y) {
+    disp::TextOptions o;
+    o.text = text;
+    o.x = x;
+    o.y = y;
+    o.font = kBitmapFont;
+    o.fontSize = kBitmapFontSize;
+    auto raw = app().custui.fm(o);
+    if (raw) parent.insert(raw);
+    return raw;
+}
+
+std::shared_ptr<disp::Text> centredText(disp::Group& parent, const std::string& text, double x, double y,
+                                        const std::string& font, double size, double alpha) {
+    disp::TextOptions o;
+    o.text = text;
+    o.x = x;
+    o.y = y;
+    o.font = font;
+    o.fontSize = size;
+    o.align = disp::TextAlign::Center;
+    auto t = parent.addText(o);
+    t->setFillColor(kWhite);
+    t->alpha = alpha;
+    return t;
+}
+
+// The points box of side `side`, its bottom left corner 3 in from the face's;
+// with points, the points text centred on it and the hidden effect layers.
+void addPointsBox(LetterCard& card, double side, double faceW, double faceH, bool withPoints,
+                  std::optional<double> points) {
+    auto& c = *card.card;
+    double cx = -faceW / 2 + 3 + side / 2;
+    double cy = faceH / 2 - 3 - side / 2;
+    card.pointbk = c.addRoundedRect(cx, cy, side, side, 2);
+    card.pointbk->setFillColor(AppUtils::getClr(Value(card.cardSettings.cardType.clr)));
+    if (!withPoints) return;
+    const auto& s = card.cardSettings;
+    std::string text = points ? values::numberText(*points) : "";
+    if (points) {
+        card.pointtx = centredText(c, text, cx, cy, s.scoreFont, s.scoreFontSize, 1);
+        card.value = points;
+    }
+    card.powerbk = c.addRoundedRect(cx, cy, side, side, 2);
+    card.powerbk->setFillColor(kBlack);
+    card.powerbk->alpha = 0;
+    card.powertx = centredText(c, text, cx, cy, s.scoreFont, s.scoreFontSize, 0);
+}
+
+std::string upper(std::string text) {
+    for (auto& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+}  // namespace
+
+std::shared_ptr<LetterCard> makeLetterCard(const std::string& letter, const CardData& cardData,
+                                           const CardSettings& cardSettings) {
+    const auto& s = cardSettings;
+    auto result = std::make_shared<LetterCard>(s.sz + 6, s.szHeight + 6);
+    auto& card = *result;
+    card.cardData = cardData;
+    card.cardSettings = s;
+    card.leti = letter;
+    card.space = letter == "*";
+    card.id = cardData.id;
+
+    card.card = card.addContainer(s.sz, s.szHeight);
+    if (s.cardRotation) card.card->rotation = *s.cardRotation;
+    auto& c = *card.card;
+    double w = s.sz - 1, h = s.szHeight - 1;
+
+    layer(c, w, h, 4, kWhite, 0);
+    card.rr = card.rrswap = layer(c, w, h, 4, kWhite, 0);
+    double faceRadius = w < 25 ? 2 : 7;
+    card.rrScore = layer(c, w, h, faceRadius, kWhite, 1);
+    card.rrCardBK = layer(c, w, h, faceRadius, kWhite, 0);
+    card.fade = layer(c, s.sz - 2, s.szHeight - 2, 5, kWhite, 0);
+
+    if (s.back) {
+        fillWithArt(card.rrScore, s.cardType);
+    } else if (card.space) {
+        double side = s.sz / 1.7;
+        auto pic = c.addImage(kSpacePicture, side, side);
+        pic->alpha = 0.4;
+    } else {
+        double left = -w / 2, top = -h / 2;
+        if (bitmapLetters()) {
+            card.textobj = bitmapLetter(c, letter, left + 15, top + 18);
+        } else {
+            card.tt = cornerText(c, letter, left + 7, top + 7, s.cardFont, s.fontSize, kWhite);
+        }
+        fillWithArt(card.rrScore, s.cardType);
+    }
+
+    if (letter != "?" && !s.display) addPointsBox(card, w / 3, w, h, !s.back, s.value);
+
+    auto frame = c.addImage(kFramePicture, s.sz, s.szHeight);
+    if (!s.flat) {
+        card.frame = frame;
+        card.shadow = std::make_shared<disp::RoundedRect>(s.sz, s.szHeight, 6);
+        card.shadow->x = -3;
+        card.shadow->y = 3;
+        card.shadow->setFillColor(kBlack);
+        card.shadow->alpha = 0.3;
+        card.insert(0, card.shadow);
+    }
+    return result;
+}
+
+bool flipCard(LetterCard& card) {
+    if (!card.cardSettings.back || card.flipped || !card.card) return false;
+    const auto& s = card.cardSettings;
+    card.flipped = true;
+    double points = s.value.value_or(card.cardData.value);
+    card.cardData.value = points;
+    card.value = points;
+
+    auto& c = *card.card;
+    std::string letter = upper(card.cardData.letter);
+    double left = -s.sz / 2, top = -s.szHeight / 2;
+    if (bitmapLetters()) {
+        card.textobj = bitmapLetter(c, letter, left + 15, top + 18);
+    } else {
+        // A dark outline: four copies shifted to each diagonal under the white letter.
+        const double shifts[4][2] = {{2, 2}, {-2, -2}, {2, -2}, {-2, 2}};
+        for (const auto& d : shifts) {
+            cornerText(c, letter, left + 7 + d[0], top + 5 + d[1], s.cardFont, s.fontSize, kBlack, 0.7);
+        }
+        card.tt = cornerText(c, letter, left + 7, top + 5, s.cardFont, s.fontSize, kWhite);
+    }
+
+    if (card.leti != "?" && !s.display) {
+        // The face-down box (without points) gives way to the full one.
+        if (card.pointbk) card.pointbk->removeSelf();
+        addPointsBox(card, s.sz / 3, s.sz - 1, s.szHeight - 1, true, points);
+    }
+    return true;
+}
+
+std::shared_ptr<CardOutline> makeOutline(const CardSettings& cardSettings) {
+    const auto& s = cardSettings;
+    auto outline = std::make_shared<CardOutline>(s.sz, s.szHeight);
+    outline->anchorX = 0;
+    layer(*outline, s.sz, s.szHeight, 7, kBlack, 0);
+    outline->rr = outline->rrswap = layer(*outline, s.sz - 4, s.szHeight - 4, 7, kWhite, 0);
+    outline->rrScore = layer(*outline, s.sz - 8, s.szHeight - 8, 7, kWhite, 1);
+    return outline;
+}
+
+}  // namespace qd::uifunc

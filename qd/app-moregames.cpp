@@ -32,7 +32,7 @@ std::optional<double> optNumber(const Value& record, const char* key) {
 const std::string kAccentFont;
 
 constexpr double kRibbonHeight = 15;
-constexpr double kRibbonInset = 18;  // the band's centre, in from the corner along each edge
+constexpr double kRibbonInset = 14;  // the band's centre, in from the corner along each edge
 
 }  // namespace
 

@@ -39,6 +39,7 @@ protected:
     void SetUp() override {
         qd::resetApp();
         qd::app().settings = apptest::appSettingsRecord();
+        qd::app().settings["remoteImagePath"] = "https://img.test/";
         qd::app().quendleApiURL = "https://api.test/";
         parent = display::stage().scenes().addGroup();
     }
@@ -71,8 +72,8 @@ protected:
 const Value kList = Value::array({
     {{"id", "brevola"}, {"name", "Brevola Mobile"}},  // the running app: no card
     {{"id", "golf"}, {"name", "Golf Notes"}, {"desc", "Scores for every hole"}, {"flag", "NEW"},
-     {"flagclr", "cc0000"}, {"link", "https://example.test/golf"}},
-    {{"id", "quiz"}, {"desc", "not drawn without a name"}},
+     {"flagclr", "cc0000"}, {"link", "https://example.test/golf"}, {"ico", "icons/golf.png"}},
+    {{"id", "quiz"}, {"desc", "not drawn without a name"}, {"ico", "../../secret.png"}},
 });
 
 TEST_F(MoreGamesStrip, CardsSkipTheRunningAppAndStartAtTheOffset) {
@@ -108,6 +109,13 @@ TEST_F(MoreGamesStrip, CardsSkipTheRunningAppAndStartAtTheOffset) {
     EXPECT_NEAR(descs[0]->contentBounds().yMin, kTop + names[0]->height() + 4, 1e-6);
     EXPECT_EQ(named(*view, "moregames-ribbon").size(), 1u);
 
+    // Icons come from the remote image base; a path leaving the caches folder is not fetched.
+    std::vector<std::string> fetched;
+    for (const auto& r : engine::net::fakeHttp()->requests()) {
+        if (r.url.rfind("https://img.test/", 0) == 0) fetched.push_back(r.url);
+    }
+    EXPECT_EQ(fetched, (std::vector<std::string>{"https://img.test/quendle/icons/golf.png"}));
+
     // The strip spans the visible screen and scrolls sideways only.
     EXPECT_NEAR(view->contentBounds().width(), area.visibleWidth, 1e-6);
     EXPECT_GE(view->contentWidth(), left + 2 * kCardWidth + 6 - area.screenOriginX);
@@ -132,7 +140,8 @@ TEST_F(MoreGamesStrip, ScrollInSlidesTheCardsInAfterASecond) {
 }
 
 TEST_F(MoreGamesStrip, TapOpensTheLinkOrTheMoreGamesOverlay) {
-    auto view = strip(kList);
+    auto view = strip(kList, {{"radius", 6}, {"titleFontSize", 12}, {"clrTitle", "ffcc00"}, {"descFontSize", 9},
+                              {"descAlpha", 0.8}, {"clr", "2a3a4a"}});
     host.advance(100);
     auto cards = named(*view, "moregames-card");
     ASSERT_EQ(cards.size(), 2u);

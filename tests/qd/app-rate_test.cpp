@@ -36,18 +36,18 @@ protected:
     qd::AppRate& rate() { return *qd::app().rate; }
     static long long now() { return static_cast<long long>(engine::time::wallSeconds()); }
 
-    // Taps the alert's primary button where it is drawn.
-    void tapPrimary() {
+    // Taps the alert's primary (or other) button where it is drawn.
+    void tapPrimary(bool primary = true) {
         auto layer = qd::app().alertPopup;
         ASSERT_TRUE(layer);
         host.advance(400);  // scaled in fully
         for (const auto& [object, option] : layer->buttonOptions) {
-            if (!option.main) continue;
+            if (option.main != primary) continue;
             auto b = object->contentBounds();
             host.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
             return;
         }
-        FAIL() << "no primary button";
+        FAIL() << "no such button";
     }
     engine::host::TestHost host;
 };
@@ -101,6 +101,32 @@ TEST_F(RatePrompt, WithoutAskingGoesToTheStorePage) {
     EXPECT_FALSE(qd::app().alertPopup);
     EXPECT_EQ(nt::storePagesShown().size(), 1u);
     EXPECT_TRUE(qd::app().getProp("appRatedDate").is_null());
+}
+
+TEST_F(RatePrompt, NoThanksAsksAgainOnTheNextCall) {
+    EXPECT_TRUE(rate().gotoRateApp(true));
+    const long long firstAsk = now();
+    tapPrimary(false);  // "No Thanks"
+    host.advance(5000);
+    EXPECT_FALSE(qd::app().alertPopup);
+    EXPECT_TRUE(qd::app().getProp("appRatedDate").is_null());
+    EXPECT_EQ(qd::app().getProp("appRatedAskDate"), firstAsk);
+
+    EXPECT_TRUE(rate().gotoRateApp(true));
+    EXPECT_TRUE(qd::app().alertPopup);
+    EXPECT_EQ(qd::app().getProp("appRatedAskDate"), now());
+    EXPECT_GT(now(), firstAsk);
+    EXPECT_EQ(nt::reviewPopupsShown() + static_cast<int>(nt::storePagesShown().size()), 0);
+}
+
+TEST_F(RatePrompt, NativeAlertFirstButtonGoesToTheStorePage) {
+    rate().alertResponse({.id = 1, .index = 2});
+    rate().alertResponse({.id = 1, .index = 0, .cancelled = true});
+    EXPECT_TRUE(qd::app().getProp("appRatedDate").is_null());
+    EXPECT_TRUE(nt::storePagesShown().empty());
+    rate().alertResponse({.id = 1, .index = 1});
+    EXPECT_EQ(qd::app().getProp("appRatedDate"), now());
+    EXPECT_EQ(nt::storePagesShown().size(), 1u);
 }
 
 }  // namespace

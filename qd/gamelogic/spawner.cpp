@@ -44,8 +44,13 @@ void stop(Spawner& spawner) {
 engine::display::Point getSpawnLoc(const Spawner& spawner) {
     const auto& loc = spawner.location;
     engine::display::Point p{loc.x, loc.y};
-    if (loc.w > 0) p.x += static_cast<double>(randomInteger(1, static_cast<std::int64_t>(std::floor(loc.w))));
-    if (loc.h > 0) p.y += static_cast<double>(randomInteger(1, static_cast<std::int64_t>(std::floor(loc.h))));
+    // A whole number 1..size; a size below 1 leaves no whole number to draw.
+    auto offset = [](double size) {
+        auto n = static_cast<std::int64_t>(std::floor(size));
+        return n >= 1 ? static_cast<double>(randomInteger(1, n)) : 0.0;
+    };
+    if (loc.w > 0) p.x += offset(loc.w);
+    if (loc.h > 0) p.y += offset(loc.h);
     return p;
 }
 

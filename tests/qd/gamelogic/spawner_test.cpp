@@ -81,6 +81,14 @@ TEST_F(Spawner, SpawnMakesTheObjectAndTiesItToTheSpawner) {
     ASSERT_TRUE(object->hit);
     object->hit(*object);
     EXPECT_TRUE(s->mySpawned.empty());
+
+    // A hit on an object that only the list holds releases it safely.
+    gl::spawn(s);
+    std::weak_ptr<Npc> onlyInList = s->mySpawned.at(0);
+    Npc* raw = s->mySpawned[0].get();
+    raw->hit(*raw);
+    EXPECT_TRUE(s->mySpawned.empty());
+    EXPECT_TRUE(onlyInList.expired());
 }
 
 TEST_F(Spawner, PlacesInsideTheBoxFromItsCorner) {

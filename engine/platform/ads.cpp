@@ -68,6 +68,7 @@ struct State {
     std::unique_ptr<AdBackend> backend;
     bool test = true;
     std::map<std::string, AdListener> listeners;
+    std::string current;
 };
 State& state() {
     static State s;
@@ -89,7 +90,8 @@ bool known(const std::string& network, const char* call) {
 
 const std::vector<std::string>& networks() {
     static const std::vector<std::string> names = {"admob",      "facebook", "applovin", "unityads",
-                                                   "chartboost", "adbuddiz", "revmob",   "vungle"};
+                                                   "chartboost", "adbuddiz", "revmob",   "vungle",
+                                                   "eads"};
     return names;
 }
 
@@ -122,6 +124,11 @@ void show(const std::string& network, const std::string& slot, const nlohmann::j
 void hide(const std::string& network, const std::string& slot) {
     if (known(network, "hide")) backend().hide(network, slot);
 }
+
+void setCurrentNetwork(const std::string& network) {
+    if (known(network, "setCurrentNetwork")) state().current = network;
+}
+const std::string& currentNetwork() { return state().current; }
 
 void emit(const AdEvent& event) {
     auto& listeners = state().listeners;
@@ -159,6 +166,7 @@ void installBackend(bool test) {
     auto& s = state();
     s.test = test;
     s.listeners.clear();
+    s.current.clear();
     if (test) {
         s.backend = std::make_unique<FakeAds>();
     } else {

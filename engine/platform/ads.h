@@ -2,7 +2,7 @@
 // The ad networks' SDK layer that the ad adapters stand on.
 //
 // Networks by name: "admob", "facebook", "applovin", "unityads", "chartboost",
-// "adbuddiz", "revmob", "vungle". Ads are named by a slot: an ad type
+// "adbuddiz", "revmob", "vungle", and "eads", the engine's own ad network. Ads are named by a slot: an ad type
 // ("interstitial", "banner", "rewardedVideo") or a network's placement or
 // location ("video", "Turn Complete", ...). A network is initialised with a
 // listener and its identifiers (app id, keys: whatever the network takes, as
@@ -48,6 +48,11 @@ void load(const std::string& network, const std::string& slot, const nlohmann::j
 bool isLoaded(const std::string& network, const std::string& slot);
 void show(const std::string& network, const std::string& slot, const nlohmann::json& options = {});
 void hide(const std::string& network, const std::string& slot = "");
+
+// The general ad library's current network (the one its generic calls
+// address; "" until one is set). Set by the adapters that work through it.
+void setCurrentNetwork(const std::string& network);
+const std::string& currentNetwork();
 
 // Backend side: hands an event to its network's listener (event.network).
 // Dropped when that network has no listener.

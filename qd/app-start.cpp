@@ -16,6 +16,7 @@
 #include "engine/storage/files.h"
 #include "engine/time/clock.h"
 #include "engine/time/timers.h"
+#include "qd/ads/adproc.h"
 #include "qd/app-promo.h"
 #include "qd/app-shop.h"
 #include "qd/app-sync.h"
@@ -202,12 +203,14 @@ void App::onConfigReply(const engine::net::HttpReply* event) {
         promo->promoBox = *box;
         promo->goPromoOpenDelay(2000);
     }
-    // 9. Start-up actions, for the first configuration of the run only. This
-    // app has no ad system, so "sysad" does nothing.
+    // 9. Start-up actions, for the first configuration of the run only; "sysad"
+    // only while an ad system is loaded.
     if (firstInit) {
         if (const Value* startup = member(cfg, "startup"); startup && startup->is_array()) {
             for (const Value& entry : *startup) {
-                if (codec::getString(entry, "go") == "moregames") openMoreGamesOverlay();
+                const std::string go = codec::getString(entry, "go");
+                if (go == "moregames") openMoreGamesOverlay();
+                if (go == "sysad" && adSystem) adSystem->forceShowAd(codec::getString(entry, "adnet"));
             }
         }
     }

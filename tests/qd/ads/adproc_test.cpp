@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ads_test_support.h"
+#include "engine/net/http.h"
 #include "engine/platform/tracking.h"
 #include "qd/ads/adproc.h"
 #include "qd/gamedata.h"
@@ -184,6 +185,15 @@ TEST_F(AdRotationShown, ForceShowAdLeavesTheRotationAlone) {
     EXPECT_EQ(calls(), (Calls{"init admob", "show admob interstitial", "init revmob", "show revmob fullscreen"}));
     EXPECT_TRUE(ads->rotations.empty());
     EXPECT_TRUE(stored("level").is_null());
+}
+
+TEST_F(AdRotationShown, ConfigurationStartUpActionShowsItsNetworkOnce) {
+    engine::net::HttpReply reply;
+    reply.status = 200;
+    reply.response = R"({"startup":[{"go":"sysad","adnet":"revmob"},{"go":"sysad"}]})";
+    qd::app().onConfigReply(&reply);
+    qd::app().onConfigReply(&reply);  // only the run's first configuration
+    EXPECT_EQ(calls(), (Calls{"init revmob", "show revmob fullscreen", "init admob", "show admob interstitial"}));
 }
 
 TEST_F(AdRotationShown, AdaptersThatCannotShowHandOverToAdMob) {

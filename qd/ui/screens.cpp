@@ -50,6 +50,8 @@ void registerFrameworkScenes() {
     registerSceneLevelmap();
     registerSceneLevelset();
     registerSceneLeveltrail();
+    registerOverlayShopoptions();
+    registerOverlayShopunits();
     registerAppGohome();
 }
 

@@ -86,6 +86,8 @@ void registerSceneLevel();
 void registerSceneLevelmap();
 void registerSceneLevelset();
 void registerSceneLeveltrail();
+void registerOverlayShopoptions();
+void registerOverlayShopunits();
 
 }  // namespace qd::ui
 

@@ -1,6 +1,7 @@
 // "qd.gamelogic.bonuswheel": the prize wheel scene (see the header).
 #include "qd/gamelogic/bonuswheel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -57,7 +58,9 @@ std::shared_ptr<disp::Image> addPrizeImage(disp::Group& view, const std::string&
 WheelParams WheelParams::fromJson(const Value& v) {
     WheelParams p;
     if (!v.is_object()) return p;
-    if (const Value& c = values::member(v, "count"); c.is_number()) p.count = c.get<int>();
+    if (const Value& c = values::member(v, "count"); c.is_number()) {
+        p.count = static_cast<int>(std::clamp(c.get<double>(), 0.0, 360.0));  // at most one degree a wedge
+    }
     if (const Value& r = values::member(v, "rewards"); r.is_array()) {
         for (const Value& item : r) p.rewards.emplace_back(item.is_string() ? item.get<std::string>() : std::string());
     }

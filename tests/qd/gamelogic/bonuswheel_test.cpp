@@ -30,6 +30,10 @@ namespace scene = engine::scene;
 namespace storage = engine::storage;
 
 constexpr double kFrameMs = 1000.0 / 30;
+const char* const kPrizeIcons[] = {
+    "qd/img/ui/check.png", "img/baseline_bookmark_white_48dp.png", "img/baseline_camera_alt_white_48dp.png",
+    "img/play.png", "qd/img/ui/settings-music-on.png", "img/baseline_sync_white_48dp.png",
+    "qd/img/ui/settings-sound-on.png", "img/helpicon.png"};
 
 class BonusWheelTest : public ::testing::Test {
 protected:
@@ -46,7 +50,7 @@ protected:
     BonusWheel& enter(WheelParams p = {}) {
         if (p.count == 0) {
             p.count = 8;
-            for (int i = 0; i < 8; ++i) p.rewards.emplace_back(std::string("img/3dots.png"));
+            for (const char* icon : kPrizeIcons) p.rewards.emplace_back(std::string(icon));
         }
         if (!p.give) p.give = [this](int prize) { given.push_back(prize); };
         qd::gamelogic::enterBonusWheel(std::move(p));

@@ -291,11 +291,8 @@ TEST_F(BonusWheelTest, RewardVideoBeforeTheSpin) {
 
 TEST_F(BonusWheelTest, SimulatorRewardVideoSpinsWhenItEnds) {
     engine::device::fake()->edit().platform = "android";  // an Android simulator
-    auto servers = std::make_shared<qd::ads::AdServers>(*a);
-    a->adServers = servers;
-    a->adSystem = std::make_shared<qd::ads::AdSystem>(*a, *servers);
-
     BonusWheel& w = enter();
+    EXPECT_NE(a->adSystem, nullptr);  // the wheel loads the ad system
     for (int i = 0; i < 5; ++i) w.showRewardThenSpin();  // the simulator has no video at first
     host.advance(6000);
     EXPECT_FALSE(w.spun);

@@ -139,7 +139,13 @@ public:
         std::string reason;  // kInsufficientFunds when refused
         explicit operator bool() const { return ok; }
     };
-    // Spends the option's cost and unlocks it (see the module's source).
+    // Spends the option's cost (its own unit, else the category's; with the
+    // ledger on and no id given, the id "u" + option id + "-" + Unix seconds),
+    // logs the unlock, records and saves the key, hands the table to the
+    // server copy while the ledger is off, calls custui.shopOptionSelect,
+    // hides the overlay and, when the account service reports no connected
+    // account, shows the busy layer and 1000 ms later the connect-account
+    // alert. Refused spends change nothing and give kInsufficientFunds.
     UnlockResult unlockOption(const Value& category, const Value& option,
                               std::optional<std::string> transactionId = std::nullopt);
 

@@ -10,6 +10,7 @@
 #include "engine/platform/purchases.h"
 #include "engine/scene/scenes.h"
 #include "engine/storage/files.h"
+#include "qd/ads/adproc.h"
 #include "qd/app-shop.h"
 #include "qd/app-timedRewards.h"
 #include "qd/app.h"
@@ -376,6 +377,22 @@ TEST_F(ShopScreens, TimedRewardRowsCountDownAndTurnReady) {
     a.hideOverlay();
     host.advance(1100);
     EXPECT_FALSE(shop().timedRewards.has_value());
+}
+
+TEST_F(ShopScreens, ReadyRewardIsListedOnlyWhileAVideoCanBeShown) {
+    for (bool adSystem : {false, true}) {
+        SCOPED_TRACE(adSystem);
+        qd::App& a = start(catalogueWith({hats()}));
+        a.settings["timedRewards"] = {
+            {{"pid", "timedReward"}, {"rewardId", "r"}, {"tm", 60}, {"title", "Watch now"}, {"price", "+5"}}};
+        a.setProp("timedRewardr", 1);  // ready long ago
+        a.timedRewards = std::make_shared<qd::AppTimedRewards>(a);
+        // In the simulator the ad system has no reward video at first.
+        if (adSystem) ASSERT_NE(qd::ads::loadAdProc(a), nullptr);
+        openUnits();
+        EXPECT_EQ(row("Watch now") != nullptr, !adSystem);
+        EXPECT_EQ(shop().timedRewards->size(), adSystem ? 0u : 1u);
+    }
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ Deck CardDeck::newDeck() {
     return deck;
 }
 
-Deck CardDeck::newDeck(const std::vector<DeckSpecEntry>& specification) {
+Deck CardDeck::newDeck(const std::vector<DeckEntry>& composition) {
     Deck deck;
-    for (const auto& entry : specification) {
+    for (const auto& entry : composition) {
         for (int i = 0; i < entry.count; ++i) deck.push_back(entry.value);
     }
     return deck;

@@ -3,7 +3,7 @@
 //
 // A card is a text of two characters, the rank ("2" to "9", "T", "J", "Q",
 // "K", "A") and the suit ("C", "D", "H", "S"). A deck built from a
-// specification holds whatever values it names. Positions below are those of
+// composition holds whatever values it names. Positions below are those of
 // the deck from its first card (the top) to its last.
 //
 // Shuffles draw from the generator they are given, by default the engine's
@@ -22,8 +22,8 @@ namespace qd::carddeck {
 using Card = nlohmann::json;
 using Deck = std::vector<Card>;
 
-// One pair of a specification: the value is put into the deck count times.
-struct DeckSpecEntry {
+// One pair of a composition: the value is put into the deck count times.
+struct DeckEntry {
     Card value;
     int count = 0;
 };
@@ -33,11 +33,11 @@ public:
     // Seeds the engine's shared generator with the wall clock in seconds.
     CardDeck();
 
-    // Without a specification: the 52 cards suit by suit ("C", "D", "H", "S"),
+    // Without a composition: the 52 cards suit by suit ("C", "D", "H", "S"),
     // each suit from "2" up to "A" ("2C" first, "AS" last). With one: each
     // pair's value count times, the pairs in order.
     static Deck newDeck();
-    static Deck newDeck(const std::vector<DeckSpecEntry>& specification);
+    static Deck newDeck(const std::vector<DeckEntry>& composition);
 
     // Writes each card followed by a blank, then two line ends.
     static void show(const Deck& deck, std::ostream& out);

@@ -54,10 +54,10 @@ TEST(CardDeck, NewDeckHasTheFiftyTwoCardsSuitBySuit) {
     EXPECT_EQ(d[51], "AS");
 }
 
-TEST(CardDeck, NewDeckFromASpecification) {
+TEST(CardDeck, NewDeckFromAComposition) {
     Deck d = CardDeck::newDeck({{"x", 2}, {7, 1}, {"never", 0}, {{{"k", 1}}, 1}});
     EXPECT_EQ(d, (Deck{"x", "x", 7, {{"k", 1}}}));
-    EXPECT_TRUE(CardDeck::newDeck(std::vector<qd::carddeck::DeckSpecEntry>{}).empty());
+    EXPECT_TRUE(CardDeck::newDeck(std::vector<qd::carddeck::DeckEntry>{}).empty());
 }
 
 TEST(CardDeck, ShowWritesEachCardAndABlankThenTwoLineEnds) {

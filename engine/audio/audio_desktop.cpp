@@ -1,55 +1,36 @@
-// The desktop mixer over QtMultimedia: QSoundEffect plays wav files,
-// QMediaPlayer with a QAudioOutput plays mp3. Each play gets its own player
-// object, which is deleted (later, outside its own signals) when the play ends.
-// Without an audio output device every play is silent: a play with an end
-// finishes on the next timer tick, an endless one holds its channel until stopped.
-
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QCoreApplication>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QSoundEffect>
-#include <QUrl>
-
+// The desktop mixer. The playing itself is done by the media-framework module
+// (mixer_module.h), loaded with the first sound played. Without an audio
+// output device, or without the module, every play is silent: a play with an
+// end finishes on the next timer tick, an endless one holds its channel until
+// stopped.
 #include <map>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/mixer_module.h"
 #include "engine/core/errors.h"
+#include "engine/core/modules.h"
 #include "engine/time/timers.h"
 
 namespace engine::audio {
 namespace {
 
-struct Voice {
-    QSoundEffect* effect = nullptr;
-    QMediaPlayer* player = nullptr;
-    QAudioOutput* output = nullptr;
-    bool started = false;
+void logLine(const std::string& line) { log(line); }
 
-    void release() {
-        if (effect) {
-            QObject::disconnect(effect, nullptr, nullptr, nullptr);
-            effect->stop();
-            effect->deleteLater();
-        }
-        if (player) {
-            QObject::disconnect(player, nullptr, nullptr, nullptr);
-            player->stop();
-            player->deleteLater();
-        }
-        if (output) output->deleteLater();
-        effect = nullptr;
-        player = nullptr;
-        output = nullptr;
-    }
-};
+mixer::Mixer* loadMixer() {
+    auto entry = reinterpret_cast<mixer::EntryPoint>(modules::resolve("brevola_audio", mixer::kEntryPoint));
+    return entry ? entry(mixer::Hooks{&logLine, &playFinished}) : nullptr;
+}
+
+mixer::Mixer* theMixer() {
+    static mixer::Mixer* const loaded = loadMixer();
+    return loaded;
+}
 
 class DesktopAudio : public AudioBackend {
 public:
     explicit DesktopAudio(DesktopAudioOptions options) : options_(std::move(options)) {}
     ~DesktopAudio() override {
-        for (auto& [id, voice] : voices_) voice.release();
+        if (mixer_) mixer_->stopAll();
     }
 
     bool load(SoundId sound, const std::string& absPath) override {
@@ -66,65 +47,15 @@ public:
             if (loops >= 0) time::after(0, [play] { playFinished(play); });
             return;
         }
-        const QString path = QString::fromStdString(it->second);
-        Voice& voice = voices_[play];
-        if (path.endsWith(".wav", Qt::CaseInsensitive)) {
-            auto* fx = new QSoundEffect();
-            voice.effect = fx;
-            fx->setSource(QUrl::fromLocalFile(path));
-            fx->setLoopCount(loops < 0 ? QSoundEffect::Infinite : loops + 1);
-            fx->setVolume(static_cast<float>(volume));
-            QObject::connect(fx, &QSoundEffect::playingChanged, fx, [this, play, fx] {
-                auto v = voices_.find(play);
-                if (v == voices_.end()) return;
-                if (fx->isPlaying()) {
-                    v->second.started = true;
-                } else if (v->second.started) {
-                    end(play);
-                }
-            });
-            QObject::connect(fx, &QSoundEffect::statusChanged, fx, [this, play, fx, path] {
-                if (fx->status() == QSoundEffect::Error) {
-                    log("sound could not be played: " + path.toStdString());
-                    end(play);
-                }
-            });
-            fx->play();
-        } else {
-            auto* player = new QMediaPlayer();
-            auto* out = new QAudioOutput();
-            voice.player = player;
-            voice.output = out;
-            player->setAudioOutput(out);
-            out->setVolume(static_cast<float>(volume));
-            player->setLoops(loops < 0 ? QMediaPlayer::Infinite : loops + 1);
-            QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
-                             [this, play](QMediaPlayer::MediaStatus status) {
-                                 if (status == QMediaPlayer::EndOfMedia) end(play);
-                             });
-            QObject::connect(player, &QMediaPlayer::errorOccurred, player,
-                             [this, play, path](QMediaPlayer::Error, const QString& message) {
-                                 log("sound could not be played: " + path.toStdString() + ": " +
-                                     message.toStdString());
-                                 end(play);
-                             });
-            player->setSource(QUrl::fromLocalFile(path));
-            player->play();
-        }
+        mixer_->start(play, it->second, loops, volume);
     }
 
     void stop(PlayId play) override {
-        auto it = voices_.find(play);
-        if (it == voices_.end()) return;
-        it->second.release();
-        voices_.erase(it);
+        if (mixer_) mixer_->stop(play);
     }
 
     void setVolume(PlayId play, double volume) override {
-        auto it = voices_.find(play);
-        if (it == voices_.end()) return;
-        if (it->second.effect) it->second.effect->setVolume(static_cast<float>(volume));
-        if (it->second.output) it->second.output->setVolume(static_cast<float>(volume));
+        if (mixer_) mixer_->setVolume(play, volume);
     }
 
     void setSessionMixMode(const std::string& mode) override {
@@ -133,27 +64,21 @@ public:
     }
 
 private:
+    // Asked once, at the first play; loads the module unless a test says there is no device.
     bool hasDevice() {
         if (!checked_) {
             checked_ = true;
-            if (options_.hasOutputDevice) {
-                device_ = options_.hasOutputDevice();
-            } else {
-                device_ = QCoreApplication::instance() && !QMediaDevices::audioOutputs().isEmpty();
-            }
+            const bool wanted = !options_.hasOutputDevice || options_.hasOutputDevice();
+            if (wanted) mixer_ = theMixer();
+            device_ = mixer_ && (options_.hasOutputDevice || mixer_->hasOutputDevice());
             if (!device_) log("no audio output device: sounds play silently");
         }
         return device_;
     }
 
-    void end(PlayId play) {
-        stop(play);
-        playFinished(play);
-    }
-
     DesktopAudioOptions options_;
     std::map<SoundId, std::string> paths_;
-    std::map<PlayId, Voice> voices_;
+    mixer::Mixer* mixer_ = nullptr;
     bool checked_ = false;
     bool device_ = false;
 };

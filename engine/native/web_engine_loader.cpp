@@ -1,31 +1,16 @@
 // Finds and loads the web engine module (see web_engine_qt.h).
 #include <QtGui/private/qopenglcontext_p.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QOpenGLContext>
-#include <QStringList>
 #include <QSurfaceFormat>
 
 #include "engine/core/errors.h"
+#include "engine/core/modules.h"
 #include "engine/native/web_engine_qt.h"
 
 namespace engine::native::webengine {
 
 namespace {
-
-// Where the module may be: $BREVOLA_PLUGIN_DIR, beside the program's
-// lib folder when installed, and the build tree's module folder.
-QStringList searchDirs() {
-    QStringList dirs;
-    if (qEnvironmentVariableIsSet("BREVOLA_PLUGIN_DIR")) dirs << qEnvironmentVariable("BREVOLA_PLUGIN_DIR");
-    if (QCoreApplication::instance()) dirs << QCoreApplication::applicationDirPath() + "/../lib/brevola";
-#ifdef BREVOLA_PLUGIN_BUILD_DIR
-    dirs << QStringLiteral(BREVOLA_PLUGIN_BUILD_DIR);
-#endif
-    return dirs;
-}
 
 // The web engine draws its pages through OpenGL contexts shared with the
 // application-wide one. Qt makes that one when the application object starts
@@ -42,17 +27,8 @@ void ensureGlobalShareContext() {
 
 Module* load() {
     ensureGlobalShareContext();
-    QStringList tried;
-    for (const QString& dir : searchDirs()) {
-        // Kept loaded for the whole run: its widgets and Qt's web engine live on.
-        static QLibrary library;
-        library.setFileName(QDir(dir).filePath(QStringLiteral("brevola_webengine")));
-        library.setLoadHints(QLibrary::PreventUnloadHint);
-        if (auto entry = reinterpret_cast<EntryPoint>(library.resolve(kEntryPoint))) return entry();
-        tried << library.errorString();
-    }
-    log("web views: the web engine module cannot be loaded (" + tried.join("; ").toStdString() + ")");
-    return nullptr;
+    auto entry = reinterpret_cast<EntryPoint>(modules::resolve("brevola_webengine", kEntryPoint));
+    return entry ? entry() : nullptr;
 }
 
 }  // namespace

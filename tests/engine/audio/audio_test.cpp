@@ -188,4 +188,15 @@ TEST_F(AudioTest, WithoutAnOutputDevicePlaysSilentlyAndSaysSoOnce) {
     EXPECT_FALSE(audio::isChannelActive(1));
 }
 
+// The media framework is a module of its own, loaded with the first play.
+TEST_F(AudioTest, TheMediaModuleLoadsWithTheFirstPlay) {
+    audio::setBackend(audio::makeDesktopBackend());
+    auto wav = audio::loadSound(dir_ + "/click.wav");
+    EXPECT_EQ(audio::play(wav, from(4, -1)), 4);  // silent or audible, as the machine allows
+    for (auto& l : logs_) EXPECT_EQ(l.find("cannot be loaded"), std::string::npos) << l;
+    EXPECT_TRUE(audio::isChannelActive(4));
+    audio::stop(4);
+    EXPECT_FALSE(audio::isChannelActive(4));
+}
+
 }  // namespace

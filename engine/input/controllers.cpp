@@ -1,5 +1,6 @@
 #include "engine/input/controllers.h"
 
+#include <QLibrary>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -51,6 +52,52 @@ std::optional<bool> TriggerButton::update(double value) {
 
 namespace {
 
+// SDL is opened when the controllers start, not linked into the program: it
+// brings audio, video and input back ends whose loading would otherwise slow
+// every start. Only the calls below are used.
+#define BREVOLA_SDL_CALLS(X) \
+    X(SetMainReady) \
+    X(SetHint) \
+    X(InitSubSystem) \
+    X(QuitSubSystem) \
+    X(GetError) \
+    X(PollEvent) \
+    X(IsGameController) \
+    X(GameControllerOpen) \
+    X(GameControllerClose) \
+    X(GameControllerGetJoystick) \
+    X(GameControllerName) \
+    X(JoystickOpen) \
+    X(JoystickClose) \
+    X(JoystickInstanceID) \
+    X(JoystickName)
+
+struct SdlCalls {
+#define BREVOLA_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;
+    BREVOLA_SDL_CALLS(BREVOLA_SDL_MEMBER)
+#undef BREVOLA_SDL_MEMBER
+};
+
+const SdlCalls* loadSdl() {
+    static QLibrary library(QStringLiteral("SDL2-2.0"), 0);
+    if (!library.load()) {
+        log("controllers: SDL cannot be loaded: " + library.errorString().toStdString());
+        return nullptr;
+    }
+    static SdlCalls calls;
+#define BREVOLA_SDL_RESOLVE(name)                                                          \
+    calls.name = reinterpret_cast<decltype(&::SDL_##name)>(library.resolve("SDL_" #name)); \
+    if (!calls.name) {                                                                     \
+        log("controllers: SDL has no SDL_" #name);                                        \
+        return nullptr;                                                                    \
+    }
+    BREVOLA_SDL_CALLS(BREVOLA_SDL_RESOLVE)
+#undef BREVOLA_SDL_RESOLVE
+    return &calls;
+}
+
+const SdlCalls* sdl = nullptr;  // set by start()
+
 struct Device {
     SDL_GameController* controller = nullptr;  // a mapped game controller
     SDL_Joystick* joystick = nullptr;          // a raw joystick (no mapping)
@@ -81,22 +128,22 @@ void sendAxis(int axis, double value, const std::string& device) {
 }
 
 void open(int index) {
-    if (SDL_IsGameController(index)) {
-        SDL_GameController* c = SDL_GameControllerOpen(index);
+    if (sdl->IsGameController(index)) {
+        SDL_GameController* c = sdl->GameControllerOpen(index);
         if (!c) return;
-        SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-        if (devices.count(id)) { SDL_GameControllerClose(c); return; }
-        const char* name = SDL_GameControllerName(c);
+        SDL_JoystickID id = sdl->JoystickInstanceID(sdl->GameControllerGetJoystick(c));
+        if (devices.count(id)) { sdl->GameControllerClose(c); return; }
+        const char* name = sdl->GameControllerName(c);
         Device& d = devices[id];
         d.controller = c;
         d.name = name ? name : "Game controller";
         log("controllers: connected " + devices[id].name);
     } else {
-        SDL_Joystick* j = SDL_JoystickOpen(index);
+        SDL_Joystick* j = sdl->JoystickOpen(index);
         if (!j) return;
-        SDL_JoystickID id = SDL_JoystickInstanceID(j);
-        if (devices.count(id)) { SDL_JoystickClose(j); return; }
-        const char* name = SDL_JoystickName(j);
+        SDL_JoystickID id = sdl->JoystickInstanceID(j);
+        if (devices.count(id)) { sdl->JoystickClose(j); return; }
+        const char* name = sdl->JoystickName(j);
         Device& d = devices[id];
         d.joystick = j;
         d.name = name ? name : "Joystick";
@@ -107,8 +154,8 @@ void open(int index) {
 void close(SDL_JoystickID id) {
     auto it = devices.find(id);
     if (it == devices.end()) return;
-    if (it->second.controller) SDL_GameControllerClose(it->second.controller);
-    if (it->second.joystick) SDL_JoystickClose(it->second.joystick);
+    if (it->second.controller) sdl->GameControllerClose(it->second.controller);
+    if (it->second.joystick) sdl->JoystickClose(it->second.joystick);
     log("controllers: disconnected " + it->second.name);
     devices.erase(it);
 }
@@ -182,12 +229,17 @@ void handle(const SDL_Event& e) {
 bool start() {
     if (started) return true;
     if (failed) return false;
-    SDL_SetMainReady();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    if (!sdl) sdl = loadSdl();
+    if (!sdl) {
         failed = true;
-        log(std::string("controllers: SDL cannot read game controllers: ") + SDL_GetError());
+        return false;
+    }
+    sdl->SetMainReady();
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (sdl->InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        failed = true;
+        log(std::string("controllers: SDL cannot read game controllers: ") + sdl->GetError());
         return false;
     }
     started = true;
@@ -198,7 +250,7 @@ bool start() {
 void poll() {
     if (!started) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdl->PollEvent(&e)) {
         guard("controller event", [&] { handle(e); });
     }
 }
@@ -206,7 +258,7 @@ void poll() {
 void stop() {
     if (!started) return;
     while (!devices.empty()) close(devices.begin()->first);
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    sdl->QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     started = false;
 }
 

@@ -59,6 +59,8 @@ class AppRate;
 class CallbackRegistry;
 class Activity;
 class Translations;
+class ServerComms;  // qd/servercomms.h
+class Bank;         // qd/account/bank.h
 namespace ads {
 class AdServers;  // qd/ads/adproviders.h
 class AdSystem;   // qd/ads/adproc.h
@@ -384,6 +386,10 @@ public:
         renderUnitRow;
     unsigned unitShopRefreshes = 0;  // the timed-reward refresh chain in charge (older ones stop)
     int unitPurchase = 0;            // the store request of a unit row that waits for its answer (0: none)
+    // ---- server channel, currency ledger (qd/servercomms.cpp, qd/account/bank.cpp)
+    // Loaded on first use by qd::servercomms() and qd::bank(); the ledger goes first.
+    std::shared_ptr<ServerComms> servercomms;
+    std::shared_ptr<Bank> bank;
     // ---- logging (qd/debuglog.cpp) ------------------------------------------
     // The category loggers, the global print and the log mirror. Constructing
     // it (first in the load order) starts logging with the built-in flag

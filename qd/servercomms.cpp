@@ -1,0 +1,402 @@
+#include "qd/servercomms.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/codec/base64.h"
+#include "engine/codec/compress.h"
+#include "engine/codec/hash.h"
+#include "engine/codec/json.h"
+#include "engine/codec/random.h"
+#include "engine/core/errors.h"
+#include "engine/input/dispatch.h"
+#include "engine/net/reachability.h"
+#include "engine/net/websocket.h"
+#include "engine/storage/files.h"
+#include "engine/time/clock.h"
+#include "qd/app.h"
+#include "qd/debuglog.h"
+#include "qd/gameNet/activity.h"
+#include "qd/util/values.h"
+
+namespace qd {
+
+namespace net = engine::net;
+
+// ---- records -------------------------------------------------------------------------------
+
+Value CommandReply::toJson() const {
+    Value v = {{"status", status}};
+    if (status == 1) v["data"] = data;
+    if (reason) v["reason"] = *reason;
+    return v;
+}
+
+CommandReply CommandReply::fromJson(const Value& v) {
+    CommandReply r;
+    r.status = static_cast<int>(values::toNumberOr(values::member(v, "status"), 0));
+    const Value& data = values::member(v, "data");
+    if (data.is_string()) r.data = data.get<std::string>();
+    if (auto reason = values::toNumber(values::member(v, "reason"))) r.reason = static_cast<int>(*reason);
+    return r;
+}
+
+namespace {
+
+// An id as the matching text: numbers by their decimal text, texts as they are.
+std::string idText(const Value& id) {
+    if (id.is_number_integer() || id.is_number_unsigned()) return std::to_string(id.get<std::int64_t>());
+    if (id.is_number()) return values::numberText(id.get<double>());
+    if (id.is_string()) return id.get<std::string>();
+    return values::toText(id);
+}
+
+// Waits `ms` on the engine clock inside a task; ends quietly when the owner goes.
+auto pause(const CoroutineHandle& self, double ms, const std::weak_ptr<const void>& owner) {
+    engine::time::after(ms, corocallbackVoid(self), owner);
+    return self.wait<Value>();
+}
+
+}  // namespace
+
+// ---- load ------------------------------------------------------------------------------------
+
+ServerComms::ServerComms(App& app) : app_(app) {
+    cmdCounter = nowSeconds();
+    reachabilityHost = values::toText(app_.getSetting("apiServer"));
+    std::weak_ptr<const int> life = alive_;
+    systemListener_ = engine::input::addSystemListener([this, life](const engine::input::SystemEvent& e) {
+        if (life.expired()) return;
+        if (e.type == engine::input::SystemEventType::Suspend) {
+            isConnected = false;
+            isLoggedIn = false;
+        } else if (e.type == engine::input::SystemEventType::Resume) {
+            if (accepted_ && !isConnected) internalconnect();
+        }
+    });
+    if (net::reachabilityChangesReported()) {
+        print("network status changes available");
+        reachabilityListener_ = net::addReachabilityListener([this, life](const net::Reachability& r) {
+            if (!life.expired()) onReachability(r);
+        });
+        // The listener hears changes only: take the status the platform has now.
+        onReachability(net::reachability());
+    } else {
+        isReachable = true;
+        auto query = [this, life] {
+            if (!life.expired() && net::reachability().isReachable) setReachable(true);
+        };
+        query();
+        engine::time::after(10000, query, life);
+    }
+}
+
+ServerComms::~ServerComms() {
+    alive_.reset();
+    if (systemListener_) engine::input::removeListener(systemListener_);
+    if (reachabilityListener_) net::removeReachabilityListener(reachabilityListener_);
+    if (retryTimer) engine::time::cancelTimer(retryTimer);
+    if (cmdTimer) engine::time::cancelTimer(cmdTimer);
+    ++generation_;
+    socket.reset();  // closes without further events
+}
+
+ServerComms& servercomms() {
+    App& a = app();
+    if (!a.servercomms) a.servercomms = std::make_shared<ServerComms>(a);
+    return *a.servercomms;
+}
+
+std::int64_t ServerComms::nowSeconds() { return static_cast<std::int64_t>(std::floor(engine::time::wallSeconds())); }
+
+// ---- handlers, credentials -------------------------------------------------------------------
+
+void ServerComms::addHandler(const std::string& cmd, CommandCallback fn) {
+    msgHandlers[cmd].push_back(std::move(fn));
+    ++handlersRegistered;
+}
+
+void ServerComms::login(const std::string& userId, const std::string& userSecret, CommandCallback callback) {
+    userid = userId;
+    secret = userSecret;
+    send("auth", getSec().toJson(), std::move(callback));
+}
+
+AuthRecord ServerComms::getSec() const {
+    AuthRecord r;
+    r.u = userid;
+    r.t = std::to_string(nowSeconds());
+    r.h = engine::codec::hmacSha512Hex(secret, r.u + "-" + r.t);
+    return r;
+}
+
+CommandCallback ServerComms::corocallback(const CoroutineHandle& self) {
+    auto resume = qd::corocallback<CommandReply>(self);
+    std::weak_ptr<Coroutine> task = self.lock();
+    std::weak_ptr<const int> life = alive_;
+    return [this, resume, task, life](const CommandReply& reply) {
+        const bool debug = !life.expired() && corodebug;
+        if (debug) print("resume task with", reply.toJson().dump());
+        resume(reply);
+        if (debug) {
+            auto t = task.lock();
+            print("task status:", !t ? "gone" : t->failed() ? "failed: " + t->errorText()
+                                                : t->done() ? "done" : "suspended");
+        }
+    };
+}
+
+// ---- sending ---------------------------------------------------------------------------------
+
+void ServerComms::send(const std::string& cmd, const Value& body, CommandCallback callback) {
+    const std::int64_t id = nextId();
+    Value header = {{"cmd", cmd}, {"id", id}};
+    if (callback) waiting[std::to_string(id)] = Waiting{std::move(callback), nowSeconds() + kRequestTimeoutSeconds};
+    std::string text = body.is_string() ? body.get<std::string>() : body.dump();
+    if (text.size() > kCompressAbove) {
+        std::string packed = engine::codec::base64Encode(engine::codec::zlibCompress(text, 6));
+        if (packed.size() < text.size()) {
+            header["c"] = 1;
+            text = std::move(packed);
+        }
+    }
+    internalSend(header.dump() + "\n" + text);
+}
+
+// Each frame is written by a task of its own, which waits up to 5 s (100 steps
+// of 50 ms) for the connection.
+void ServerComms::internalSend(std::string frame) {
+    std::weak_ptr<const void> owner = alive_;
+    qd::run(
+        [this, owner](CoroutineHandle self, std::string text) -> CoroutineTask {
+            for (int step = 0; step < 100 && !isConnected; ++step) co_await pause(self, 50, owner);
+            if (isConnected && socket) {
+                socket->send(gameName + "\n" + text);  // a failed write is left to the time-out
+            } else {
+                print("we are not connected we cannot send");
+            }
+        },
+        std::move(frame));
+}
+
+// ---- receiving -------------------------------------------------------------------------------
+
+void ServerComms::processIncoming() {
+    const std::int64_t now = nowSeconds();
+    if (!incomingItems.empty()) {
+        std::string text = std::move(incomingItems.front());
+        incomingItems.pop_front();
+        std::vector<std::string> pieces = values::split(text, "\n");
+        auto header = engine::codec::parseJson(pieces[0]);
+        if (header && header->is_object()) {
+            const Value& t = values::member(*header, "t");
+            if (t.is_number()) timeDiff = static_cast<std::int64_t>(t.get<double>()) - now;
+            handleCommand(*header, pieces.size() > 1 ? std::move(pieces[1]) : std::string());
+        } else {
+            print("server channel: a frame without a JSON header was dropped");
+        }
+    }
+    for (auto it = processed.begin(); it != processed.end();) {
+        it = it->second < now ? processed.erase(it) : std::next(it);
+    }
+    std::vector<CommandCallback> expired;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (it->second.t < now) {
+            expired.push_back(std::move(it->second.h));
+            it = waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& h : expired) deliver({h}, CommandReply::timedOut());
+    if (!isConnected && cmdTimer) {
+        engine::time::cancelTimer(cmdTimer);
+        cmdTimer = 0;
+    }
+}
+
+void ServerComms::handleCommand(const Value& header, std::string body) {
+    if (header.contains("c")) {
+        auto bytes = engine::codec::base64Decode(body);
+        auto plain = bytes ? engine::codec::zlibDecompress(*bytes) : std::nullopt;
+        if (!plain) {
+            print("server channel: a compressed body that does not decode was dropped");
+            return;
+        }
+        body = std::move(*plain);
+    }
+    const std::string cmd = values::toText(values::member(header, "cmd"));
+    const std::string id = idText(values::member(header, "id"));
+    std::vector<CommandCallback> receivers;
+    const auto handlersOf = [this](const std::string& name) {
+        auto it = msgHandlers.find(name);
+        return it == msgHandlers.end() ? std::vector<CommandCallback>{} : it->second;
+    };
+    const std::int64_t now = nowSeconds();
+    if (!header.contains("serverinitiated")) {
+        if (auto it = waiting.find(id); it != waiting.end()) {
+            receivers.push_back(std::move(it->second.h));
+            waiting.erase(it);
+        } else if (id != "0") {
+            receivers = handlersOf(cmd);
+        }
+    } else if (auto it = processed.find(id); it != processed.end()) {
+        it->second = now + kProcessedKeepSeconds;
+    } else {
+        processed[id] = now + kProcessedKeepSeconds;
+        receivers = handlersOf(cmd);
+    }
+    deliver(receivers, CommandReply::ok(std::move(body)));
+}
+
+// One failing receiver does not keep the others from theirs.
+void ServerComms::deliver(const std::vector<CommandCallback>& receivers, const CommandReply& reply) {
+    for (const auto& fn : receivers) {
+        if (fn) engine::guard("server channel receiver", [&] { fn(reply); });
+    }
+}
+
+// ---- connecting ------------------------------------------------------------------------------
+
+bool ServerComms::connect(const std::string& server, const std::string& appId) {
+    if (handlersRegistered == 0) {
+        print("NO MESSAGE HANDLERS CONFIGURED!!!!!!! I REFUSE TO CONNECT");
+        return false;
+    }
+    gameName = appId;
+    const bool wholeUrl = server.rfind("ws://", 0) == 0 || server.rfind("wss://", 0) == 0;
+    p = Params{wholeUrl ? server : "wss://" + server + ":80/", false};
+    accepted_ = true;
+    if (isReachable) internalconnect();
+    return true;
+}
+
+void ServerComms::internalconnect() {
+    if (retryTimer) {  // this attempt takes the place of a pending one
+        engine::time::cancelTimer(retryTimer);
+        retryTimer = 0;
+    }
+    const std::uint64_t generation = ++generation_;
+    socket.reset();  // the old socket goes without further events
+    std::weak_ptr<const int> life = alive_;
+    socket = net::WebSocket::connect(p.uri, [this, life, generation](const net::WebSocketEvent& e) {
+        if (!life.expired()) onSocketEvent(generation, e);
+    });
+}
+
+void ServerComms::onSocketEvent(std::uint64_t generation, const net::WebSocketEvent& e) {
+    if (generation != generation_) return;  // a socket that has been replaced
+    switch (e.type) {
+        case net::WebSocketEventType::Open: internalOnOpen(); break;
+        case net::WebSocketEventType::Message: incomingItems.push_back(e.text); break;
+        case net::WebSocketEventType::Close: internalOnClose(); break;
+        case net::WebSocketEventType::Error: print("error"); break;
+    }
+}
+
+void ServerComms::internalOnOpen() {
+    if (retryTimer) {
+        engine::time::cancelTimer(retryTimer);
+        retryTimer = 0;
+    }
+    retrycount = 0;
+    isConnected = true;
+    if (!cmdTimer) {
+        std::weak_ptr<const int> life = alive_;
+        cmdTimer = engine::time::every(
+            kProcessStepMs, [this, life](const engine::time::TimerEvent&) {
+                if (!life.expired()) processIncoming();
+            },
+            0, life);
+    }
+    handleCommand({{"cmd", "connected"}}, "true");
+}
+
+void ServerComms::internalOnClose() {
+    handleCommand({{"cmd", "connected"}}, "false");
+    isConnected = false;
+    isLoggedIn = false;
+    retryconnection();
+    print("server has disconnected");
+}
+
+int ServerComms::retryBoundMs(int attempt) {
+    if (attempt >= 6) return 4000;
+    return std::min(4000, 100 << std::max(0, attempt));
+}
+
+void ServerComms::retryconnection() {
+    const int n = ++retrycount;
+    const auto delay = engine::codec::randomInteger(100, retryBoundMs(n));
+    if (retryTimer) engine::time::cancelTimer(retryTimer);
+    std::weak_ptr<const int> life = alive_;
+    retryTimer = engine::time::after(
+        static_cast<double>(delay),
+        [this, life] {
+            if (life.expired()) return;
+            retryTimer = 0;
+            internalconnect();
+        },
+        life);
+}
+
+// ---- reachability ----------------------------------------------------------------------------
+
+void ServerComms::onReachability(const net::Reachability& r) {
+    isReachableViaWiFi = r.viaWiFi;
+    isReachableViaCellular = r.viaCellular;
+    setReachable(r.isReachable);
+}
+
+void ServerComms::setReachable(bool reachable) {
+    const bool changed = reachable != isReachable;
+    isReachable = reachable;
+    if (changed && reachable && accepted_ && !gameName.empty()) internalconnect();
+}
+
+// ---- file transfer ---------------------------------------------------------------------------
+
+void ServerComms::clearUploadActivity() { activity().clear(std::string(kUploadActivity)); }
+
+void ServerComms::sendFile(const std::string& srcPath, const std::string& remotePath, UploadOptions options) {
+    std::weak_ptr<const void> owner = alive_;
+    qd::run(
+        [this, owner](CoroutineHandle self, std::string src, std::string remote, UploadOptions opts) -> CoroutineTask {
+            auto bytes = engine::storage::readFile(src);
+            if (!bytes) co_return;
+            engine::time::after(
+                100, [] { activity().show(kUploadActivity, ActivityInfo{std::string("loading image")}); }, owner);
+            const std::string text = engine::codec::base64Encode(*bytes);
+            bytes.reset();
+            if (!isConnected) {
+                for (int step = 0; step < 1000 && !(isConnected && isLoggedIn); ++step) {
+                    co_await pause(self, 100, owner);
+                }
+            }
+            const auto sendPacket = [&](Value header, std::string body) {
+                const std::int64_t id = nextId();
+                header["id"] = id;
+                waiting[std::to_string(id)] = Waiting{corocallback(self), nowSeconds() + kRequestTimeoutSeconds};
+                internalSend(header.dump() + "\n" + body);
+            };
+            int packet = 1;
+            for (std::size_t at = 0; at < text.size(); at += kFilePacketChars, ++packet) {
+                sendPacket({{"cmd", "sendfile"}, {"pkt", packet}, {"path", remote}}, text.substr(at, kFilePacketChars));
+                co_await self.wait<CommandReply>();  // the reply's content is not looked at
+            }
+            Value closing = {{"cmd", "sendfile"}, {"pkt", -1}, {"path", remote}};
+            if (opts.temp) closing["temp"] = true;
+            sendPacket(std::move(closing), "done");
+            CommandReply reply = co_await self.wait<CommandReply>();
+            engine::time::after(100, [this] { clearUploadActivity(); }, owner);
+            engine::time::after(
+                10,
+                [opts = std::move(opts), reply] {
+                    if (opts.func) opts.func(opts, reply);
+                },
+                owner);
+        },
+        srcPath, remotePath, std::move(options));
+}
+
+}  // namespace qd

@@ -1,0 +1,346 @@
+// The server channel over the engine's fake WebSocket: frames, ids, replies
+// and pushes, compression, time-outs, the "connected" events, reconnection,
+// suspend and reachability, and the file upload.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/codec/base64.h"
+#include "engine/codec/compress.h"
+#include "engine/codec/hash.h"
+#include "engine/codec/random.h"
+#include "engine/host/test_host.h"
+#include "engine/net/fake.h"
+#include "engine/storage/files.h"
+#include "qd/app.h"
+#include "qd/app_test_support.h"
+#include "qd/coroutines.h"
+#include "qd/gameNet/activity.h"
+#include "qd/servercomms.h"
+
+namespace {
+
+namespace net = engine::net;
+using qd::CommandReply;
+using qd::Value;
+
+struct Frame {
+    std::string app;
+    Value header;
+    std::string body;
+};
+
+// A client frame: app id, header, body.
+Frame parseFrame(const std::string& text) {
+    Frame f;
+    const auto a = text.find('\n');
+    const auto b = text.find('\n', a + 1);
+    f.app = text.substr(0, a);
+    f.header = Value::parse(text.substr(a + 1, b - a - 1));
+    f.body = text.substr(b + 1);
+    return f;
+}
+
+std::string serverFrame(const Value& header, const std::string& body) { return header.dump() + "\n" + body; }
+
+class ServerCommsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qd::resetApp();
+        engine::codec::seed(7);
+    }
+    void TearDown() override { qd::resetApp(); }
+
+    qd::ServerComms& comms() { return qd::servercomms(); }
+    net::FakeWebSocketServer& server() { return *net::fakeWebSockets(); }
+    net::ConnectionId lastId() { return server().last()->id; }
+
+    // Adds a "connected" recorder, connects and lets the server accept.
+    void openChannel() {
+        comms().addHandler("connected", [this](const CommandReply& r) {
+            connectedEvents.push_back(r.data + (comms().isConnected ? "/open" : "/closed"));
+        });
+        ASSERT_TRUE(comms().connect("chat.example.test", "brevola"));
+        ASSERT_NE(server().last(), nullptr);
+        server().accept(lastId());
+    }
+    std::vector<Frame> sent() {
+        std::vector<Frame> frames;
+        for (const auto& c : server().connections()) {
+            for (const auto& s : c.sent) frames.push_back(parseFrame(s));
+        }
+        return frames;
+    }
+    // Pushes a text and runs the processing step that handles it.
+    void receive(const std::string& text) {
+        server().push(lastId(), text);
+        host.advance(100);
+    }
+
+    engine::host::TestHost host;
+    std::vector<std::string> connectedEvents;
+    const std::int64_t t0 = apptest::kStartSeconds;
+};
+
+TEST_F(ServerCommsTest, ConnectIsRefusedBeforeAnyHandlerAndOpensTheSecureAddressAfterwards) {
+    EXPECT_FALSE(comms().connect("chat.example.test", "brevola"));
+    EXPECT_TRUE(server().connections().empty());
+    host.advance(20000);
+    EXPECT_TRUE(server().connections().empty());
+
+    openChannel();
+    EXPECT_EQ(server().last()->url, "wss://chat.example.test:80/");
+    EXPECT_EQ(connectedEvents, std::vector<std::string>{"true/open"});
+    EXPECT_TRUE(comms().isConnected);
+}
+
+TEST_F(ServerCommsTest, FramesCarryAppIdHeaderAndBodyWithIdsFromTheLoadSecond) {
+    openChannel();
+    comms().send("getprops", Value{{"keys", {"a"}}});           // no callback: still takes an id
+    comms().send("setprop", "plain text", [](const CommandReply&) {});
+    auto frames = sent();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].app, "brevola");
+    EXPECT_EQ(frames[0].header, (Value{{"cmd", "getprops"}, {"id", t0}}));
+    EXPECT_EQ(frames[0].body, R"({"keys":["a"]})");
+    EXPECT_EQ(frames[1].header, (Value{{"cmd", "setprop"}, {"id", t0 + 1}}));
+    EXPECT_EQ(frames[1].body, "plain text");
+    EXPECT_EQ(comms().waiting.count(std::to_string(t0 + 1)), 1u);
+    EXPECT_EQ(comms().waiting.count(std::to_string(t0)), 0u);
+}
+
+TEST_F(ServerCommsTest, OnlyBodiesAbove300BytesThatShrinkAreCompressed) {
+    openChannel();
+    // 301 random printable characters: their compressed Base64 form is longer.
+    std::string noise;
+    while (noise.size() < 301) noise += char(engine::codec::randomInteger(33, 126));
+    struct Case {
+        std::string body;
+        bool compressed;
+    } cases[] = {{std::string(300, 'a'), false}, {noise, false}, {std::string(301, 'a'), true}};
+    for (const auto& c : cases) comms().send("chat", c.body);
+    auto frames = sent();
+    ASSERT_EQ(frames.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].header.contains("c"), cases[i].compressed);
+        if (cases[i].compressed) {
+            EXPECT_EQ(frames[i].header["c"], 1);
+            auto packed = engine::codec::base64Decode(frames[i].body);
+            ASSERT_TRUE(packed);
+            EXPECT_EQ(engine::codec::zlibDecompress(*packed), cases[i].body);
+        } else {
+            EXPECT_EQ(frames[i].body, cases[i].body);
+        }
+    }
+}
+
+TEST_F(ServerCommsTest, RepliesReachTheirCallbackOnceAndEverythingElseTheHandlers) {
+    openChannel();
+    std::vector<std::string> log;
+    comms().addHandler("friend", [&](const CommandReply& r) { log.push_back("handler:" + r.data); });
+    comms().addHandler("friend", [&](const CommandReply& r) { log.push_back("second:" + r.data); });
+    comms().send("friend", "x", [&](const CommandReply& r) { log.push_back("callback:" + r.data); });
+    const std::string id = std::to_string(t0);
+    const std::string packed = engine::codec::base64Encode(engine::codec::zlibCompress("packed", 6));
+
+    receive(serverFrame({{"cmd", "friend"}, {"id", id}}, "one\nignored third line"));  // id as text
+    receive(serverFrame({{"cmd", "friend"}, {"id", t0}}, "two"));      // no longer waited for
+    receive(serverFrame({{"cmd", "friend"}, {"id", "0"}}, "nobody"));
+    receive(serverFrame({{"cmd", "friend"}, {"id", 5}, {"c", 1}}, packed));
+    receive(serverFrame({{"cmd", "friend"}, {"id", 6}, {"c", 1}}, "not base64!"));  // dropped
+    receive("not a header\nbody");                                                    // dropped
+    EXPECT_EQ(log, (std::vector<std::string>{"callback:one", "handler:two", "second:two", "handler:packed",
+                                             "second:packed"}));
+}
+
+TEST_F(ServerCommsTest, FramesAreHandledOnePerStepAndNeverInsideTheSocketEvent) {
+    openChannel();
+    std::vector<std::string> seen;
+    comms().addHandler("chat", [&](const CommandReply& r) { seen.push_back(r.data); });
+    server().push(lastId(), serverFrame({{"cmd", "chat"}, {"id", 1}}, "a"));
+    server().push(lastId(), serverFrame({{"cmd", "chat"}, {"id", 2}}, "b"));
+    EXPECT_TRUE(seen.empty());
+    host.advance(100);
+    EXPECT_EQ(seen, std::vector<std::string>{"a"});
+    host.advance(100);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ServerCommsTest, PushesWithTheSameIdAreDeliveredOnceWithinAMinute) {
+    openChannel();
+    int delivered = 0;
+    comms().addHandler("userdata", [&](const CommandReply&) { ++delivered; });
+    // serverinitiated counts by its presence, whatever its value.
+    const Value push = {{"cmd", "userdata"}, {"id", 77}, {"serverinitiated", false}};
+    receive(serverFrame(push, "{}"));
+    host.advance(30000);
+    receive(serverFrame(push, "{}"));  // a repeat within 60 s: dropped, and remembered 60 s more
+    EXPECT_EQ(delivered, 1);
+    host.advance(59000);
+    receive(serverFrame(push, "{}"));
+    EXPECT_EQ(delivered, 1);
+    host.advance(62000);               // forgotten after 60 s without a repeat
+    receive(serverFrame(push, "{}"));
+    EXPECT_EQ(delivered, 2);
+}
+
+TEST_F(ServerCommsTest, AnUnansweredRequestTimesOutOnceAndItsLateReplyGoesToTheHandlers) {
+    openChannel();
+    std::vector<Value> callbacks;
+    std::vector<std::string> handled;
+    comms().addHandler("namelookup", [&](const CommandReply& r) { handled.push_back(r.data); });
+    comms().send("namelookup", "who", [&](const CommandReply& r) { callbacks.push_back(r.toJson()); });
+    host.advance(59900);
+    EXPECT_TRUE(callbacks.empty());
+    host.advance(1200);
+    ASSERT_EQ(callbacks.size(), 1u);
+    EXPECT_EQ(callbacks[0], (Value{{"status", 0}, {"reason", 1}}));
+    receive(serverFrame({{"cmd", "namelookup"}, {"id", t0}}, "late"));
+    EXPECT_EQ(callbacks.size(), 1u);
+    EXPECT_EQ(handled, std::vector<std::string>{"late"});
+}
+
+TEST_F(ServerCommsTest, SendYieldResumesTheTaskAndLoginSignsTheAuthRecord) {
+    openChannel();
+    std::optional<CommandReply> got;
+    auto task = qd::run([&](qd::CoroutineHandle self) -> qd::CoroutineTask {
+        const std::string cmd = "getreguser";
+        const Value body = {{"id", "u1"}};
+        got = co_await comms().sendYield(self, cmd, body);
+    });
+    EXPECT_FALSE(task->done());
+    receive(serverFrame({{"cmd", "getreguser"}, {"id", t0}}, R"({"ok":1})"));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 1);
+    EXPECT_EQ(got->data, R"({"ok":1})");
+    EXPECT_TRUE(task->done());
+
+    comms().login("u1", "s3cret", {});
+    const Frame auth = sent().back();
+    EXPECT_EQ(auth.header["cmd"], "auth");
+    const std::string t = std::to_string(t0);
+    EXPECT_EQ(Value::parse(auth.body),
+              (Value{{"u", "u1"}, {"t", t}, {"h", engine::codec::hmacSha512Hex("s3cret", "u1-" + t)}}));
+}
+
+TEST_F(ServerCommsTest, FramesWaitFiveSecondsForTheConnectionThenAreDropped) {
+    comms().addHandler("connected", [](const CommandReply&) {});
+    ASSERT_TRUE(comms().connect("chat.example.test", "brevola"));
+    comms().send("chat", "early");
+    host.advance(4900);
+    server().accept(lastId());
+    host.advance(50);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].body, "early");
+
+    server().closeFromServer(lastId());
+    comms().send("chat", "lost");
+    host.advance(150);  // reconnects within 200 ms, but the server does not accept
+    host.advance(5100);
+    server().accept(lastId());
+    host.advance(1000);
+    EXPECT_EQ(sent().size(), 1u);
+}
+
+// The delay after the nth failed attempt in a row lies in [100, bound(n)].
+TEST_F(ServerCommsTest, ReconnectionDelaysGrowToFourSecondsAndAnOpenResetsThem) {
+    openChannel();
+    server().closeFromServer(lastId());
+    EXPECT_EQ(connectedEvents, (std::vector<std::string>{"true/open", "false/open"}));
+    EXPECT_FALSE(comms().isConnected);
+    const int bounds[] = {200, 400, 800, 1600, 3200, 4000, 4000};
+    for (int bound : bounds) {
+        SCOPED_TRACE(bound);
+        const std::size_t before = server().connections().size();
+        host.advance(99);
+        EXPECT_EQ(server().connections().size(), before);
+        host.advance(bound - 99);
+        ASSERT_EQ(server().connections().size(), before + 1);
+        server().refuse(lastId());
+    }
+    host.advance(4000);
+    server().accept(lastId());
+    EXPECT_TRUE(comms().isConnected);
+    EXPECT_EQ(comms().retrycount, 0);
+    const std::size_t before = server().connections().size();
+    server().breakConnection(lastId());
+    host.advance(200);
+    EXPECT_EQ(server().connections().size(), before + 1);
+}
+
+TEST_F(ServerCommsTest, SuspendClearsTheFlagsAndResumeOpensANewSocket) {
+    openChannel();
+    comms().isLoggedIn = true;
+    host.system(engine::input::SystemEventType::Suspend);
+    EXPECT_FALSE(comms().isConnected);
+    EXPECT_FALSE(comms().isLoggedIn);
+    host.system(engine::input::SystemEventType::Resume);
+    ASSERT_EQ(server().connections().size(), 2u);
+    EXPECT_TRUE(server().connections()[0].dropped);  // replaced without a "connected" "false"
+    server().accept(lastId());
+    EXPECT_EQ(connectedEvents, (std::vector<std::string>{"true/open", "true/open"}));
+}
+
+TEST_F(ServerCommsTest, AnUnreachableNetworkDefersTheConnectionUntilItComesBack) {
+    net::fakeReachability()->set({false, false, false});
+    comms().addHandler("connected", [](const CommandReply&) {});
+    ASSERT_TRUE(comms().connect("chat.example.test", "brevola"));
+    EXPECT_TRUE(server().connections().empty());
+    net::fakeReachability()->set({true, true, false});
+    EXPECT_EQ(server().connections().size(), 1u);
+    EXPECT_TRUE(comms().isReachableViaWiFi);
+}
+
+TEST_F(ServerCommsTest, FilesGoInPacketsOfSixteenThousandCharactersEachAwaitingItsReply) {
+    struct Case {
+        std::size_t bytes;
+        std::vector<std::size_t> packets;  // Base64 characters per data packet
+        bool temp;
+    } cases[] = {{12000, {16000}, false}, {12001, {16000, 4}, true}, {0, {}, false}};
+    openChannel();
+    comms().isLoggedIn = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::string path = engine::storage::pathFor("up.jpg", engine::storage::Folder::Temporary).value();
+        ASSERT_TRUE(engine::storage::writeFileAtomic(path, std::string(c.bytes, 'x')));
+        std::vector<Value> done;
+        qd::UploadOptions options;
+        options.temp = c.temp;
+        options.extra = {{"mine", 1}};
+        options.func = [&](const qd::UploadOptions& o, const CommandReply& r) {
+            done.push_back({{"extra", o.extra}, {"reply", r.data}});
+        };
+        const std::size_t first = sent().size();
+        comms().sendFile(path, "avatars/u1.jpg", options);
+        host.advance(100);
+        EXPECT_TRUE(qd::activity().isOpen("uploadImg"));
+        for (std::size_t i = 0; i <= c.packets.size(); ++i) {
+            auto frames = sent();
+            ASSERT_EQ(frames.size(), first + i + 1);  // one packet in flight at a time
+            const Frame& f = frames.back();
+            const bool closing = i == c.packets.size();
+            EXPECT_EQ(f.header["cmd"], "sendfile");
+            EXPECT_EQ(f.header["path"], "avatars/u1.jpg");
+            EXPECT_EQ(f.header["pkt"], closing ? -1 : int(i + 1));
+            EXPECT_EQ(f.header.contains("temp"), closing && c.temp);
+            EXPECT_FALSE(f.header.contains("c"));
+            EXPECT_EQ(f.body.size(), closing ? 4 : c.packets[i]);
+            receive(serverFrame({{"cmd", "sendfile"}, {"id", f.header["id"]}}, closing ? "stored" : "ok"));
+        }
+        host.advance(10);
+        EXPECT_EQ(done, (std::vector<Value>{{{"extra", {{"mine", 1}}}, {"reply", "stored"}}}));
+        host.advance(100);
+        EXPECT_FALSE(qd::activity().isOpen("uploadImg"));
+    }
+    // A file that cannot be read: nothing at all.
+    const std::size_t before = sent().size();
+    comms().sendFile("/no/such/file", "x", {});
+    host.advance(1000);
+    EXPECT_EQ(sent().size(), before);
+    EXPECT_FALSE(qd::activity().isOpen("uploadImg"));
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 //     "sync":  { "url": "https://.../brv/" },
 //     "remoteImagePath": "https://.../",
 //     "gateway": { "url": "https://.../" },
+//     "apiServer": "host name, or a ws:// or wss:// URL (the server channel)",
 //     "web":   { "site": "...", "service": "...", "product": "https://...", "tw": "...", "fb": "...",
 //                "appstore": "https://apps.apple.com", "playstore": "https://play.google.com" } }
 //
@@ -51,6 +52,7 @@ inline constexpr EnvironmentKey kEnvironmentKeys[] = {
     {"BREVOLA_SERVICE_URL", "web.service"},
     {"BREVOLA_GOPRO_URL", "camera.gopro"},
     {"BREVOLA_SONY_URL", "camera.sony"},
+    {"BREVOLA_CHANNEL_SERVER", "apiServer"},
 };
 
 // Keys whose values are secret wherever they occur in a record.

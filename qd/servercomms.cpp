@@ -15,6 +15,7 @@
 #include "engine/storage/files.h"
 #include "engine/time/clock.h"
 #include "qd/app.h"
+#include "qd/config.h"
 #include "qd/debuglog.h"
 #include "qd/gameNet/activity.h"
 #include "qd/util/values.h"
@@ -63,7 +64,6 @@ auto pause(const CoroutineHandle& self, double ms, const std::weak_ptr<const voi
 
 ServerComms::ServerComms(App& app) : app_(app) {
     cmdCounter = nowSeconds();
-    reachabilityHost = values::toText(app_.getSetting("apiServer"));
     std::weak_ptr<const int> life = alive_;
     systemListener_ = engine::input::addSystemListener([this, life](const engine::input::SystemEvent& e) {
         if (life.expired()) return;
@@ -130,6 +130,11 @@ AuthRecord ServerComms::getSec() const {
     return r;
 }
 
+void ServerComms::logFirstRun(const Coroutine& task) const {
+    if (task.failed()) print("task failed:", task.errorText());
+    else if (corodebug) print("task status:", task.done() ? "done" : "suspended");
+}
+
 CommandCallback ServerComms::corocallback(const CoroutineHandle& self) {
     auto resume = qd::corocallback<CommandReply>(self);
     std::weak_ptr<Coroutine> task = self.lock();
@@ -167,7 +172,7 @@ void ServerComms::send(const std::string& cmd, const Value& body, CommandCallbac
 // of 50 ms) for the connection.
 void ServerComms::internalSend(std::string frame) {
     std::weak_ptr<const void> owner = alive_;
-    qd::run(
+    run(
         [this, owner](CoroutineHandle self, std::string text) -> CoroutineTask {
             for (int step = 0; step < 100 && !isConnected; ++step) co_await pause(self, 50, owner);
             if (isConnected && socket) {
@@ -271,6 +276,12 @@ bool ServerComms::connect(const std::string& server, const std::string& appId) {
     return true;
 }
 
+std::string ServerComms::apiServer() const {
+    const Value& own = values::member(app_.settings, "apiServer");
+    if (own.is_string() && !own.get<std::string>().empty()) return own.get<std::string>();
+    return config::serverSetting("apiServer");
+}
+
 void ServerComms::internalconnect() {
     if (retryTimer) {  // this attempt takes the place of a pending one
         engine::time::cancelTimer(retryTimer);
@@ -360,7 +371,7 @@ void ServerComms::clearUploadActivity() { activity().clear(std::string(kUploadAc
 
 void ServerComms::sendFile(const std::string& srcPath, const std::string& remotePath, UploadOptions options) {
     std::weak_ptr<const void> owner = alive_;
-    qd::run(
+    run(
         [this, owner](CoroutineHandle self, std::string src, std::string remote, UploadOptions opts) -> CoroutineTask {
             auto bytes = engine::storage::readFile(src);
             if (!bytes) co_return;

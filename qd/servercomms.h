@@ -101,6 +101,9 @@ public:
     // `server` is a host name ("wss://" host ":80/"), or a whole ws:// or
     // wss:// URL used as it is (the stand-in servers on loopback).
     bool connect(const std::string& server, const std::string& appId);
+    // The server's address: the app settings' `apiServer`, else the server
+    // settings' (qd/config.h); "" when neither is set.
+    std::string apiServer() const;
     // Keeps the credentials in memory and sends "auth" with getSec().
     void login(const std::string& userId, const std::string& secret, CommandCallback callback);
     AuthRecord getSec() const;
@@ -119,6 +122,14 @@ public:
     // The resume listener of a task, as `qd::corocallback` makes it; with
     // `corodebug` on it prints what it passes on and whether the task went on.
     CommandCallback corocallback(const CoroutineHandle& self);
+    // `qd::run`, printing the error of a task that failed before its first
+    // suspension (and, with `corodebug` on, where the first run left it).
+    template <class F, class... Args>
+    CoroutineRef run(F&& worker, Args&&... args) {
+        CoroutineRef task = qd::run(std::forward<F>(worker), std::forward<Args>(args)...);
+        logFirstRun(*task);
+        return task;
+    }
 
     // ---- state ----------------------------------------------------------------
     struct Params {
@@ -149,7 +160,6 @@ public:
     bool isConnectionRequired = false, isConnectionOnDemand = false, isInteractionRequired = false;
     bool isReachableViaCellular = false, isReachableViaWiFi = false;
     bool corodebug = false;
-    std::string reachabilityHost;  // the host the platform watches (setting "apiServer")
 
     // ---- steps (public for the tests and the owners of the login) --------------
     void processIncoming();
@@ -169,6 +179,7 @@ private:
     void onSocketEvent(std::uint64_t generation, const engine::net::WebSocketEvent& event);
     void onReachability(const engine::net::Reachability& r);
     void deliver(const std::vector<CommandCallback>& receivers, const CommandReply& reply);
+    void logFirstRun(const Coroutine& task) const;
     std::int64_t nextId() { return cmdCounter++; }
 
     App& app_;

@@ -36,7 +36,7 @@ void Bank::trackPurchase(const std::string& optionKey) {
 }
 
 void Bank::getBalances(LedgerFunc callback) {
-    qd::run(
+    comms_.run(
         [this](CoroutineHandle self, LedgerFunc done) -> CoroutineTask {
             const std::string cmd = "bank";
             const Value body = {{"operation", "get"}};

@@ -28,7 +28,8 @@ protected:
     void SetUp() override {
         qd::resetApp();
         comms().addHandler("connected", [this](const CommandReply& r) { connected.push_back(r.data); });
-        ASSERT_TRUE(comms().connect(server.url(), "brevola"));
+        qd::app().settings["apiServer"] = server.url();
+        ASSERT_TRUE(comms().connect(comms().apiServer(), "brevola"));
         ASSERT_TRUE(pump([&] { return comms().isConnected; }));
     }
     void TearDown() override { qd::resetApp(); }

@@ -193,9 +193,9 @@ TEST_F(ServerCommsTest, AnUnansweredRequestTimesOutOnceAndItsLateReplyGoesToTheH
     std::vector<std::string> handled;
     comms().addHandler("namelookup", [&](const CommandReply& r) { handled.push_back(r.data); });
     comms().send("namelookup", "who", [&](const CommandReply& r) { callbacks.push_back(r.toJson()); });
-    host.advance(59900);
+    host.advance(60950);  // the clock second is send second + 60: not yet
     EXPECT_TRUE(callbacks.empty());
-    host.advance(1200);
+    host.advance(100);
     ASSERT_EQ(callbacks.size(), 1u);
     EXPECT_EQ(callbacks[0], (Value{{"status", 0}, {"reason", 1}}));
     receive(serverFrame({{"cmd", "namelookup"}, {"id", t0}}, "late"));

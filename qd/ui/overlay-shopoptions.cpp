@@ -341,32 +341,10 @@ void unlockOptionEvent(const engine::native::AlertResult& event) {
 
 namespace qd::ui {
 
-namespace {
-
-using engine::scene::SceneEvent;
-
-// Each step: the app's hook when present, else the default body.
-class OptionShopScreen : public engine::scene::Scene {
-public:
-    void create(const SceneEvent& e) override {
-        step(&CustUI::optionShopCreate, shopscreens::optionShopCreate, e);
-    }
-    void show(const SceneEvent& e) override { step(&CustUI::optionShopShow, shopscreens::optionShopShow, e); }
-    void hide(const SceneEvent& e) override { step(&CustUI::optionShopHide, shopscreens::optionShopHide, e); }
-
-private:
-    using Fallback = void (*)(engine::display::Group&, const SceneEvent&);
-    void step(CustUI::ScreenStep CustUI::*hook, Fallback fallback, const SceneEvent& e) {
-        const CustUI::ScreenStep h = app().custui.*hook;  // a copy: the hook may replace the table
-        if (h) h(view(), e);
-        else fallback(view(), e);
-    }
-};
-
-}  // namespace
-
 void registerOverlayShopoptions() {
-    registerIfFree(AppShop::kOptionShop, [] { return std::make_unique<OptionShopScreen>(); });
+    registerBodyScreen(AppShop::kOptionShop,
+                       {&CustUI::optionShopCreate, &CustUI::optionShopShow, &CustUI::optionShopHide,
+                        shopscreens::optionShopCreate, shopscreens::optionShopShow, shopscreens::optionShopHide});
 }
 
 }  // namespace qd::ui

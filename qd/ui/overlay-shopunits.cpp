@@ -312,34 +312,14 @@ void unitShopCreate(disp::Group& view, const SceneEvent& event) {
 
 namespace qd::ui {
 
-namespace {
-
-using engine::scene::SceneEvent;
-
-// Each step: the app's hook when present, else the default body. Every create
-// starts the timed-reward rows' list and their refresh chain.
-class UnitShopScreen : public engine::scene::Scene {
-public:
-    void create(const SceneEvent& e) override {
-        if (e.phase == engine::scene::Phase::Will) shopscreens::startRewardRefresh();
-        step(&CustUI::unitShopCreate, shopscreens::unitShopCreate, e);
-    }
-    void show(const SceneEvent& e) override { step(&CustUI::unitShopShow, shopscreens::unitShopShow, e); }
-    void hide(const SceneEvent& e) override { step(&CustUI::unitShopHide, shopscreens::unitShopHide, e); }
-
-private:
-    using Fallback = void (*)(engine::display::Group&, const SceneEvent&);
-    void step(CustUI::ScreenStep CustUI::*hook, Fallback fallback, const SceneEvent& e) {
-        const CustUI::ScreenStep h = app().custui.*hook;  // a copy: the hook may replace the table
-        if (h) h(view(), e);
-        else fallback(view(), e);
-    }
-};
-
-}  // namespace
-
+// Every create starts the timed-reward rows' list and their refresh chain.
 void registerOverlayShopunits() {
-    registerIfFree(AppShop::kUnitShop, [] { return std::make_unique<UnitShopScreen>(); });
+    registerBodyScreen(AppShop::kUnitShop,
+                       {&CustUI::unitShopCreate, &CustUI::unitShopShow, &CustUI::unitShopHide,
+                        shopscreens::unitShopCreate, shopscreens::unitShopShow, shopscreens::unitShopHide,
+                        [](const engine::scene::SceneEvent& e) {
+                            if (e.phase == engine::scene::Phase::Will) shopscreens::startRewardRefresh();
+                        }});
 }
 
 }  // namespace qd::ui

@@ -30,6 +30,33 @@ void registerWrapper(const std::string& name, AroundSteps steps) {
     registerIfFree(name, [steps] { return std::make_unique<WrapperScene<CustUI::ScreenStepAround>>(steps); });
 }
 
+namespace {
+
+class BodyScene : public engine::scene::Scene {
+public:
+    explicit BodyScene(BodySteps steps) : steps_(steps) {}
+    void create(const engine::scene::SceneEvent& e) override {
+        if (steps_.beforeCreate) steps_.beforeCreate(e);
+        step(steps_.createHook, steps_.create, e);
+    }
+    void show(const engine::scene::SceneEvent& e) override { step(steps_.showHook, steps_.show, e); }
+    void hide(const engine::scene::SceneEvent& e) override { step(steps_.hideHook, steps_.hide, e); }
+
+private:
+    void step(CustUI::ScreenStep CustUI::*hook, DefaultBody fallback, const engine::scene::SceneEvent& e) {
+        const CustUI::ScreenStep h = app().custui.*hook;  // a copy: the hook may replace the table
+        if (h) h(view(), e);
+        else fallback(view(), e);
+    }
+    BodySteps steps_;
+};
+
+}  // namespace
+
+void registerBodyScreen(const std::string& name, BodySteps steps) {
+    registerIfFree(name, [steps] { return std::make_unique<BodyScene>(steps); });
+}
+
 void registerFrameworkScenes() {
     registerOverlaySettings();
     registerSceneLevelSync();

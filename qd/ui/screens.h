@@ -56,6 +56,21 @@ private:
     ScreenSteps<Hook> steps_;
 };
 
+// A replace screen whose default bodies are free functions (screens of modules
+// outside the UI kit). beforeCreate, when set, runs before every create step,
+// hook or not.
+using DefaultBody = void (*)(engine::display::Group& view, const engine::scene::SceneEvent& event);
+struct BodySteps {
+    CustUI::ScreenStep CustUI::*createHook;
+    CustUI::ScreenStep CustUI::*showHook;
+    CustUI::ScreenStep CustUI::*hideHook;
+    DefaultBody create;
+    DefaultBody show;
+    DefaultBody hide;
+    void (*beforeCreate)(const engine::scene::SceneEvent& event) = nullptr;
+};
+void registerBodyScreen(const std::string& name, BodySteps steps);
+
 // Registers a wrapper under its scene name, unless a scene of that name is
 // registered already (the app's or a test's own screen stays).
 void registerWrapper(const std::string& name, ReplaceSteps steps);

@@ -385,7 +385,6 @@ public:
     std::function<engine::display::Handle(engine::display::Group& group, double width, double y, const Value& row)>
         renderUnitRow;
     unsigned unitShopRefreshes = 0;  // the timed-reward refresh chain in charge (older ones stop)
-    int unitPurchase = 0;            // the store request of a unit row that waits for its answer (0: none)
     // ---- server channel, currency ledger (qd/servercomms.cpp, qd/account/bank.cpp)
     // Loaded on first use by qd::servercomms() and qd::bank(); the ledger goes first.
     std::shared_ptr<ServerComms> servercomms;

@@ -9,7 +9,6 @@
 #include "engine/platform/analytics.h"
 #include "engine/platform/cloud_store.h"
 #include "engine/platform/game_services.h"
-#include "engine/platform/purchases.h"
 #include "engine/platform/push.h"
 #include "engine/platform/tracking.h"
 #include "engine/platform/universal_links.h"
@@ -33,7 +32,6 @@ void installServices(const ServiceSetup& setup) {
     analytics::installBackend(setup.test);
     tracking::installBackend(setup.test);
     ads::installBackend(setup.test);
-    purchases::installBackend(setup.test);
     net::installBackend(!setup.test || setup.realNetwork);
 }
 
@@ -50,7 +48,6 @@ void resetServices() {
     tracking::resetBackend();
     links::resetBackend();
     ads::resetBackend();
-    purchases::resetBackend();
     net::resetBackend();
 }
 

@@ -8,7 +8,6 @@
 
 #include "engine/native/alert.h"
 #include "engine/native/scroll_view.h"
-#include "engine/platform/purchases.h"
 #include "engine/time/timers.h"
 #include "qd/ads/adproc.h"
 #include "qd/app-timedRewards.h"
@@ -55,30 +54,6 @@ void scheduleRefresh(unsigned generation) {
         a.alive);
 }
 
-void showShopAlert(const std::string& text) { engine::native::showAlert("Shop", text, {"OK"}); }
-
-// Buys the row's store product; a purchase credits `qty` units of `unit`.
-void buyUnits(const std::string& productId, const std::string& unit, double qty) {
-    App& a = app();
-    if (a.unitPurchase && engine::purchases::isPending(a.unitPurchase)) return;  // one at a time
-    std::weak_ptr<const int> alive = a.alive;
-    a.unitPurchase = engine::purchases::purchase(productId, [alive, unit, qty](const engine::purchases::PurchaseResult& r) {
-        if (alive.expired()) return;
-        App& a = app();
-        a.unitPurchase = 0;
-        switch (r.outcome) {
-            case engine::purchases::Outcome::Purchased:
-                if (a.shop) a.shop->addUnits(unit, qty, r.transactionId);
-                break;
-            case engine::purchases::Outcome::Failed:
-                showShopAlert("The purchase could not be completed. " + r.error);
-                break;
-            case engine::purchases::Outcome::Cancelled:
-                break;
-        }
-    });
-    if (a.unitPurchase == 0) showShopAlert("The store is not available.");
-}
 
 }  // namespace
 
@@ -234,25 +209,13 @@ bool purchaseUnitReward(const Value& row) {
 }
 
 bool purchaseUnit(const Value& row) {
-    App& a = app();
-    const std::string pid = textOf(member(row, "pid"));
     const Value& func = member(row, "func");
-    if (present(func)) {
-        if (pid.empty()) return true;
-        auto& funcs = a.custui.unitRowFuncs;
-        if (auto it = funcs.find(textOf(func)); it != funcs.end() && it->second) {
-            auto fn = it->second;
-            fn(nullptr, row);
-        }
-        return true;
+    if (!present(func) || textOf(member(row, "pid")).empty()) return true;
+    auto& funcs = app().custui.unitRowFuncs;
+    if (auto it = funcs.find(textOf(func)); it != funcs.end() && it->second) {
+        auto fn = it->second;
+        fn(nullptr, row);
     }
-    // A store product: bought in the app store, credited as `qty` units.
-    auto qty = values::toNumber(member(row, "qty"));
-    if (pid.empty() || pid == "share" || pid == "timedReward" || !qty || *qty <= 0 || !a.shop) return true;
-    std::string unit = textOf(member(row, "unit"));
-    if (!present(unitInfo(unit))) unit = defaultUnitId();
-    if (unit.empty()) return true;
-    buyUnits(pid, unit, *qty);
     return true;
 }
 

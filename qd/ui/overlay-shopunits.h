@@ -3,14 +3,12 @@
 // rewards (setting "timedRewards") with their cool-down clocks, then the
 // catalogue's rows (optionShop.units). A row record (JSON):
 //   pid            "share": drawn only while the property "appShared" is absent;
-//                  "timedReward": a timed-reward row; otherwise the store
-//                  product id of a row bought in the app store
+//                  "timedReward": a timed-reward row; otherwise the row's id
 //   func           name in custui.unitRowFuncs that a tap runs
 //   title          text in the middle of the row
 //   name / qty     text after the icon (qty instead of the name when
 //                  shopUI.includename is false); qty also picks the icon
-//                  "shop/units/" + unit + qty + ".png" when that file exists,
-//                  and is the number of units a store purchase credits
+//                  "shop/units/" + unit + qty + ".png" when that file exists
 //   unit           unit whose icon the row shows (default: the default unit)
 //   price          text at the right end
 //   bgcolor, txcolor, img, width, height, updateShopFunc, rewardId, bgcolorReward
@@ -65,9 +63,8 @@ bool updateRewardTime(AppShop::TimedRewardRow& row);
 
 // A timed-reward row's tap: the timed rewards module's getReward with the row.
 bool purchaseUnitReward(const Value& row);
-// A row's tap: with `func`, the app's function of that name (nullptr, row);
-// without `func`, a row with a store product id (`pid`) and a quantity buys
-// the product in the app store and credits `qty` units of the row's unit.
+// A row's tap: for a row with `pid` and `func`, the app's function of that
+// name (nullptr, row); nothing otherwise.
 bool purchaseUnit(const Value& row);
 
 }  // namespace qd::shopscreens

@@ -7,7 +7,6 @@
 
 #include "engine/host/test_host.h"
 #include "engine/native/testing.h"
-#include "engine/platform/purchases.h"
 #include "engine/scene/scenes.h"
 #include "engine/storage/files.h"
 #include "qd/ads/adproc.h"
@@ -24,7 +23,6 @@ using namespace uitest;
 namespace scene = engine::scene;
 namespace storage = engine::storage;
 namespace nt = engine::native::testing;
-namespace purchases = engine::purchases;
 using storage::Folder;
 
 Value option(const std::string& id, const Value& cost = Value()) {
@@ -56,7 +54,6 @@ protected:
     // A fresh app whose catalogue file holds `catalogue`, with the shop icons in place.
     qd::App& start(const Value& catalogue) {
         storage::resetBackend();  // each case of a table starts with empty folders and store
-        purchases::resetBackend();
         qd::App& a = freshApp();
         storage::makeDirectory("shop/hats", Folder::ApplicationSupport);
         EXPECT_TRUE(storage::writeFileAtomic("shop/options.json", Folder::ApplicationSupport, catalogue.dump()));
@@ -315,29 +312,6 @@ TEST_F(ShopScreens, RowsRunTheAppsNamedFunctions) {
     tapOn(row("VIP"));
     tapOn(row("Nothing here"));
     EXPECT_EQ(calls, (std::vector<std::string>{"tap:share", "code:vip"}));
-    EXPECT_TRUE(purchases::fake()->requests.empty());
-}
-
-TEST_F(ShopScreens, StoreRowBuysTheProductAndCreditsItsQuantity) {
-    struct Case {
-        purchases::Outcome outcome;
-        double balance;
-        bool alert;
-    };
-    const Value units = {{{"pid", "g10"}, {"name", "10 Coins"}, {"unit", "coin"}, {"qty", 10}, {"price", "$0.99"}}};
-    for (const Case& c : {Case{purchases::Outcome::Purchased, 10, false}, Case{purchases::Outcome::Cancelled, 0, false},
-                          Case{purchases::Outcome::Failed, 0, true}}) {
-        SCOPED_TRACE(static_cast<int>(c.outcome));
-        start(catalogueWith({hats()}, units));
-        openUnits();
-        tapOn(row("10 Coins"));
-        tapOn(row("10 Coins"));  // a second tap while the store asks starts nothing
-        ASSERT_EQ(purchases::fake()->requests.size(), 1u);
-        EXPECT_EQ(purchases::fake()->requests[0].productId, "g10");
-        ASSERT_TRUE(purchases::fake()->answer(c.outcome));
-        EXPECT_EQ(shop().getUnitBalance("coin"), c.balance);
-        EXPECT_EQ(nt::topAlert().has_value(), c.alert);
-    }
 }
 
 TEST_F(ShopScreens, TimedRewardRowsCountDownAndTurnReady) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/drawHelpers.h"
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
 #include "app/sceneEditSession.h"
@@ -61,16 +62,7 @@ void pingPong(const std::weak_ptr<display::DisplayObject>& weak, std::vector<tti
     ttime::transitionTo(object, std::move(t));
 }
 
-std::shared_ptr<display::Text> addText(display::Group& group, const std::string& text, const std::string& font,
-                                       double size, double x, double y) {
-    display::TextOptions o;
-    o.text = text;
-    o.font = font;
-    o.fontSize = size;
-    o.x = x;
-    o.y = y;
-    return group.addText(o);
-}
+using draw::addText;  // white, centred unless told otherwise
 
 }  // namespace
 

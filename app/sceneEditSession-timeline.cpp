@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/drawHelpers.h"
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
 #include "app/sceneEditSession.h"
@@ -37,16 +38,7 @@ const display::Color kCut{1, 0, 0};
 const display::Color kYellow{1, 1, 0};
 const display::Color kBlack{0, 0, 0};
 
-std::shared_ptr<display::Text> addText(display::Group& parent, const std::string& text, const std::string& font,
-                                       double size, double x, double y) {
-    display::TextOptions o;
-    o.text = text;
-    o.font = font;
-    o.fontSize = size;
-    o.x = x;
-    o.y = y;
-    return parent.addText(o);
-}
+using draw::addText;  // white, centred unless told otherwise
 
 }  // namespace
 

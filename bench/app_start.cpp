@@ -4,7 +4,6 @@
 // property file, the start-up event and the two requests.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -46,13 +45,3 @@ void BM_LoadAndInitUntilConfigRequest(benchmark::State& state) {
 BENCHMARK(BM_LoadAndInitUntilConfigRequest)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    engine::host::initQtForTests(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -71,11 +71,3 @@ void BM_ProgressFileOf10000Entries(benchmark::State& state) {
 BENCHMARK(BM_ProgressFileOf10000Entries)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    engine::host::initQtForTests(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 // ratio of the medians (tree / bare).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLinearGradient>
@@ -14,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -300,13 +298,3 @@ BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_BlurGrowingFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -95,11 +95,3 @@ void BM_HistoryRead(benchmark::State& state) {
 BENCHMARK(BM_HistoryRead)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    engine::host::initQtForTests(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -90,11 +90,3 @@ void BM_GetGameData(benchmark::State& state) {
 BENCHMARK(BM_GetGameData)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    engine::host::initQtForTests(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

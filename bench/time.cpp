@@ -79,4 +79,3 @@ BENCHMARK(BM_OneFrameWithRepeatingTimers)->Arg(10000)->Unit(benchmark::kMicrosec
 
 }  // namespace
 
-BENCHMARK_MAIN();

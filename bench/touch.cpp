@@ -80,4 +80,3 @@ BENCHMARK(BM_TouchEveryTenthListening)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TouchNestedEveryObjectListening)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TapEveryObjectListening)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();

@@ -1,14 +1,18 @@
 #pragma once
 // Shared helpers of the app's tests: the server settings the app starts
-// with, and lookups in the display tree.
+// with, a fresh app object and shell, and lookups in the display tree.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "app/config.h"
+#include "app/main-ui.h"
 #include "engine/display/display.h"
 #include "engine/display/stage.h"
+#include "qd/app.h"
+#include "qd/config.h"
 
 namespace apptest {
 
@@ -23,6 +27,22 @@ inline nlohmann::json serverSettings() {
             {"web", {{"product", "https://www.test"}}},
             {"remoteImagePath", "https://img.test/"},
             {"store", {{"package", "com.example.brevola"}, {"iOSAppId", "123456"}}}};
+}
+
+// A fresh app object and shell over the test server settings, with the app's
+// engine configuration applied; the app is not started.
+inline void freshAppAndShell() {
+    qd::config::setServerSettings(serverSettings());
+    brevola::resetShell();
+    qd::resetApp();
+    brevola::config::applyEngineConfig();
+}
+
+// Drops the shell and the app object and reads the server settings again.
+inline void dropAppAndShell() {
+    brevola::resetShell();
+    qd::resetApp();
+    qd::config::reload();
 }
 
 inline void walk(const engine::display::DisplayObject& o, const std::function<void(const engine::display::DisplayObject&)>& fn) {

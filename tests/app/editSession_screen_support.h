@@ -39,10 +39,7 @@ protected:
     engine::host::TestHost host;
 
     void SetUp() override {
-        qd::config::setServerSettings(apptest::serverSettings());
-        brevola::resetShell();
-        qd::resetApp();
-        brevola::config::applyEngineConfig();
+        apptest::freshAppAndShell();
         for (const char* name : {"sceneStartEdit", "testElsewhere"}) {
             if (!engine::scene::isRegistered(name))
                 engine::scene::registerScene(name, [] { return std::make_unique<PlainScene>(); });
@@ -58,9 +55,7 @@ protected:
         if (auto* fake = engine::analytics::fake()) fake->events.clear();
     }
     void TearDown() override {
-        brevola::resetShell();
-        qd::resetApp();
-        qd::config::reload();
+        apptest::dropAppAndShell();
     }
 
     EditScreen& enter() {

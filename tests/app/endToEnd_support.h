@@ -75,9 +75,7 @@ protected:
     }
     void TearDown() override {
         settle();
-        brevola::resetShell();
-        qd::resetApp();
-        qd::config::reload();
+        apptest::dropAppAndShell();
     }
 
     // The desktop program's start: the engine configuration, then the start script.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/main-ui.h"
+#include "app_test_support.h"
 #include "engine/display/stage.h"
 #include "engine/host/test_host.h"
 #include "engine/net/http.h"
@@ -56,9 +57,7 @@ protected:
         shell = &brevola::shell();
     }
     void TearDown() override {
-        brevola::resetShell();
-        qd::resetApp();
-        qd::config::reload();
+        apptest::dropAppAndShell();
     }
 
     bool waitFor(const std::function<bool()>& pred) { return host.pumpUntil(pred, 8000); }

@@ -37,9 +37,7 @@ protected:
         s = &brevola::shell();
     }
     void TearDown() override {
-        brevola::resetShell();
-        qd::resetApp();
-        qd::config::reload();
+        apptest::dropAppAndShell();
     }
     // Taps an object carrying the given link field.
     std::vector<std::string> openedFor(const qd::Value& link) {

@@ -38,17 +38,12 @@ protected:
     engine::host::TestHost host;
 
     void SetUp() override {
-        qd::config::setServerSettings(apptest::serverSettings());
-        brevola::resetShell();
-        qd::resetApp();
-        brevola::config::applyEngineConfig();
+        apptest::freshAppAndShell();
         for (const char* name : {"sceneStartEdit", "sceneEditList", "overlayHelp", "qd.ui.overlay-settings"})
             registerPlainScene(name);
     }
     void TearDown() override {
-        brevola::resetShell();
-        qd::resetApp();
-        qd::config::reload();
+        apptest::dropAppAndShell();
     }
 
     // Starts the app with these stored properties and lets the screen come in.
@@ -240,9 +235,7 @@ TEST(HomeScreenShot, WithACodeFromTheStandInGateway) {
     EXPECT_EQ(engine::scene::overlayName(), "qd.ui.overlay-settings");
     EXPECT_FALSE(host.screenshot("home-settings").empty());
 
-    brevola::resetShell();
-    qd::resetApp();
-    qd::config::reload();
+    apptest::dropAppAndShell();
 }
 
 }  // namespace

@@ -39,9 +39,7 @@ protected:
         brevola::config::applyEngineConfig();
     }
     void TearDown() override {
-        brevola::resetShell();
-        qd::resetApp();
-        qd::config::reload();
+        apptest::dropAppAndShell();
     }
 
     // Properties stored by an earlier run.

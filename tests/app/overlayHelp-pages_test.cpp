@@ -44,9 +44,7 @@ protected:
         qd::app().gotoScene("main-intro");
     }
     void TearDown() override {
-        brevola::resetShell();
-        qd::resetApp();
-        qd::config::reload();
+        apptest::dropAppAndShell();
     }
     void tapHeader(const display::DisplayObject* root) {
         auto header = apptest::named("header", root);

@@ -30,10 +30,7 @@ protected:
     int homeCount = 0;
 
     void SetUp() override {
-        qd::config::setServerSettings(apptest::serverSettings());
-        brevola::resetShell();
-        qd::resetApp();
-        brevola::config::applyEngineConfig();
+        apptest::freshAppAndShell();
         qd::app().setStyles(brevola::buildStyle());
         qd::app().custui.goHome = [this] { ++homeCount; };
         brevola::registerOverlayHelp();
@@ -41,9 +38,7 @@ protected:
         qd::app().gotoScene("main-intro");
     }
     void TearDown() override {
-        brevola::resetShell();
-        qd::resetApp();
-        qd::config::reload();
+        apptest::dropAppAndShell();
     }
 
     void open() {

@@ -33,9 +33,7 @@ protected:
         s = &brevola::shell();
     }
     void TearDown() override {
-        brevola::resetShell();
-        qd::resetApp();
-        qd::config::reload();
+        apptest::dropAppAndShell();
     }
     std::optional<std::string> axis(int number, double value) {
         engine::input::AxisEvent e;

@@ -28,18 +28,13 @@ protected:
     std::shared_ptr<display::Group> group;
 
     void SetUp() override {
-        qd::config::setServerSettings(apptest::serverSettings());
-        brevola::resetShell();
-        qd::resetApp();
-        brevola::config::applyEngineConfig();
+        apptest::freshAppAndShell();
         display::setSafeArea(display::contentArea().screenOriginX, display::contentArea().screenOriginY + 20,
                              display::contentArea().visibleWidth, display::contentArea().visibleHeight - 20);
         group = display::stage().scenes().addGroup();
     }
     void TearDown() override {
-        brevola::resetShell();
-        qd::resetApp();
-        qd::config::reload();
+        apptest::dropAppAndShell();
     }
 };
 

@@ -38,10 +38,7 @@ protected:
     engine::host::TestHost host;
 
     void SetUp() override {
-        qd::config::setServerSettings(apptest::serverSettings());
-        brevola::resetShell();
-        qd::resetApp();
-        brevola::config::applyEngineConfig();
+        apptest::freshAppAndShell();
         brevola::startApp();
         // The edit session and a neutral scene stand in as plain scenes.
         for (const char* name : {"sceneEditSession", "testElsewhere"})
@@ -53,9 +50,7 @@ protected:
         qd::app().setProp("sessionIdx", 6);
     }
     void TearDown() override {
-        brevola::resetShell();
-        qd::resetApp();
-        qd::config::reload();
+        apptest::dropAppAndShell();
     }
 
     // Enters the screen afresh (by way of another scene when it is showing).

@@ -50,9 +50,7 @@ protected:
         qd::app().style["button"]["b1"] = kB1;
     }
     void TearDown() override {
-        brevola::resetShell();
-        qd::resetApp();
-        qd::config::reload();
+        apptest::dropAppAndShell();
     }
     // Builds the app's controls as the settings overlay does: into a fresh
     // container, the first slot at y 40, rows 42 apart.

@@ -14,10 +14,12 @@ namespace brevola::draw {
 inline engine::display::Color hex(std::string_view h) { return qd::AppUtils::hexToRGB(h); }
 
 // A white text at (x, y); left or right alignment anchors it at that edge.
+// wrap > 0 breaks its lines at that width.
 inline std::shared_ptr<engine::display::Text> addText(engine::display::Group& parent, const std::string& text,
                                                       const std::string& font, double size, double x, double y,
                                                       double alpha = 1,
-                                                      engine::display::TextAlign align = engine::display::TextAlign::Center) {
+                                                      engine::display::TextAlign align = engine::display::TextAlign::Center,
+                                                      double wrap = 0) {
     engine::display::TextOptions o;
     o.text = text;
     o.font = font;
@@ -25,12 +27,20 @@ inline std::shared_ptr<engine::display::Text> addText(engine::display::Group& pa
     o.x = x;
     o.y = y;
     o.align = align;
+    o.width = wrap;
     auto t = parent.addText(o);
     t->setFillColor(1, 1, 1);
     t->alpha = alpha;
     if (align == engine::display::TextAlign::Left) t->anchorX = 0;
     if (align == engine::display::TextAlign::Right) t->anchorX = 1;
     return t;
+}
+
+// The alignment that goes with an anchor: 0 left, 1 right, anything else centred.
+inline engine::display::TextAlign alignForAnchor(double anchorX) {
+    if (anchorX == 0) return engine::display::TextAlign::Left;
+    if (anchorX == 1) return engine::display::TextAlign::Right;
+    return engine::display::TextAlign::Center;
 }
 
 inline std::shared_ptr<engine::display::Image> addImage(engine::display::Group& parent, const std::string& path, double x,

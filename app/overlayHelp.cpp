@@ -1,16 +1,17 @@
 // The help tutorial "overlayHelp": five pages on how the app edits video while
 // it is filmed, changed with the arrows, the page dots or a tap on the page,
 // and the buttons to the online user guide and the welcome video.
+#include "app/drawHelpers.h"
+#include "app/links.h"
+#include "app/main-ui.h"
 #include "app/overlayHelp.h"
+#include "app/sceneChrome.h"
 
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/links.h"
-#include "app/main-ui.h"
-#include "app/sceneChrome.h"
 #include "engine/native/scroll_view.h"
 #include "engine/scene/scenes.h"
 #include "engine/time/transitions.h"
@@ -52,18 +53,7 @@ std::string styleFont(const char* key) {
 
 std::shared_ptr<display::Text> addText(display::Group& group, const std::string& text, double x, double y,
                                        const std::string& font, double size, double alpha = 1, double wrap = 0) {
-    display::TextOptions o;
-    o.text = text;
-    o.x = x;
-    o.y = y;
-    o.font = font;
-    o.fontSize = size;
-    o.width = wrap;
-    o.align = display::TextAlign::Center;
-    auto t = group.addText(o);
-    t->setFillColor(kWhite);
-    t->alpha = alpha;
-    return t;
+    return draw::addText(group, text, font, size, x, y, alpha, display::TextAlign::Center, wrap);
 }
 
 std::shared_ptr<display::Image> addImage(display::Group& group, const std::string& path, double x, double y,

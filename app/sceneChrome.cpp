@@ -2,14 +2,15 @@
 // feedback strip, button builders, the two workflow diagrams, the drifting
 // lights, the text splitter, two product links and the wall clock through the
 // hidden web view.
+#include "app/drawHelpers.h"
+#include "app/links.h"
+#include "app/main-ui.h"
 #include "app/sceneChrome.h"
 
 #include <cmath>
 #include <utility>
 #include <vector>
 
-#include "app/links.h"
-#include "app/main-ui.h"
 #include "engine/codec/json.h"
 #include "engine/codec/random.h"
 #include "engine/core/errors.h"
@@ -44,16 +45,7 @@ etime::TransitionId tween(const std::shared_ptr<display::DisplayObject>& object,
 
 std::shared_ptr<display::Text> addText(display::Group& group, const std::string& text, double x, double y,
                                        const std::string& font, double size) {
-    display::TextOptions o;
-    o.text = text;
-    o.x = x;
-    o.y = y;
-    o.font = font;
-    o.fontSize = size;
-    o.align = display::TextAlign::Center;
-    auto t = group.addText(o);
-    t->setFillColor(kWhite);
-    return t;
+    return draw::addText(group, text, font, size, x, y);
 }
 
 std::shared_ptr<display::Image> addImage(display::Group& group, const std::string& path, double x, double y,

@@ -1,6 +1,11 @@
 // The history screen "sceneEditList": the saved sessions, newest first; a tap
 // on a session that has not reached the gateway uploads it again.
+#include "app/drawHelpers.h"
+#include "app/editSessionRecord.h"
+#include "app/main-ui.h"
+#include "app/sceneChrome.h"
 #include "app/sceneEditList.h"
+#include "app/sessionUpload.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +14,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/editSessionRecord.h"
-#include "app/main-ui.h"
-#include "app/sceneChrome.h"
-#include "app/sessionUpload.h"
 #include "engine/codec/date.h"
 #include "engine/codec/json.h"
 #include "engine/native/scroll_view.h"
@@ -197,17 +198,7 @@ bool newerFirst(const SessionListRow& a, const SessionListRow& b) {
 
 std::shared_ptr<display::Text> addText(display::Group& group, const std::string& text, double x, double y,
                                        const std::string& font, double size, double anchorX) {
-    display::TextOptions o;
-    o.text = text;
-    o.x = x;
-    o.y = y;
-    o.font = font;
-    o.fontSize = size;
-    o.align = anchorX == 0 ? display::TextAlign::Left : display::TextAlign::Right;
-    auto t = group.addText(o);
-    t->anchorX = anchorX;
-    t->setFillColor(kWhite);
-    return t;
+    return draw::addText(group, text, font, size, x, y, 1, draw::alignForAnchor(anchorX));
 }
 
 class HistoryScreen : public engine::scene::Scene {

@@ -1,15 +1,16 @@
 // The New Recording setup screen "sceneStartEdit": the layout, the options,
 // RESET, the hidden golf names, the entry dialog and the start step that
 // hands the session name to the edit session.
+#include "app/drawHelpers.h"
+#include "app/editSessionRecord.h"
+#include "app/main-ui.h"
+#include "app/sceneChrome.h"
 #include "app/sceneStartEdit.h"
 
 #include <algorithm>
 #include <cctype>
 #include <utility>
 
-#include "app/editSessionRecord.h"
-#include "app/main-ui.h"
-#include "app/sceneChrome.h"
 #include "engine/native/alert.h"
 #include "engine/storage/files.h"
 #include "engine/time/timers.h"
@@ -105,18 +106,8 @@ namespace startedit {
 
 std::shared_ptr<display::Text> addLabel(display::Group& group, const std::string& text, double x, double y,
                                         const std::string& font, double size, double alpha, double anchorX) {
-    display::TextOptions o;
-    o.text = text;
-    o.x = x;
-    o.y = y;
-    o.font = font;
-    o.fontSize = size;
-    o.align = anchorX == 0 ? display::TextAlign::Left
-                           : (anchorX == 1 ? display::TextAlign::Right : display::TextAlign::Center);
-    auto t = group.addText(o);
+    auto t = draw::addText(group, text, font, size, x, y, alpha, draw::alignForAnchor(anchorX));
     t->anchorX = anchorX;
-    t->setFillColor(kWhite);
-    t->alpha = alpha;
     return t;
 }
 

@@ -90,6 +90,7 @@ public:
     bool string(string_t& v) override { return scalar(std::nullopt, &v); }
     bool binary(binary_t&) override { return scalar(std::nullopt, nullptr); }
     bool start_object(std::size_t) override {
+        if (depth_ >= engine::codec::kMaxJsonDepth) return false;  // as deep as no decoder takes
         if (depth_ == 0) object = true;
         if (inCuts() && depth_ == 2) {
             lastT.reset();  // a new last entry
@@ -105,6 +106,7 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
+        if (depth_ >= engine::codec::kMaxJsonDepth) return false;
         if (depth_ == 1) {
             topValue(std::nullopt, nullptr);
             cutsArray_ = topKey_ == "cuts";

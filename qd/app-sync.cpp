@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/codec/json.h"
 #include "engine/storage/files.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
@@ -211,9 +212,9 @@ void AppSync::syncAppResponse(const engine::net::HttpReply& reply) {
         app_->goHome();
         return;
     }
-    const Value body = Value::parse(reply.response, nullptr, false);
+    const auto body = engine::codec::parseJson(reply.response);
     std::optional<SyncManifest> manifest;
-    if (!body.is_discarded()) manifest = SyncManifest::fromJson(body);
+    if (body) manifest = SyncManifest::fromJson(*body);
     if (!manifest) {
         print("sync manifest not usable");
         state_ = State::Idle;

@@ -99,21 +99,30 @@ void setServerSettings(Value settings) {
     current() = settings.is_object() ? std::move(settings) : Value::object();
 }
 
-Value redactSecrets(const Value& record) {
+namespace {
+
+// Containers below the JSON depth bound become null: parsed input never
+// reaches it, and the walk cannot run out of stack on a value built deeper.
+Value redactedCopy(const Value& record, int depth) {
+    if ((record.is_object() || record.is_array()) && depth >= engine::codec::kMaxJsonDepth) return nullptr;
     if (record.is_object()) {
         Value out = Value::object();
         for (auto it = record.begin(); it != record.end(); ++it) {
             if (isSecretKey(it.key())) continue;
-            out[it.key()] = redactSecrets(it.value());
+            out[it.key()] = redactedCopy(it.value(), depth + 1);
         }
         return out;
     }
     if (record.is_array()) {
         Value out = Value::array();
-        for (const auto& v : record) out.push_back(redactSecrets(v));
+        for (const auto& v : record) out.push_back(redactedCopy(v, depth + 1));
         return out;
     }
     return record;
 }
+
+}  // namespace
+
+Value redactSecrets(const Value& record) { return redactedCopy(record, 0); }
 
 }  // namespace qd::config

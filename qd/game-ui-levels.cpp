@@ -278,7 +278,7 @@ void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
         const std::string ns =
             app.game && app.game->levGroup ? app.game->levGroup->id + "chapter" : std::string("chapter");
         if (auto stored = app.gameData->getGameData(ns, chapterId)) {
-            Value v = Value::parse(*stored, nullptr, false);
+            Value v = engine::codec::parseJson(*stored).value_or(nullptr);
             if (v.is_object()) saved = std::move(v);
         }
     }

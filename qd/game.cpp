@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/codec/json.h"
 #include "engine/scene/scenes.h"
 #include "qd/gamedata.h"
 #include "qd/util/values.h"
@@ -84,7 +85,7 @@ void Game::init(std::optional<LevelGroup> group) {
     if (!app_->gameData) return;
     std::optional<std::string> stored = app_->gameData->getGameData(statusNamespace(levGroup), "status");
     if (!stored) return;
-    Value v = Value::parse(*stored, nullptr, false);
+    Value v = engine::codec::parseJson(*stored).value_or(nullptr);
     // Text that is not a JSON record counts as no stored status.
     if (!v.is_object()) return;
     status = GameStatus::fromJson(v);
@@ -143,7 +144,7 @@ Value Game::getLevelData(int levelId) const {
     std::optional<std::string> stored =
         app_->gameData->getGameData(chapterNamespace(levGroup), getChapterId(levelId));
     if (!stored) return Value::object();
-    Value chapter = Value::parse(*stored, nullptr, false);
+    Value chapter = engine::codec::parseJson(*stored).value_or(nullptr);
     const std::string key = std::to_string(levelId);
     if (!chapter.is_object() || !chapter.contains(key) || chapter[key].is_null()) return Value::object();
     return chapter[key];
@@ -157,7 +158,7 @@ bool Game::setLevelDataGroup(int levelId, const Value& record, const std::option
     const int chapterId = getChapterId(levelId);
     Value chapter = Value::object();
     if (std::optional<std::string> stored = app_->gameData->getGameData(ns, chapterId)) {
-        Value v = Value::parse(*stored, nullptr, false);
+        Value v = engine::codec::parseJson(*stored).value_or(nullptr);
         if (v.is_object()) chapter = std::move(v);
     }
     chapter[std::to_string(levelId)] = record;

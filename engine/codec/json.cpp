@@ -13,7 +13,10 @@ constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
 bool integral(double d) { return std::isfinite(d) && std::floor(d) == d && std::fabs(d) <= kExactIntegers; }
 
 // Floats without a fractional part become integers so they dump without ".0".
-Json normalized(const Json& v) {
+// The recursion is bounded: containers below kMaxJsonDepth become null, so
+// neither this walk nor the dump of its result can run out of stack.
+Json normalized(const Json& v, int depth = 0) {
+    if ((v.is_array() || v.is_object()) && depth >= kMaxJsonDepth) return nullptr;
     switch (v.type()) {
         case Json::value_t::number_float: {
             double d = v.get<double>();
@@ -22,12 +25,12 @@ Json normalized(const Json& v) {
         }
         case Json::value_t::array: {
             Json out = Json::array();
-            for (const auto& e : v) out.push_back(normalized(e));
+            for (const auto& e : v) out.push_back(normalized(e, depth + 1));
             return out;
         }
         case Json::value_t::object: {
             Json out = Json::object();
-            for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = normalized(it.value());
+            for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = normalized(it.value(), depth + 1);
             return out;
         }
         default: return v;
@@ -38,7 +41,32 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 }  // namespace
 
-std::optional<Json> parseJson(std::string_view text) {
+bool withinJsonDepth(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;  // the escaped character, whatever it is
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+std::optional<Json> parseJson(std::string_view text, int maxDepth) {
+    // The parser itself keeps its own stack, but what it builds is copied and
+    // dumped by recursion: refuse deep text before building anything.
+    if (!withinJsonDepth(text, maxDepth)) return std::nullopt;
     Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (v.is_discarded()) return std::nullopt;
     return v;

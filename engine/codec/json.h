@@ -5,6 +5,10 @@
 // UTF-8 in strings is replaced when dumped. Dumping writes a number that has
 // no fractional part without a ".0" (3.0 is written 3), as the servers and
 // files of the app expect.
+//
+// Text from outside nests arrays and objects at most kMaxJsonDepth deep:
+// parseJson takes deeper text as no JSON, and the walks over values here
+// (dumping) never go deeper than that, so no input can exhaust the stack.
 
 #include <cstdint>
 #include <optional>
@@ -17,10 +21,22 @@ namespace engine::codec {
 
 using Json = nlohmann::json;
 
-// The JSON value of a whole text; nothing when it is not JSON (or is empty).
-std::optional<Json> parseJson(std::string_view text);
+// The deepest nesting of arrays and objects accepted: "[]" is 1 deep,
+// "[[1]]" 2. Real files and answers stay far below it.
+inline constexpr int kMaxJsonDepth = 512;
 
-// Compact ("{"a":1}") and indented (two spaces) text.
+// The JSON value of a whole text; nothing when it is not JSON (or is empty)
+// or when it nests deeper than maxDepth. Every reader of outside JSON uses it.
+std::optional<Json> parseJson(std::string_view text, int maxDepth = kMaxJsonDepth);
+
+// True when no array or object in the text nests deeper than maxDepth. For
+// readers that walk the text themselves (SAX) and must refuse what parseJson
+// refuses; the text need not be valid JSON.
+bool withinJsonDepth(std::string_view text, int maxDepth = kMaxJsonDepth);
+
+// Compact ("{"a":1}") and indented (two spaces) text. An array or object
+// nested deeper than kMaxJsonDepth (only ever built by code, never parsed)
+// is written as null.
 std::string dumpJson(const Json& value);
 std::string dumpJsonPretty(const Json& value, int indent = 2);
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/codec/json.h"
 #include "engine/core/errors.h"
 #include "engine/device/device.h"
 #include "engine/storage/files.h"
@@ -14,7 +15,7 @@ public:
     explicit FileCloud(std::string path) : path_(std::move(path)) {
         auto text = storage::readFile(path_);
         if (!text) return;
-        auto doc = nlohmann::json::parse(*text, nullptr, false);
+        auto doc = codec::parseJson(*text).value_or(nullptr);
         if (!doc.is_object()) {
             log("cloud store: " + path_ + " is not a JSON object; starting empty");
             return;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/codec/json.h"
 #include "engine/core/errors.h"
 #include "engine/storage/files.h"
 
@@ -30,7 +31,7 @@ DesktopSettings DesktopSettings::load() {
         path = storage::folderPath(storage::Folder::ApplicationSupport) + "/desktop-settings.json";
     }
     if (auto text = storage::readFile(path)) {
-        auto doc = nlohmann::json::parse(*text, nullptr, false);
+        auto doc = codec::parseJson(*text).value_or(nullptr);
         if (doc.is_object()) {
             for (auto& [key, value] : doc.items()) {
                 if (value.is_string()) values[key] = value.get<std::string>();

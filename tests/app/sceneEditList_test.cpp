@@ -189,6 +189,8 @@ TEST_F(HistoryList, BrokenFilesAreShownAsFarAsTheyCanBeAndNeverStopTheList) {
         {"oddTypes.kstv", R"({"name":42,"time":"soon","cuts":"many","sync":"1"})", "oddTypes", "...", "--", true},
         {"lastNotObject.kstv", R"({"name":"last odd","time":1797980000,"cuts":[{"t":5000},7]})", "last odd",
          shown(1797980000), "--", true},
+        {"deep.kstv", R"({"name":"too deep","x":)" + std::string(600, '[') + std::string(600, ']') + "}", "deep",
+         "...", "n/a", false},
     };
     for (const auto& c : cases) write(c.file, c.bytes);
     save(record("good", kStart + 60, 65000, 8));

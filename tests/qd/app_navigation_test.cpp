@@ -1,8 +1,11 @@
 // Navigation, the back key, the tap router, the store links, and the server settings.
 #include <gtest/gtest.h>
 
+#include "engine/codec/json.h"
+
 #include <cstdlib>
 
+#include "engine/codec/json.h"
 #include "engine/device/device.h"
 #include "engine/display/display.h"
 #include "engine/host/test_host.h"
@@ -184,6 +187,16 @@ TEST(ServerSettings, EnvironmentOverTheFileAndSecretsLeftOut) {
     EXPECT_EQ(s["sync"]["url"], "https://content.test/brv/");
     EXPECT_EQ(qd::config::redactSecrets(s), json({{"sync", {{"url", "https://content.test/brv/"}}}}));
     EXPECT_EQ(qd::config::redactSecrets({{"a", {{"appsecret", "x"}, {"b", 1}}}}), json({{"a", {{"b", 1}}}}));
+    // A value built deeper than any parsed one is cut at the JSON depth bound, never a stack overflow.
+    json deep = json::array();
+    for (int i = 0; i < 100000; ++i) {
+        json outer = json::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    const int bound = engine::codec::kMaxJsonDepth;
+    EXPECT_EQ(engine::codec::dumpJson(qd::config::redactSecrets(deep)),
+              std::string(bound, '[') + "null" + std::string(bound, ']'));
 
     // A file that is no JSON object counts as empty; nothing is built in.
     EXPECT_EQ(qd::config::readServerSettings(std::string("[1]"), {}), json::object());

@@ -133,6 +133,8 @@ TEST_F(GlobalProps, LoadTableOutcomes) {
     writeRaw("empty.json", Folder::ApplicationSupport, "");
     writeRaw("bad.json", Folder::ApplicationSupport, "{nope");
     writeRaw("list.json", Folder::ApplicationSupport, R"([1,"two",{"3":3}])");
+    writeRaw("deep.json", Folder::ApplicationSupport,
+             R"({"a":)" + std::string(30000, '[') + std::string(30000, ']') + "}");  // bad: deeper than any decoder goes
     struct Case {
         const char* name;
         std::optional<Folder> folder;
@@ -145,6 +147,7 @@ TEST_F(GlobalProps, LoadTableOutcomes) {
         {"missing.json", Folder::Resource, nullptr},               // not among the resources
         {"empty.json", std::nullopt, Value::object()},
         {"bad.json", Folder::ApplicationSupport, nullptr},
+        {"deep.json", Folder::ApplicationSupport, nullptr},
         {"list.json", std::nullopt, Value::parse(R"([1,"two",{"3":3}])")},
         {"../outside.json", Folder::ApplicationSupport, nullptr},  // a refused name
     };

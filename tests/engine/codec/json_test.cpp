@@ -15,6 +15,48 @@ TEST(Json, ParseNeverThrows) {
     }
 }
 
+namespace {
+std::string nested(int depth, const char* open = "[", const char* close = "]", const char* inner = "") {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += open;
+    s += inner;
+    for (int i = 0; i < depth; ++i) s += close;
+    return s;
+}
+}  // namespace
+
+TEST(Json, ParseRefusesNestingDeeperThanTheBound) {
+    const struct {
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {nested(kMaxJsonDepth), true},
+        {nested(kMaxJsonDepth + 1), false},
+        {nested(kMaxJsonDepth - 1, "{\"a\":", "}", "[]"), true},
+        {nested(kMaxJsonDepth, "{\"a\":", "}", "[]"), false},
+        {nested(60000), false},
+        // Brackets inside strings are text, escaped quotes included.
+        {"[\"" + nested(kMaxJsonDepth + 1) + "\"]", true},
+        {"[\"\\\"" + std::string(kMaxJsonDepth + 1, '{') + "\"]", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseJson(c.text).has_value(), c.accepted) << c.text.substr(0, 40);
+        EXPECT_EQ(withinJsonDepth(c.text), c.accepted) << c.text.substr(0, 40);
+    }
+}
+
+TEST(Json, DumpOfAValueBuiltDeeperThanTheBoundStops) {
+    Json deep = Json::array();
+    for (int i = 0; i < 100000; ++i) {
+        Json outer = Json::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    const std::string text = dumpJson(deep);
+    EXPECT_EQ(text, nested(kMaxJsonDepth, "[", "]", "null"));
+    EXPECT_EQ(dumpJson(*parseJson(nested(kMaxJsonDepth))), nested(kMaxJsonDepth));
+}
+
 TEST(Json, DumpWritesWholeNumbersWithoutFraction) {
     Json v = {{"n", 3.0}, {"f", 2.5}, {"neg", -4.0}, {"big", 1798000000000.0}, {"list", {1.0, 0.5}}};
     EXPECT_EQ(dumpJson(v), R"({"big":1798000000000,"f":2.5,"list":[1,0.5],"n":3,"neg":-4})");

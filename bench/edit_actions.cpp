@@ -13,9 +13,6 @@
 //   out, so both stay flat (the record itself grows by its entries).
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-#include <QPainter>
-
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -25,7 +22,7 @@
 #include "app/config.h"
 #include "app/main-ui.h"
 #include "app/sceneEditSession.h"
-#include "engine/display/painter_qt.h"  // the engine's painter, measured here directly
+#include "engine/display/render.h"
 #include "engine/display/stage.h"
 #include "engine/host/test_host.h"
 #include "engine/time/transitions.h"
@@ -144,12 +141,8 @@ void BM_EditScreenFrame(benchmark::State& state) {
     }
     if (s.editState == brevola::EditState::Standby) s.setEdit("pause");
     r.host.advance(200);
-    QImage frame(640, 960, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        QPainter p(&frame);
-        display::qt::paintStage(p);
-        p.end();
-    }
+    display::StageFrame frame(640, 960);
+    for (auto _ : state) frame.paint();
     state.counters["stage_objects"] = static_cast<double>(countObjects(display::stage().root()));
     state.counters["strip_objects"] = static_cast<double>(countObjects(*s.timeline.group));
 }

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "engine/display/display.h"
-#include "engine/display/painter_qt.h"  // the engine's painter, measured here directly
 #include "engine/display/render.h"
 #include "engine/display/stage.h"
 
@@ -217,13 +216,11 @@ void setUp() {
 
 void BM_TreeFrame(benchmark::State& state) {
     setUp();
-    QImage frame(640, 960, QImage::Format_ARGB32_Premultiplied);
+    display::StageFrame frame(640, 960);
     std::vector<double> times;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        QPainter p(&frame);
-        display::qt::paintStage(p);
-        p.end();
+        frame.paint();
         times.push_back(ms(Clock::now() - t0));
     }
     report(state, "", times);
@@ -248,15 +245,13 @@ void BM_BareFrame(benchmark::State& state) {
 // Both painters in turns in the same loop, so that both see the same machine state.
 void BM_SideBySide(benchmark::State& state) {
     setUp();
+    display::StageFrame treeFrame(640, 960);
     QImage frame(640, 960, QImage::Format_ARGB32_Premultiplied);
     QFont font = bareFont();
     std::vector<double> tree, bare;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        {
-            QPainter p(&frame);
-            display::qt::paintStage(p);
-        }
+        treeFrame.paint();
         auto t1 = Clock::now();
         {
             QPainter p(&frame);
@@ -277,15 +272,13 @@ void BM_SideBySide(benchmark::State& state) {
 void BM_BlurGrowingFrame(benchmark::State& state) {
     setUp();
     auto shot = display::captureStage(&display::stage().top());
-    QImage frame(640, 960, QImage::Format_ARGB32_Premultiplied);
+    display::StageFrame frame(640, 960);
     std::vector<double> times;
     int step = 0;
     for (auto _ : state) {
         shot->blurX = shot->blurY = 1 + (step++ % 60) * 0.5;
         auto t0 = Clock::now();
-        QPainter p(&frame);
-        display::qt::paintStage(p);
-        p.end();
+        frame.paint();
         times.push_back(ms(Clock::now() - t0));
     }
     report(state, "", times);

@@ -430,6 +430,21 @@ void paintObject(QPainter& painter, const DisplayObject& object) {
 
 }  // namespace qt
 
+struct StageFrame::Picture {
+    QImage image;
+};
+
+StageFrame::StageFrame(int pixelWidth, int pixelHeight)
+    : picture_(std::make_unique<Picture>(
+          Picture{QImage(std::max(1, pixelWidth), std::max(1, pixelHeight), QImage::Format_ARGB32_Premultiplied)})) {}
+
+StageFrame::~StageFrame() = default;
+
+void StageFrame::paint() {
+    QPainter p(&picture_->image);
+    qt::paintStage(p);
+}
+
 bool writeStagePng(const std::string& file) { return save(renderStage(), file); }
 
 bool writeObjectPng(const DisplayObject& object, const std::string& file, double scale) {

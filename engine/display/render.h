@@ -28,6 +28,22 @@ std::shared_ptr<Image> captureObject(const DisplayObject& object, Group* parent)
 // the captures still in use and their tinted and blurred variants.
 double textureBytes();
 
+// A picture of the screen's pixel size, kept from frame to frame, that the
+// stage is painted into as a window's frame would be (the painter's benchmarks).
+class StageFrame {
+public:
+    StageFrame(int pixelWidth, int pixelHeight);
+    ~StageFrame();
+    StageFrame(const StageFrame&) = delete;
+    StageFrame& operator=(const StageFrame&) = delete;
+    // Paints the whole stage into the picture.
+    void paint();
+
+private:
+    struct Picture;
+    std::unique_ptr<Picture> picture_;
+};
+
 // Colour of the pixel at content point (x, y) of the stage as it would be painted now (tests).
 Color stagePixel(double x, double y);
 

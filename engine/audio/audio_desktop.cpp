@@ -6,9 +6,9 @@
 #include <map>
 
 #include "engine/audio/audio.h"
-#include "engine/audio/mixer_module.h"
+#include "engine/audio/detail/mixer_module.h"
 #include "engine/core/errors.h"
-#include "engine/core/modules.h"
+#include "engine/core/detail/modules.h"
 #include "engine/time/timers.h"
 
 namespace engine::audio {

@@ -1,4 +1,4 @@
-#include "engine/core/modules.h"
+#include "engine/core/detail/modules.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include <charconv>
 
 #include "engine/core/errors.h"
-#include "engine/device/device_desktop.h"
+#include "engine/device/detail/device_desktop.h"
 
 namespace engine::device {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // What the app knows about the device it runs on.
 //
-// The desktop host reports the values of its settings (desktop_settings.h),
+// The desktop host reports the values of its settings (platform/detail/desktop_settings.h),
 // so it can play an Android or an iOS device, in the simulator or not; the
 // test host's fake reports whatever a test sets (by default the desktop's
 // defaults: an Android simulator building for the Google store).

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/core/errors.h"
-#include "engine/display/textures_qt.h"
+#include "engine/display/detail/textures_qt.h"
 #include "engine/input/dispatch.h"
 #include "engine/time/clock.h"
 #include "engine/time/scheduler.h"

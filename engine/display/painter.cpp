@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <unordered_map>
 
-#include "engine/display/painter_qt.h"
+#include "engine/display/detail/painter_qt.h"
 #include "engine/display/render.h"
 #include "engine/display/stage.h"
-#include "engine/display/textures_qt.h"
+#include "engine/display/detail/textures_qt.h"
 
 namespace engine::display {
 

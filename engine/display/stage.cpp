@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/display/textures_qt.h"
+#include "engine/display/detail/textures_qt.h"
 
 #ifndef BREVOLA_ASSET_DIR
 #define BREVOLA_ASSET_DIR "assets"

@@ -17,7 +17,7 @@
 #include "engine/core/errors.h"
 #include "engine/display/render.h"
 #include "engine/display/stage.h"
-#include "engine/display/textures_qt.h"
+#include "engine/display/detail/textures_qt.h"
 
 namespace engine::display {
 

@@ -1,4 +1,4 @@
-#include "engine/host/qt_app.h"
+#include "engine/host/detail/qt_app.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

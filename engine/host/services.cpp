@@ -1,10 +1,10 @@
-#include "engine/host/services.h"
+#include "engine/host/detail/services.h"
 
 #include "engine/audio/audio.h"
 #include "engine/device/device.h"
 #include "engine/display/render.h"
 #include "engine/native/native.h"
-#include "engine/net/backend.h"
+#include "engine/net/detail/backend.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/cloud_store.h"

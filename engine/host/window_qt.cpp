@@ -1,4 +1,4 @@
-#include "engine/host/window_qt.h"
+#include "engine/host/detail/window_qt.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "engine/input/controllers.h"
+#include "engine/input/detail/controllers.h"
 
 #include <QLibrary>
 #include <SDL2/SDL.h>

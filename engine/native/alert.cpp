@@ -3,7 +3,7 @@
 #include <map>
 
 #include "engine/core/errors.h"
-#include "engine/native/backend.h"
+#include "engine/native/detail/backend.h"
 
 namespace engine::native {
 

@@ -23,10 +23,10 @@
 
 #include "engine/core/errors.h"
 #include "engine/display/stage.h"
-#include "engine/host/window_qt.h"
-#include "engine/native/backend.h"
+#include "engine/host/detail/window_qt.h"
+#include "engine/native/detail/backend.h"
 #include "engine/native/testing.h"
-#include "engine/native/web_engine_qt.h"
+#include "engine/native/detail/web_engine_qt.h"
 #include "engine/scene/scenes.h"
 
 namespace engine::native {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/native/backend.h"
+#include "engine/native/detail/backend.h"
 #include "engine/native/testing.h"
 
 namespace engine::native {

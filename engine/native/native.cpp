@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/native/backend.h"
+#include "engine/native/detail/backend.h"
 
 namespace engine::native {
 

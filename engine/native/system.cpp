@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/errors.h"
-#include "engine/native/backend.h"
+#include "engine/native/detail/backend.h"
 
 namespace engine::native {
 

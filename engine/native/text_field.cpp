@@ -2,7 +2,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/display/stage.h"
-#include "engine/native/backend.h"
+#include "engine/native/detail/backend.h"
 
 namespace engine::native {
 

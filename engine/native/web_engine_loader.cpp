@@ -5,8 +5,8 @@
 #include <QSurfaceFormat>
 
 #include "engine/core/errors.h"
-#include "engine/core/modules.h"
-#include "engine/native/web_engine_qt.h"
+#include "engine/core/detail/modules.h"
+#include "engine/native/detail/web_engine_qt.h"
 
 namespace engine::native::webengine {
 

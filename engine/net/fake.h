@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/net/backend.h"
+#include "engine/net/detail/backend.h"
 
 namespace engine::net {
 

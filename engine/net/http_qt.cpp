@@ -10,7 +10,7 @@
 
 #include <unordered_map>
 
-#include "engine/net/backends_qt.h"
+#include "engine/net/detail/backends_qt.h"
 
 namespace engine::net::qt {
 

@@ -7,8 +7,8 @@
 #include <unordered_set>
 
 #include "engine/core/errors.h"
-#include "engine/net/backend.h"
-#include "engine/net/backends_qt.h"
+#include "engine/net/detail/backend.h"
+#include "engine/net/detail/backends_qt.h"
 #include "engine/net/fake.h"
 
 namespace engine::net {

@@ -2,7 +2,7 @@
 #include <QNetworkInformation>
 #include <QObject>
 
-#include "engine/net/backends_qt.h"
+#include "engine/net/detail/backends_qt.h"
 
 namespace engine::net::qt {
 

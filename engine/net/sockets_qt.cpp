@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/net/backends_qt.h"
+#include "engine/net/detail/backends_qt.h"
 
 namespace engine::net::qt {
 

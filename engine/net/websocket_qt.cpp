@@ -5,7 +5,7 @@
 
 #include <unordered_map>
 
-#include "engine/net/backends_qt.h"
+#include "engine/net/detail/backends_qt.h"
 
 namespace engine::net::qt {
 

@@ -1,4 +1,5 @@
 #include "engine/platform/ads.h"
+#include "engine/platform/detail/desktop_settings.h"
 
 #include <algorithm>
 

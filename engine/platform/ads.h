@@ -23,7 +23,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/desktop_settings.h"
+namespace engine::platform {
+class DesktopSettings;  // the desktop host's settings (engine-private)
+}
 
 namespace engine::ads {
 

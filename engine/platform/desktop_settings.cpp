@@ -1,4 +1,4 @@
-#include "engine/platform/desktop_settings.h"
+#include "engine/platform/detail/desktop_settings.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,5 @@
 #include "engine/platform/tracking.h"
+#include "engine/platform/detail/desktop_settings.h"
 
 #include "engine/core/errors.h"
 #include "engine/time/timers.h"

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/desktop_settings.h"
+namespace engine::platform {
+class DesktopSettings;  // the desktop host's settings (engine-private)
+}
 
 namespace engine::tracking {
 

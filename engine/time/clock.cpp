@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "engine/time/time_internal.h"
+#include "engine/time/detail/time_internal.h"
 
 namespace engine::time {
 namespace {

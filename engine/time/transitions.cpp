@@ -6,7 +6,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/time/clock.h"
-#include "engine/time/time_internal.h"
+#include "engine/time/detail/time_internal.h"
 
 namespace engine::time {
 namespace {

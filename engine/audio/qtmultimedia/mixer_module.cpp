@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <map>
 
-#include "engine/audio/mixer_module.h"
+#include "engine/audio/detail/mixer_module.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "engine/native/web_engine_qt.h"
+#include "engine/native/detail/web_engine_qt.h"
 
 namespace {
 

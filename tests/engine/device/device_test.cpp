@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "engine/device/device.h"
-#include "engine/device/device_desktop.h"
+#include "engine/device/detail/device_desktop.h"
 #include "support/test_support.h"
 
 using engine::device::DesktopDevice;

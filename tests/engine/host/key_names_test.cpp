@@ -1,4 +1,4 @@
-#include "engine/host/key_names.h"
+#include "engine/host/detail/key_names.h"
 
 #include <gtest/gtest.h>
 

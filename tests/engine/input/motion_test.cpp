@@ -1,4 +1,4 @@
-#include "engine/input/motion.h"
+#include "engine/input/detail/motion.h"
 
 #include <gtest/gtest.h>
 

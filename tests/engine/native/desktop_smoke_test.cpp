@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/host/qt_app.h"
+#include "engine/host/detail/qt_app.h"
 #include "engine/native/alert.h"
 #include "engine/native/testing.h"
 #include "engine/native/text_field.h"

@@ -2,6 +2,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/platform/ads.h"
+#include "engine/platform/detail/desktop_settings.h"
 #include "engine/time/scheduler.h"
 
 namespace ads = engine::ads;

@@ -4,6 +4,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/platform/analytics.h"
+#include "engine/platform/detail/desktop_settings.h"
 #include "engine/platform/game_services.h"
 #include "engine/platform/push.h"
 #include "engine/platform/tracking.h"

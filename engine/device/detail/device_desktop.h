@@ -2,7 +2,7 @@
 // The desktop host's device backend: the record its settings describe.
 
 #include "engine/device/device.h"
-#include "engine/platform/desktop_settings.h"
+#include "engine/platform/detail/desktop_settings.h"
 
 namespace engine::device {
 

@@ -2,7 +2,7 @@
 // Private to engine/net: the real backends over Qt Network and Qt WebSockets.
 #include <memory>
 
-#include "engine/net/backend.h"
+#include "engine/net/detail/backend.h"
 
 namespace engine::net::qt {
 

@@ -74,6 +74,9 @@ struct EditSession {
 inline constexpr const char* kDefaultSessionName = "kestrov";
 inline constexpr const char* kSessionFileExtension = ".kstv";
 inline constexpr const char* kProgressFileName = "session_save_progress.kspv";
+// The largest session file read; a larger one counts as unreadable. (The
+// in-progress file is a table file and has the table files' bound.)
+inline constexpr std::uint64_t kMaxSessionFileBytes = 16ull << 20;
 
 void to_json(Value& j, const SessionTag& tag);
 void from_json(const Value& j, SessionTag& tag);

@@ -165,7 +165,7 @@ SessionListRow readRow(const std::string& folder, const std::string& fileName) {
     const std::string fallbackName = parts && !parts->name.empty() ? parts->name : std::string(withoutExtension(fileName));
 
     RowFieldReader fields;
-    if (auto text = storage::readFile(row.path)) {
+    if (auto text = storage::readFile(row.path, kMaxSessionFileBytes)) {
         if (text->empty()) {
             fields.object = true;  // an empty file reads as an empty record
         } else if (!Json::sax_parse(*text, &fields)) {
@@ -314,7 +314,7 @@ void HistoryScreen::addRow(const std::shared_ptr<SessionListRow>& row, double to
 void HistoryScreen::upload(const std::shared_ptr<SessionListRow>& row) {
     Shell& s = shell();
     // The row's record is what its file holds.
-    auto text = storage::readFile(row->path);
+    auto text = storage::readFile(row->path, kMaxSessionFileBytes);
     auto decoded = text ? (text->empty() ? std::optional<Json>(Json::object()) : engine::codec::parseJson(*text))
                         : std::nullopt;
     auto record = decoded ? sessionFromJson(*decoded) : std::nullopt;

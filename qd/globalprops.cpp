@@ -45,7 +45,7 @@ Value loadTable(const std::string& fileName, std::optional<Folder> folder) {
     }
     auto path = storage::pathFor(fileName, where);
     if (!path) return nullptr;  // a refused name, or a resource that is not there
-    auto text = storage::readFile(*path);
+    auto text = storage::readFile(*path, kMaxTableFileBytes);
     if (!text) return Value::object();
     if (text->empty()) return Value::object();
     auto decoded = engine::codec::parseJson(*text);

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/files.h"
@@ -22,6 +24,8 @@ namespace qd {
 using Value = nlohmann::json;
 
 inline constexpr const char* kPropertyFile = "globalProperties.json";
+// The largest property or table file read; a larger one counts as unreadable.
+inline constexpr std::uint64_t kMaxTableFileBytes = 16ull << 20;
 
 // Writes the table as JSON text to the file (atomically replacing it).
 // Default folder: the user-data folder. False when it could not be written;
@@ -32,7 +36,7 @@ bool saveTable(const Value& table, const std::string& fileName,
 // Reads a table file back.
 // - Without a folder: the first of application support, caches and resources
 //   that holds the file; a file in none of them gives nothing.
-// - In a writable folder: a missing (or unreadable) file gives an empty table.
+// - In a writable folder: a missing (or unreadable, or too large) file gives an empty table.
 // - Empty text gives an empty table; text that is not JSON gives nothing.
 Value loadTable(const std::string& fileName, std::optional<engine::storage::Folder> folder = std::nullopt);
 

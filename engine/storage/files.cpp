@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <new>
 
 #include "engine/time/clock.h"
 
@@ -325,27 +326,34 @@ bool moveFile(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
+std::optional<std::string> readFile(const std::string& path, std::uint64_t maxBytes) {
     if (path.empty() || hasNul(path)) return std::nullopt;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<std::uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
         return std::nullopt;
     }
-    std::string out;
-    out.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
+    std::optional<std::string> out;
+    try {
+        out.emplace();
+        out->reserve(static_cast<size_t>(st.st_size));
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            // A file that grows past the bound while it is read is refused too.
+            if (n < 0 || out->size() + static_cast<size_t>(n) > maxBytes) {
+                out.reset();
+                break;
+            }
+            if (n == 0) break;
+            out->append(buf, static_cast<size_t>(n));
         }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        out.reset();  // memory ran out below the bound: unreadable, as promised
     }
     ::close(fd);
     return out;
@@ -439,8 +447,8 @@ bool removeTree(std::string_view name, Folder folder) {
     if (folder == Folder::Resource) return false;
     return withName(name, folder, [](const std::string& p) { return removeTree(p); });
 }
-std::optional<std::string> readFile(std::string_view name, Folder folder) {
-    return withName(name, folder, [](const std::string& p) { return readFile(p); });
+std::optional<std::string> readFile(std::string_view name, Folder folder, std::uint64_t maxBytes) {
+    return withName(name, folder, [maxBytes](const std::string& p) { return readFile(p, maxBytes); });
 }
 bool writeFileAtomic(std::string_view name, Folder folder, std::string_view bytes) {
     if (folder == Folder::Resource || name.empty()) return false;

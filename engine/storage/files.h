@@ -79,8 +79,12 @@ bool removeTree(const std::string& path);
 // Renames a file or folder; replaces an existing file at `to`.
 bool moveFile(const std::string& from, const std::string& to);
 
-// The whole file, bytes as they are.
-std::optional<std::string> readFile(const std::string& path);
+// What readFile takes when the reader names no bound of its own.
+inline constexpr std::uint64_t kDefaultReadLimit = 64ull << 20;  // 64 MiB
+
+// The whole file, bytes as they are; nothing when it is larger than maxBytes
+// (a file too large to be what its reader expects counts as unreadable).
+std::optional<std::string> readFile(const std::string& path, std::uint64_t maxBytes = kDefaultReadLimit);
 // Writes a temporary file beside `path`, flushes it to disk, and renames it
 // over `path`. On any failure returns false; the old file stays whole and no
 // temporary file is left behind.
@@ -101,7 +105,7 @@ bool touch(std::string_view name, Folder folder, std::optional<std::int64_t> uni
 bool makeDirectory(std::string_view name, Folder folder);
 bool removeFile(std::string_view name, Folder folder);
 bool removeTree(std::string_view name, Folder folder);
-std::optional<std::string> readFile(std::string_view name, Folder folder);
+std::optional<std::string> readFile(std::string_view name, Folder folder, std::uint64_t maxBytes = kDefaultReadLimit);
 bool writeFileAtomic(std::string_view name, Folder folder, std::string_view bytes);
 
 // --- Test hooks ----------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "app/app_test_support.h"
@@ -191,8 +192,10 @@ TEST_F(HistoryList, BrokenFilesAreShownAsFarAsTheyCanBeAndNeverStopTheList) {
          shown(1797980000), "--", true},
         {"deep.kstv", R"({"name":"too deep","x":)" + std::string(600, '[') + std::string(600, ']') + "}", "deep",
          "...", "n/a", false},
+        {"huge.kstv", R"({"name":"too large"})", "huge", "...", "n/a", false},  // made sparse below
     };
     for (const auto& c : cases) write(c.file, c.bytes);
+    std::filesystem::resize_file(folder + "/huge.kstv", 200ull << 30);
     save(record("good", kStart + 60, 65000, 8));
 
     enter();

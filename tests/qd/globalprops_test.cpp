@@ -1,6 +1,7 @@
 // Properties, variables and table files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/codec/json.h"
@@ -156,6 +157,26 @@ TEST_F(GlobalProps, LoadTableOutcomes) {
         Value got = app->loadTable(c.name, c.folder);
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(kind(got), kind(c.expected));
+    }
+}
+
+TEST_F(GlobalProps, PropertyFilesLargerThanTheBoundAreNotRead) {
+    const std::string record = R"({"k":1})";
+    const struct {
+        std::uintmax_t size;
+        bool read;
+    } cases[] = {{qd::kMaxTableFileBytes, true}, {qd::kMaxTableFileBytes + 1, false}, {200ull << 30, false}};
+    const auto path = *storage::pathFor(qd::kPropertyFile, Folder::ApplicationSupport);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        qd::dropPropertyCache();
+        if (c.size < (1ull << 30)) {  // the record padded with blanks
+            writeRaw(qd::kPropertyFile, Folder::ApplicationSupport, record + std::string(c.size - record.size(), ' '));
+        } else {  // a sparse giant behind the record
+            writeRaw(qd::kPropertyFile, Folder::ApplicationSupport, record);
+            std::filesystem::resize_file(path, c.size);
+        }
+        EXPECT_EQ(app->getProp("k"), c.read ? Value(1) : Value());
     }
 }
 

@@ -195,6 +195,33 @@ TEST_F(Storage, FileOperations) {
     EXPECT_TRUE(isDirectory(folderPath(Folder::Caches)));
 }
 
+TEST_F(Storage, ReadFileRefusesFilesLargerThanItsBound) {
+    auto path = *pathFor("big.bin", Folder::ApplicationSupport);
+    ASSERT_TRUE(writeFileAtomic(path, ""));
+    const struct {
+        std::uintmax_t size;
+        std::optional<std::uint64_t> limit;  // none: the default
+        bool readable;
+    } cases[] = {
+        {0, 0, true},
+        {10, 10, true},
+        {11, 10, false},
+        {kDefaultReadLimit, std::nullopt, true},
+        {kDefaultReadLimit + 1, std::nullopt, false},
+        {200ull << 30, std::nullopt, false},  // sparse: 200 GB promised, nothing behind it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes");
+        fs::resize_file(path, c.size);
+        auto got = c.limit ? readFile(path, *c.limit) : readFile(path);
+        EXPECT_EQ(got.has_value(), c.readable);
+        if (got) EXPECT_EQ(got->size(), c.size);
+    }
+    fs::resize_file(path, 5);
+    EXPECT_FALSE(readFile("big.bin", Folder::ApplicationSupport, 4));
+    EXPECT_EQ(readFile("big.bin", Folder::ApplicationSupport, 5), std::string(5, '\0'));
+}
+
 TEST_F(Storage, TouchWithoutTimeUsesTheEngineWallClock) {
     engine::host::TestHost host;  // fixed wall clock
     ASSERT_TRUE(touch("seen.png", Folder::Caches));

@@ -6,6 +6,8 @@
 
 #include "engine/time/clock.h"
 #include "engine/time/timers.h"
+#include "qd/account/account.h"
+#include "qd/account/bank.h"
 #include "qd/app-account.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
@@ -39,10 +41,38 @@ std::string unixSecondsText() {
 
 std::string idText(const Value& record) { return values::toText(values::member(record, "id")); }
 
+// The real services: the currency ledger (loaded with the first ledger call),
+// the account service once something has loaded it, and the HTTP account
+// module's server copy.
+class OnlineShopServices final : public ShopServices {
+public:
+    explicit OnlineShopServices(App& app) : app_(app) {}
+    void addTransaction(const std::string& unit, double delta, const std::string& transactionId) override {
+        bank().addTransaction(unit, delta, transactionId);
+    }
+    void trackPurchase(const std::string& optionKey) override { bank().trackPurchase(optionKey); }
+    void addCallback(LedgerFunc fn) override { bank().addCallback(std::move(fn)); }
+    void getBalances(LedgerFunc fn) override { bank().getBalances(std::move(fn)); }
+    bool hasAccountService() const override { return app_.acc != nullptr; }
+    void addResetAccountSettingsCallback(std::function<void()> fn) override {
+        if (app_.acc) app_.acc->addResetAccountSettingsCallback(std::move(fn));
+    }
+    std::optional<bool> accountConnected() override {
+        if (!app_.acc) return std::nullopt;
+        return app_.acc->init().accountConnected;
+    }
+    void savePurchases(const Value& table) override {
+        if (app_.account) app_.account->savePurchases(table);
+    }
+
+private:
+    App& app_;
+};
+
 }  // namespace
 
 AppShop::AppShop(App& app)
-    : app_(&app), unitCallbacks_(CallbackRegistry::init()), services_(std::make_shared<ShopServices>()) {
+    : app_(&app), unitCallbacks_(CallbackRegistry::init()), services_(std::make_shared<OnlineShopServices>(app)) {
     // The balance line of the shop screen drawn last follows every change.
     addUnitCallBack("appShopUnits", [this](const std::string&, const Value&) {
         if (auto text = unitCountText.text.lock()) {
@@ -56,7 +86,7 @@ AppShop::~AppShop() = default;
 void AppShop::setApp(App& app) { app_ = &app; }
 
 void AppShop::setServices(std::shared_ptr<ShopServices> services) {
-    services_ = services ? std::move(services) : std::make_shared<ShopServices>();
+    services_ = services ? std::move(services) : std::make_shared<OnlineShopServices>(*app_);
 }
 
 // ---- catalogue ------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 //
 // The online services the shop reports to (the currency ledger, the account
 // service and the server copy of the table) are reached through ShopServices;
-// the default one does nothing.
+// the shop starts with the real ones (tests put their own in).
 
 #include <functional>
 #include <memory>
@@ -31,8 +31,9 @@ class App;
 class CallbackRegistry;
 using Value = nlohmann::json;
 
-// The online services of the shop. Every call of the default does nothing:
-// no ledger answers, no account service is there, no server copy is sent.
+// The online services of the shop. Every call of this base does nothing; the
+// shop's own (in qd/app-shop.cpp) reaches the ledger, the account service and
+// the HTTP account module.
 class ShopServices {
 public:
     // A ledger record {list: [{unit, ct}], purchases: [option keys]}; null when
@@ -79,7 +80,7 @@ public:
     // Keeps the application object.
     void setApp(App& app);
 
-    // The online services (nullptr: the default, which does nothing).
+    // The online services (nullptr: the real ones).
     void setServices(std::shared_ptr<ShopServices> services);
     ShopServices& services() { return *services_; }
 

@@ -16,6 +16,7 @@
 #include "engine/storage/files.h"
 #include "engine/time/clock.h"
 #include "engine/time/timers.h"
+#include "qd/account/account.h"
 #include "qd/ads/adproc.h"
 #include "qd/app-promo.h"
 #include "qd/app-shop.h"
@@ -26,6 +27,9 @@
 #include "qd/debug.h"
 #include "qd/debuglog.h"
 #include "qd/game-ui.h"
+#include "qd/gameNet/activity.h"
+#include "qd/gameNet/gameSystem.h"
+#include "qd/servercomms.h"
 
 namespace qd {
 namespace {
@@ -248,10 +252,8 @@ bool App::openMoreGamesOverlay() {
 }
 
 // ---- the settings-driven start ------------------------------------------------------------------
-// This app starts the framework with init; the settings-driven start runs the
-// same start for hosts that hand over their settings record instead. The
-// online services it would start (the server channel, accounts) are not part
-// of this build, so a record that asks for them starts without them.
+// For hosts that hand over their settings record instead of calling init: it
+// starts the online services when `account.connect` asks for them.
 
 void App::initSettings(std::optional<Value> settingsRecord) {
     if (!settingsRecord || !settingsRecord->is_object()) return;
@@ -270,12 +272,61 @@ void App::initSettings(std::optional<Value> settingsRecord) {
     setDisplay();
     const Value* acct = member(settings, "account");
     const Value* connect = acct ? member(*acct, "connect") : nullptr;
-    if (connect && connect->is_boolean() && connect->get<bool>()) {
-        qd::print("initSettings: online services are not part of this build; starting without them");
+    // 7. Without the online services: no account record, or `connect` false.
+    if (!acct || (connect && connect->is_boolean() && !connect->get<bool>())) {
+        if (initGame) initGame(*this);
+        init(settings);
+        goHome();
+        return;
     }
+    // 8. The channel starts before the host's initGame.
+    qd::activity().show("con");
+    Account& account = qd::acc();
+    qd::gameSystem().start(qd::servercomms().apiServer(), codec::getString(settings, "quendleId"));
     if (initGame) initGame(*this);
+    if (acct && codec::getBool(*acct, "bank")) shop->setUseBank(true);
     init(settings);
-    goHome();
+    // 9.
+    if (!connect || !connect->is_boolean()) {
+        goHome();
+        return;
+    }
+    const AccountState state = account.init();
+    std::weak_ptr<const int> token = alive;
+    auto connectStart = [this, token] {
+        if (token.expired()) return;
+        qd::acc().openGameConnectStart("login", [this, token] {
+            if (!token.expired()) goHome();
+        });
+    };
+    if (!state.loggedin && state.cloudLoginAvail) {
+        const std::string name = engine::cloud::get("tolvanix.quendle.name").value_or("");
+        engine::native::showAlert("Account login",
+                                  "We've found a previous Quendle account " + name +
+                                      ".  Would you like to login with that account? ",
+                                  {"OK", "CANCEL"}, [this, token, connectStart](const engine::native::AlertResult& r) {
+                                      if (token.expired()) return;
+                                      if (!r.cancelled && r.index == 1) {
+                                          qd::acc().useCloudLogin();
+                                          qd::gameSystem().login();
+                                          goHome();
+                                      } else {
+                                          connectStart();
+                                      }
+                                  });
+        return;
+    }
+    if (!state.loggedin) {
+        connectStart();
+        return;
+    }
+    const double connectAppRun = acct ? codec::getNumber(*acct, "connectAppRun", 1) : 1;
+    const bool promptDue = runct <= connectAppRun;
+    if ((state.accountConnected || !promptDue) && !state.recoveryPending) {
+        goHome();
+    } else {
+        connectStart();
+    }
 }
 
 void App::setDisplay() {

@@ -192,6 +192,12 @@ App::~App() {
     }
     // Modules go in the reverse of their load order, the logger last, so a
     // module may still log while it closes.
+    gameSystem.reset();
+    friends.reset();
+    acc.reset();
+    userdata.reset();
+    bank.reset();
+    servercomms.reset();
     activity.reset();
     appData.reset();
     rate.reset();

@@ -61,6 +61,10 @@ class Activity;
 class Translations;
 class ServerComms;  // qd/servercomms.h
 class Bank;         // qd/account/bank.h
+class Account;      // qd/account/account.h
+class UserData;     // qd/account/userdata.h
+class Friends;      // qd/account/friend.h
+class GameSystem;   // qd/gameNet/gameSystem.h
 namespace ads {
 class AdServers;  // qd/ads/adproviders.h
 class AdSystem;   // qd/ads/adproc.h
@@ -389,6 +393,13 @@ public:
     // Loaded on first use by qd::servercomms() and qd::bank(); the ledger goes first.
     std::shared_ptr<ServerComms> servercomms;
     std::shared_ptr<Bank> bank;
+    // ---- online services (qd/account/*.cpp, qd/gameNet/gameSystem.cpp) -------
+    // Loaded on first use by qd::acc(), qd::userdata(), qd::friends() and
+    // qd::gameSystem(); the account service installs itself as `acc`.
+    std::shared_ptr<UserData> userdata;
+    std::shared_ptr<Account> acc;
+    std::shared_ptr<Friends> friends;
+    std::shared_ptr<GameSystem> gameSystem;
     // ---- logging (qd/debuglog.cpp) ------------------------------------------
     // The category loggers, the global print and the log mirror. Constructing
     // it (first in the load order) starts logging with the built-in flag

@@ -15,7 +15,9 @@
 #include "engine/time/timers.h"
 #include "qd/app-rate.h"
 #include "qd/app-utils.h"
+#include "qd/account/account.h"
 #include "qd/app.h"
+#include "qd/servercomms.h"
 #include "qd/debuglog.h"
 #include "qd/game.h"
 #include "qd/gamecenter/gamecenter.h"
@@ -256,11 +258,17 @@ void App::setPushId(const std::string& pushId) {
     });
 }
 
-// Registration through the server channel. The channel is not part of this
-// build (it starts only from the settings-driven start of the online
-// services), so there is nothing to wait for: the id stays pending.
+// Registration through the server channel: sent while it is connected,
+// otherwise tried again every 5000 ms.
 void App::setPushIdAccount() {
-    qd::print("push id: no server channel in this build; the id is not registered");
+    if (servercomms && servercomms->isConnected) {
+        std::weak_ptr<const int> token = alive;
+        qd::acc().setPush(pendingPushId, [this, token](bool ok) {
+            if (!token.expired()) setPushIdAccountResponse(ok);
+        });
+        return;
+    }
+    engine::time::after(5000, [this] { setPushIdAccount(); }, alive);
 }
 
 void App::setPushIdAccountResponse(bool ok) {

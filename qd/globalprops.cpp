@@ -68,7 +68,8 @@ bool setProperty(const std::string& key, const Value& value, std::optional<Folde
     } else {
         props[key] = value;
     }
-    return saveTable(props, kPropertyFile, folder.value_or(kUserData));
+    // The file holds the login secret: readable by the app's user only.
+    return storage::writeFileAtomic(kPropertyFile, folder.value_or(kUserData), engine::codec::dumpJson(props), true);
 }
 
 void dropPropertyCache() { gProperties.reset(); }

@@ -73,11 +73,14 @@ struct AuthRecord {
 
 // Options of a file upload. `func` is called at the end with the options and
 // the reply to the closing packet; `temp` asks the server for a temporary
-// file; `extra` carries the caller's own fields through.
+// file; `extra` carries the caller's own fields through. The photo upload
+// also reads `imgSizePx` (target width) and `funcCancel` (the player cancelled).
 struct UploadOptions {
     std::function<void(const UploadOptions& options, const CommandReply& reply)> func;
     bool temp = false;
     Value extra;
+    std::optional<double> imgSizePx;
+    std::function<void()> funcCancel;
 };
 
 class ServerComms {

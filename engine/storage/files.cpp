@@ -359,7 +359,7 @@ std::optional<std::string> readFile(const std::string& path, std::uint64_t maxBy
     return out;
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view bytes) {
+bool writeFileAtomic(const std::string& path, std::string_view bytes, bool ownerOnly) {
     if (path.empty() || hasNul(path)) return false;
     fs::path target(path);
     if (!target.has_filename()) return false;
@@ -368,7 +368,7 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
     fs::path temp = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                            std::to_string(counter++));
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
     if (fd < 0) return false;
     auto fail = [&](bool open) {
         if (open) ::close(fd);
@@ -450,9 +450,9 @@ bool removeTree(std::string_view name, Folder folder) {
 std::optional<std::string> readFile(std::string_view name, Folder folder, std::uint64_t maxBytes) {
     return withName(name, folder, [maxBytes](const std::string& p) { return readFile(p, maxBytes); });
 }
-bool writeFileAtomic(std::string_view name, Folder folder, std::string_view bytes) {
+bool writeFileAtomic(std::string_view name, Folder folder, std::string_view bytes, bool ownerOnly) {
     if (folder == Folder::Resource || name.empty()) return false;
-    return withName(name, folder, [&](const std::string& p) { return writeFileAtomic(p, bytes); });
+    return withName(name, folder, [&](const std::string& p) { return writeFileAtomic(p, bytes, ownerOnly); });
 }
 
 }  // namespace engine::storage

@@ -87,8 +87,8 @@ inline constexpr std::uint64_t kDefaultReadLimit = 64ull << 20;  // 64 MiB
 std::optional<std::string> readFile(const std::string& path, std::uint64_t maxBytes = kDefaultReadLimit);
 // Writes a temporary file beside `path`, flushes it to disk, and renames it
 // over `path`. On any failure returns false; the old file stays whole and no
-// temporary file is left behind.
-bool writeFileAtomic(const std::string& path, std::string_view bytes);
+// temporary file is left behind. ownerOnly: mode 0600 (secrets), else 0644.
+bool writeFileAtomic(const std::string& path, std::string_view bytes, bool ownerOnly = false);
 // Appends bytes to a file (created when missing) and closes it again, so that
 // what was appended is on its way to disk; false when it cannot be written.
 // For logs that grow line by line, not for records (use writeFileAtomic).
@@ -106,7 +106,7 @@ bool makeDirectory(std::string_view name, Folder folder);
 bool removeFile(std::string_view name, Folder folder);
 bool removeTree(std::string_view name, Folder folder);
 std::optional<std::string> readFile(std::string_view name, Folder folder, std::uint64_t maxBytes = kDefaultReadLimit);
-bool writeFileAtomic(std::string_view name, Folder folder, std::string_view bytes);
+bool writeFileAtomic(std::string_view name, Folder folder, std::string_view bytes, bool ownerOnly = false);
 
 // --- Test hooks ----------------------------------------------------------------
 

@@ -1,0 +1,98 @@
+#include "qd/gameNet/gameSystem.h"
+
+#include "engine/codec/json.h"
+#include "qd/account/friend.h"
+#include "qd/app-utils.h"
+#include "qd/app.h"
+#include "qd/debuglog.h"
+#include "qd/gameNet/activity.h"
+#include "qd/servercomms.h"
+#include "qd/util/values.h"
+
+namespace qd {
+
+namespace {
+// The stored id and secret, when both are non-empty.
+bool storedLogin(App& a, std::string& id, std::string& code) {
+    id = values::toText(a.getProp("quendle.id"));
+    code = values::toText(a.getProp("quendle.code"));
+    return !id.empty() && !code.empty();
+}
+}  // namespace
+
+bool authAccepted(const CommandReply& reply) {
+    if (!reply.isOk()) return false;
+    auto doc = engine::codec::parseJson(reply.data);
+    return doc && doc->is_object() && values::toText(values::member(*doc, "result")) == "ok";
+}
+
+GameSystem::GameSystem(App& app) : app_(app) {}
+
+void GameSystem::start(const std::string& server, const std::string& appId) {
+    ServerComms& comms = servercomms();
+    if (!started_) {  // the handlers are registered once per run
+        started_ = true;
+        comms.addHandler("connected", [this](const CommandReply& r) { connected(r); });
+        comms.addHandler("chat", [](const CommandReply& r) { print("chat message", r.toJson().dump()); });
+        friends().registerStatusChanges(
+            [](const Value& status) { print("friends main callback", engine::codec::dumpJson(status)); });
+    }
+    comms.connect(server, appId);
+}
+
+void GameSystem::connected(const CommandReply& event) {
+    connectionStatus = event.data;
+    if (event.data == "true") {
+        std::string id, code;
+        if (storedLogin(app_, id, code)) {
+            servercomms().login(id, code, [this](const CommandReply& r) { loginComplete(r); });
+        } else {
+            activity().clear(std::string("con"));
+        }
+    } else {
+        print("we are disconnected");
+        activity().show("con");
+    }
+}
+
+void GameSystem::login() {
+    std::string id, code;
+    if (!storedLogin(app_, id, code)) return;
+    servercomms().login(id, code, [this](const CommandReply& r) { loginComplete(r); });
+}
+
+void GameSystem::loginComplete(const CommandReply& reply) {
+    activity().clear(std::string("con"));
+    if (!authAccepted(reply)) {
+        servercomms().isLoggedIn = false;
+        print(reply.isOk() ? "login refused by the server" : "login: no answer from the server");
+        return;
+    }
+    servercomms().isLoggedIn = true;
+    friends().getFriendListFromServer();
+}
+
+bool GameSystem::isConnected() const { return app_.servercomms && app_.servercomms->isConnected; }
+
+bool GameSystem::checkConnected(const CheckOptions& options) {
+    const bool on = isConnected();
+    if (!on && options.alert) {
+        std::vector<AlertOption> buttons(1);
+        buttons[0].t = "Ok Thanks";
+        AlertOptions o;
+        for (const auto& h : options.hide) o.hide.emplace_back(h);
+        app_.showAlert(engine::codec::getString(app_.settings, "quendleName"),
+                       "You do not appear to be connected to the Internet.  A connection is required to play this "
+                       "game.  Connect your network and try again.",
+                       buttons, o);
+    }
+    return on;
+}
+
+GameSystem& gameSystem() {
+    App& a = app();
+    if (!a.gameSystem) a.gameSystem = std::make_shared<GameSystem>(a);
+    return *a.gameSystem;
+}
+
+}  // namespace qd

@@ -1,0 +1,58 @@
+#pragma once
+// The entry of the online client (module "qd.gameNet.gameSystem"): it opens
+// the server channel, logs it in with the stored account each time the
+// channel opens, and tells screens whether the channel is connected.
+//
+// The channel counts as logged in only after an "ok" answer to "auth".
+
+#include <string>
+#include <vector>
+
+#include "engine/display/display.h"
+
+namespace qd {
+
+class App;
+struct CommandReply;
+
+class GameSystem {
+public:
+    explicit GameSystem(App& app);
+    GameSystem(const GameSystem&) = delete;
+    GameSystem& operator=(const GameSystem&) = delete;
+
+    // Registers the "connected" and "chat" handlers and the friends' status
+    // listener, then connects the channel to the server with the app id.
+    void start(const std::string& server, const std::string& appId);
+    // The "connected" handler: "true" logs in (or clears the busy overlay
+    // "con" without a stored account); anything else shows "con".
+    void connected(const CommandReply& event);
+    // Logs the channel in when "quendle.id" and "quendle.code" are stored.
+    void login();
+    void accountCreated() { login(); }
+    // The answer to "auth": clears "con"; an "ok" marks the channel logged in
+    // and fetches the friend list; a refusal leaves it logged out and says so.
+    void loginComplete(const CommandReply& reply);
+    bool isConnected() const;
+    struct CheckOptions {
+        bool alert = false;
+        std::vector<engine::display::Handle> hide;  // moved away while the alert shows
+    };
+    // The connected flag; when false and asked, first the "not connected" alert.
+    bool checkConnected(const CheckOptions& options);
+    bool checkConnected() { return checkConnected(CheckOptions{}); }
+
+    std::string connectionStatus;  // the last "connected" value
+
+private:
+    App& app_;
+    bool started_ = false;
+};
+
+// The game system of the application object, loaded on first use.
+GameSystem& gameSystem();
+
+// True when an auth reply says the login was accepted ({"result":"ok"}).
+bool authAccepted(const CommandReply& reply);
+
+}  // namespace qd

@@ -14,6 +14,7 @@
 #include "qd/app-audio.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
+#include "qd/util/values.h"
 
 namespace brevola {
 
@@ -28,8 +29,6 @@ constexpr double kFinishSaveDelayMs = 1000;
 void playClick() {
     if (qd::app().audio) qd::app().audio->playSound("click");
 }
-
-bool isTrue(const Value& v) { return v.is_boolean() && v.get<bool>(); }
 
 // A property's text, "" when unset; a number reads as its digits.
 std::string propText(const std::string& key) {
@@ -156,14 +155,14 @@ void EditScreen::saveSession() {
     const std::int64_t idx =
         (stored.is_number() ? static_cast<std::int64_t>(std::floor(stored.get<double>())) : 0) + 1;
     record.idx = idx;
-    if (isTrue(qd::app().getProp("optSeq"))) {
+    if (qd::values::isTrue(qd::app().getProp("optSeq"))) {
         if (auto seq = propText("seqName"); !seq.empty()) record.sname = seq;
         if (auto scene = propText("sceneNum"); !scene.empty()) record.snum = scene;
     }
-    if (isTrue(qd::app().getProp("optTag"))) {
+    if (qd::values::isTrue(qd::app().getProp("optTag"))) {
         if (auto tags = propText("clipTags"); !tags.empty()) record.ctags = tags;
     }
-    if (isTrue(qd::app().getProp("optRenameClip"))) record.rename = true;
+    if (qd::values::isTrue(qd::app().getProp("optRenameClip"))) record.rename = true;
     qd::app().setProp("sessionIdx", idx);
 
     // A file that cannot be written is not reported: the upload sends the

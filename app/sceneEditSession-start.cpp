@@ -7,6 +7,7 @@
 #include "engine/time/transitions.h"
 #include "qd/app-sync.h"
 #include "qd/app.h"
+#include "qd/util/values.h"
 
 namespace brevola {
 
@@ -15,8 +16,6 @@ namespace {
 namespace display = engine::display;
 namespace ttime = engine::time;
 using ttime::Property;
-
-bool isTrue(const Value& v) { return v.is_boolean() && v.get<bool>(); }
 
 // A field prepareEntrance stored, or the fallback.
 double field(const display::DisplayObject& o, const char* key, double fallback) {
@@ -93,7 +92,7 @@ void EditScreen::startSession() {
 
     tagList = tagsInUse(qd::app().getProp("clipTags"));
 
-    if (isTrue(qd::app().getVariable("sessionContinue"))) {
+    if (qd::values::isTrue(qd::app().getVariable("sessionContinue"))) {
         qd::app().setVariable("sessionContinue", false);
         if (auto loaded = readProgressFile()) {
             currentSession = std::make_shared<EditSession>(std::move(*loaded));

@@ -17,17 +17,6 @@ namespace {
 
 namespace display = engine::display;
 
-std::optional<std::string> optText(const Value& record, const char* key) {
-    const Value& v = values::member(record, key);
-    if (v.is_null()) return std::nullopt;
-    return values::toText(v);
-}
-
-std::optional<double> optNumber(const Value& record, const char* key) {
-    const Value& v = values::member(record, key);
-    return v.is_null() ? std::nullopt : values::toNumber(v);
-}
-
 // The font the ribbon's text uses (the platform's default font).
 const std::string kAccentFont;
 
@@ -39,30 +28,30 @@ constexpr double kRibbonInset = 14;  // the band's centre, in from the corner al
 MoreGamesEntry MoreGamesEntry::fromJson(const Value& record) {
     MoreGamesEntry e;
     e.id = values::member(record, "id");
-    e.name = optText(record, "name");
-    e.desc = optText(record, "desc");
-    e.ico = optText(record, "ico");
-    e.link = optText(record, "link");
-    e.flag = optText(record, "flag");
+    e.name = values::text(record, "name");
+    e.desc = values::text(record, "desc");
+    e.ico = values::text(record, "ico");
+    e.link = values::text(record, "link");
+    e.flag = values::text(record, "flag");
     e.flagclr = values::member(record, "flagclr");
     return e;
 }
 
 SlideStyle SlideStyle::fromJson(const Value& record) {
     SlideStyle s;
-    s.spacing = optNumber(record, "spacing").value_or(4);
-    s.radius = optNumber(record, "radius").value_or(0);
-    s.radius2 = optNumber(record, "radius2");
-    s.bkalpha = optNumber(record, "bkalpha").value_or(1);
+    s.spacing = values::number(record, "spacing").value_or(4);
+    s.radius = values::number(record, "radius").value_or(0);
+    s.radius2 = values::number(record, "radius2");
+    s.bkalpha = values::number(record, "bkalpha").value_or(1);
     s.clr = values::member(record, "clr");
-    s.titleFont = optText(record, "titleFont").value_or("");
-    s.titleFontSize = optNumber(record, "titleFontSize");
+    s.titleFont = values::text(record, "titleFont").value_or("");
+    s.titleFontSize = values::number(record, "titleFontSize");
     s.clrTitle = values::member(record, "clrTitle");
-    s.descFont = optText(record, "descFont").value_or("");
-    s.descFontSize = optNumber(record, "descFontSize");
-    s.descAlpha = optNumber(record, "descAlpha");
+    s.descFont = values::text(record, "descFont").value_or("");
+    s.descFontSize = values::number(record, "descFontSize");
+    s.descAlpha = values::number(record, "descAlpha");
     s.clrTxt = values::member(record, "clrTxt");
-    s.transition = optText(record, "transition").value_or("");
+    s.transition = values::text(record, "transition").value_or("");
     return s;
 }
 
@@ -91,8 +80,8 @@ std::shared_ptr<engine::native::ScrollView> MoreGames::insertSlide(display::Grou
     const double side = ch - 8;
     const Value settings = app ? app->settings : Value::object();
     const std::string self = values::toText(values::member(settings, "quendleId"));
-    std::optional<std::string> imageBase = optText(settings, "remoteImageBasePath");
-    if (!imageBase || imageBase->empty()) imageBase = optText(settings, "remoteImagePath");
+    std::optional<std::string> imageBase = values::text(settings, "remoteImageBasePath");
+    if (!imageBase || imageBase->empty()) imageBase = values::text(settings, "remoteImagePath");
     const display::Color cardColour =
         style.clr.is_null() ? display::Color{0.2, 0.2, 0.2, 1} : AppUtils::getClr(style.clr);
 

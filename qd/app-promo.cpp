@@ -24,17 +24,6 @@ namespace display = engine::display;
 
 constexpr double kBusyRetryMs = 3000;
 
-const Value* member(const Value& v, const char* key) {
-    if (!v.is_object()) return nullptr;
-    auto it = v.find(key);
-    return it == v.end() || it->is_null() ? nullptr : &*it;
-}
-
-std::string textOf(const Value& v, const char* key) {
-    const Value* m = member(v, key);
-    return m ? values::toText(*m) : std::string();
-}
-
 // Addresses from the server are opened only when they are web addresses.
 bool isWebAddress(const std::string& url) {
     std::string lower = url.substr(0, 8);
@@ -87,13 +76,13 @@ void AppPromo::goPromoOpen() {
     Value record = std::exchange(promoBox, Value());
     if (!record.is_object()) return;
     const CustUI& hooks = app_->custui;
-    if (const Value* stars = member(record, "stars")) {
+    if (const Value* stars = values::find(record, "stars")) {
         // Without the host game's star count the condition cannot be met.
         if (!hooks.getStarCounts) return;
         auto need = values::toNumber(*stars);
         if (need && hooks.getStarCounts() < *need) return;
     }
-    if (const Value* eventId = member(record, "eventid")) {
+    if (const Value* eventId = values::find(record, "eventid")) {
         if (!hooks.getEvent || !hooks.canPlayEvent) return;
         const Value event = hooks.getEvent(*eventId);
         if (event.is_null() || !hooks.canPlayEvent(event)) return;
@@ -105,15 +94,15 @@ void AppPromo::showPromoPopup(Value record) {
     if (!record.is_object()) return;
     if (promobox_.alive()) return;
     const CustUI& hooks = app_->custui;
-    if (const Value* check = member(record, "promoCheck"); check && check->is_string() &&
+    if (const Value* check = values::find(record, "promoCheck"); check && check->is_string() &&
                                                           !check->get<std::string>().empty()) {
         if (hooks.promoPopupCheck && !hooks.promoPopupCheck(check->get<std::string>())) return;
     }
     const double runct = app_->runct;
-    if (const Value* id = member(record, "id")) {
+    if (const Value* id = values::find(record, "id")) {
         const std::string idText = values::toText(*id);
         if (auto appRun = values::toNumber(app_->getProp("apprun")); appRun && !(*appRun > runct)) return;
-        const Value* force = member(record, "force");
+        const Value* force = values::find(record, "force");
         if (force && *force == true) {
             if (!forceid_.is_null() && values::toText(forceid_) == idText) return;
             forceid_ = *id;
@@ -124,14 +113,14 @@ void AppPromo::showPromoPopup(Value record) {
         // Counted as shown before the checks below.
         app_->setProp("promo", *id);
     }
-    if (const Value* mod = member(record, "appRunMod")) {
+    if (const Value* mod = values::find(record, "appRunMod")) {
         auto n = values::toNumber(*mod);
         if (!n || values::floorMod(runct, *n) != 0) return;
     }
-    if (const Value* eventId = member(record, "eventid")) {
+    if (const Value* eventId = values::find(record, "eventid")) {
         if (!hooks.getEvent) return;
         const Value event = hooks.getEvent(*eventId);
-        if (!member(event, "id")) return;
+        if (!values::find(event, "id")) return;
         record["event"] = event;
     }
     draw(record);
@@ -139,15 +128,15 @@ void AppPromo::showPromoPopup(Value record) {
 
 void AppPromo::draw(const Value& input) {
     Value record = input;
-    const bool eventCard = member(record, "eventid") != nullptr;
-    if (!member(record, "w")) record["w"] = 280;
-    if (!member(record, "h")) record["h"] = 350;
-    if (!member(record, "bkcolor")) record["bkcolor"] = "000000";
-    if (!member(record, "bkalpha")) record["bkalpha"] = 0.8;
-    if (!member(record, "color")) record["color"] = "000000";
+    const bool eventCard = values::find(record, "eventid") != nullptr;
+    if (!values::find(record, "w")) record["w"] = 280;
+    if (!values::find(record, "h")) record["h"] = 350;
+    if (!values::find(record, "bkcolor")) record["bkcolor"] = "000000";
+    if (!values::find(record, "bkalpha")) record["bkalpha"] = 0.8;
+    if (!values::find(record, "color")) record["color"] = "000000";
     if (eventCard) {
-        if (!member(record, "loc")) record["loc"] = "events/" + textOf(record, "eventid") + "/";
-        if (!member(record, "img")) record["img"] = "promobox.jpg";
+        if (!values::find(record, "loc")) record["loc"] = "events/" + values::textOr(record, "eventid") + "/";
+        if (!values::find(record, "img")) record["img"] = "promobox.jpg";
     }
     const double w = values::toNumberOr(record["w"], 280);
     const double h = values::toNumberOr(record["h"], 350);
@@ -194,9 +183,9 @@ void AppPromo::draw(const Value& input) {
     });
 
     std::optional<std::string> imageBase;
-    if (std::string base = textOf(app_->settings, "remoteImageBasePath"); !base.empty()) {
+    if (std::string base = values::textOr(app_->settings, "remoteImageBasePath"); !base.empty()) {
         imageBase = base;
-    } else if (std::string path = textOf(app_->settings, "remoteImagePath"); !path.empty()) {
+    } else if (std::string path = values::textOr(app_->settings, "remoteImagePath"); !path.empty()) {
         imageBase = path;
     }
     auto insertRemote = [&](const display::Handle& target, const std::string& path) {
@@ -209,7 +198,7 @@ void AppPromo::draw(const Value& input) {
         const Value event = record.value("event", Value());
         auto logo = group->addRoundedRect(0, 0, 80, 80, 4);
         logo->alpha = 0;
-        insertRemote(logo, "quendle/events/" + textOf(record, "eventid") + "/logo.png");
+        insertRemote(logo, "quendle/events/" + values::textOr(record, "eventid") + "/logo.png");
         auto bar = group->addRoundedRect(0, h / 2 - 35, w - 20, 45, 3);
         bar->setFillColor(0, 0.5, 1);
         display::TextOptions playText;
@@ -220,7 +209,7 @@ void AppPromo::draw(const Value& input) {
         playText.align = display::TextAlign::Center;
         group->addText(playText)->setFillColor(1, 1, 1);
         display::TextOptions nameText = playText;
-        nameText.text = textOf(event, "name");
+        nameText.text = values::textOr(event, "name");
         nameText.y = -h / 2 + 20;
         nameText.fontSize = 14;
         group->addText(nameText)->setFillColor(1, 1, 1);
@@ -229,8 +218,8 @@ void AppPromo::draw(const Value& input) {
     auto picture = group->addRoundedRect(0, 0, w, h, 4);
     picture->name = "promopicture";
     picture->alpha = 0;
-    if (std::string img = textOf(record, "img"); !img.empty()) {
-        insertRemote(picture, "quendle/" + textOf(record, "loc") + img);
+    if (std::string img = values::textOr(record, "img"); !img.empty()) {
+        insertRemote(picture, "quendle/" + values::textOr(record, "loc") + img);
     }
 
     auto close = group->addRoundedRect(w / 2 - 17, -h / 2 + 17, 27, 27, 4);
@@ -253,25 +242,25 @@ bool AppPromo::goPromo(const Value* record) {
     if (auto box = promobox_.lock()) box->removeSelf();
     promobox_.reset();
     if (!record || !record->is_object()) return true;
-    if (const Value* id = member(*record, "id")) app_->logEvent("game", "promotap", *id);
-    if (std::string scene = textOf(*record, "scene"); !scene.empty()) {
+    if (const Value* id = values::find(*record, "id")) app_->logEvent("game", "promotap", *id);
+    if (std::string scene = values::textOr(*record, "scene"); !scene.empty()) {
         if (app_->custui.qdShowOverlay) {
             app_->custui.qdShowOverlay(scene, "fade", 200);
         } else {
             qdShowOverlay(scene, "fade", 200);
         }
-    } else if (std::string link = textOf(*record, "link"); !link.empty()) {
+    } else if (std::string link = values::textOr(*record, "link"); !link.empty()) {
         if (isWebAddress(link)) {
             engine::native::openUrl(link);
         } else {
             print("promo: not a web address, not opened");
         }
-    } else if (const Value* store = member(*record, "appStore"); store && store->is_object()) {
+    } else if (const Value* store = values::find(*record, "appStore"); store && store->is_object()) {
         engine::native::StorePage page;
         for (const char* key : {"appId", "iOSAppId", "androidAppPackageName"}) {
-            if (page.appId.empty()) page.appId = textOf(*store, key);
+            if (page.appId.empty()) page.appId = values::textOr(*store, key);
         }
-        if (std::string url = textOf(*store, "url"); isWebAddress(url)) page.url = url;
+        if (std::string url = values::textOr(*store, "url"); isWebAddress(url)) page.url = url;
         engine::native::showStorePage(page);
     }
     return true;

@@ -30,6 +30,7 @@
 #include "qd/gameNet/activity.h"
 #include "qd/gameNet/gameSystem.h"
 #include "qd/servercomms.h"
+#include "qd/util/values.h"
 
 namespace qd {
 namespace {
@@ -43,15 +44,6 @@ void showRequiredUpdateScreen(U& ui) {
     if constexpr (requires { ui.showRequiredUpdate(); }) ui.showRequiredUpdate();
 }
 
-// A number, or a number written as text; nothing for anything else.
-std::optional<double> numberOf(const Value* v) {
-    if (!v) return std::nullopt;
-    if (v->is_number()) return v->get<double>();
-    if (v->is_string()) return codec::parseNumber(v->get<std::string>());
-    return std::nullopt;
-}
-
-const Value* member(const Value& object, const char* key) { return codec::findMember(object, key); }
 
 }  // namespace
 
@@ -70,7 +62,7 @@ void App::init(const Value& settingsRecord) {
     initDone = true;
     // 4. An address the host set before init stays.
     if (quendleApiURL.empty()) quendleApiURL = config::serverSetting("api.url");
-    if (const Value* debug = member(settings, "debug"); debug && codec::getBool(*debug, "on")) {
+    if (const Value* debug = codec::findMember(settings, "debug"); debug && codec::getBool(*debug, "on")) {
         if (std::string url = codec::getString(*debug, "apiURL"); !url.empty()) quendleApiURL = url;
     }
     // 5.
@@ -128,8 +120,8 @@ void App::goInitAppLogData() {
 
 Value App::getSetting(const std::string& key) const {
     if (key.empty()) return Value();
-    if (const Value* v = member(appSettings, key.c_str()); v && !v->is_null()) return *v;
-    if (const Value* v = member(settings, key.c_str())) return *v;
+    if (const Value* v = codec::findMember(appSettings, key.c_str()); v && !v->is_null()) return *v;
+    if (const Value* v = codec::findMember(settings, key.c_str())) return *v;
     return Value();
 }
 
@@ -162,9 +154,9 @@ void App::onConfigReply(const engine::net::HttpReply* event) {
 
     // 5. Update alerts.
     const std::string product = codec::getString(settings, "quendleName");
-    const std::optional<double> latest = numberOf(member(cfg, "currentVer"));
-    const std::optional<double> mine = numberOf(member(settings, "version"));
-    const Value* newUpdate = member(cfg, "newUpdate");
+    const std::optional<double> latest = values::number(cfg, "currentVer");
+    const std::optional<double> mine = values::number(settings, "version");
+    const Value* newUpdate = codec::findMember(cfg, "newUpdate");
     if (mine && newUpdate && newUpdate->is_string() && *mine < latest.value_or(0)) {
         const std::string kind = newUpdate->get<std::string>();
         std::weak_ptr<const int> token = alive;
@@ -188,12 +180,12 @@ void App::onConfigReply(const engine::net::HttpReply* event) {
         }
     }
     // 6. Every answer decides anew.
-    const Value* eventLog = member(cfg, "eventLog");
+    const Value* eventLog = codec::findMember(cfg, "eventLog");
     eventLoggingEnabled = !(eventLog && eventLog->is_string() && eventLog->get<std::string>() == "false");
     // 7. The one-time message.
-    if (const Value* msg = member(cfg, "msg"); msg && msg->is_object()) {
-        if (const Value* id = member(*msg, "id"); id && !id->is_null()) {
-            const Value* force = member(*msg, "force");
+    if (const Value* msg = codec::findMember(cfg, "msg"); msg && msg->is_object()) {
+        if (const Value* id = codec::findMember(*msg, "id"); id && !id->is_null()) {
+            const Value* force = codec::findMember(*msg, "force");
             const bool forced = force && force->is_string() && force->get<std::string>() == "true";
             Value shown = getProp("app.msg");
             if (forced || shown.is_null() || shown != *id) {
@@ -203,14 +195,14 @@ void App::onConfigReply(const engine::net::HttpReply* event) {
         }
     }
     // 8. The promo box.
-    if (const Value* box = member(cfg, "promoBox"); box && !box->is_null()) {
+    if (const Value* box = codec::findMember(cfg, "promoBox"); box && !box->is_null()) {
         promo->promoBox = *box;
         promo->goPromoOpenDelay(2000);
     }
     // 9. Start-up actions, for the first configuration of the run only; "sysad"
     // only while an ad system is loaded.
     if (firstInit) {
-        if (const Value* startup = member(cfg, "startup"); startup && startup->is_array()) {
+        if (const Value* startup = codec::findMember(cfg, "startup"); startup && startup->is_array()) {
             for (const Value& entry : *startup) {
                 const std::string go = codec::getString(entry, "go");
                 if (go == "moregames") openMoreGamesOverlay();
@@ -219,7 +211,7 @@ void App::onConfigReply(const engine::net::HttpReply* event) {
         }
     }
     // 10. The re-download; 0, a negative value or anything not a number counts as absent.
-    if (std::optional<double> ms = numberOf(member(cfg, "cfgUpdate")); ms && std::isfinite(*ms) && *ms > 0) {
+    if (std::optional<double> ms = values::number(cfg, "cfgUpdate"); ms && std::isfinite(*ms) && *ms > 0) {
         cfgUpdateTimer = engine::time::after(*ms, [this] { goInitApp(); }, alive);
     }
     // 11. The content sync check.
@@ -260,8 +252,8 @@ void App::initSettings(std::optional<Value> settingsRecord) {
     settings = *settingsRecord;
     userDataDirectory = engine::storage::folderPath(engine::storage::Folder::ApplicationSupport);
     debugsys->init(*this, *debuglog, DebugLog::builtInFlags());
-    if (const Value* stats = member(settings, "stats")) {
-        if (const Value* fb = member(*stats, "firebase"); fb && codec::getBool(*fb, "enabled")) setFirebase();
+    if (const Value* stats = codec::findMember(settings, "stats")) {
+        if (const Value* fb = codec::findMember(*stats, "firebase"); fb && codec::getBool(*fb, "enabled")) setFirebase();
     }
     if (engine::device::isSimulator()) {
         if (Value* debug = settings.contains("debug") ? &settings["debug"] : nullptr;
@@ -270,8 +262,8 @@ void App::initSettings(std::optional<Value> settingsRecord) {
         }
     }
     setDisplay();
-    const Value* acct = member(settings, "account");
-    const Value* connect = acct ? member(*acct, "connect") : nullptr;
+    const Value* acct = codec::findMember(settings, "account");
+    const Value* connect = acct ? codec::findMember(*acct, "connect") : nullptr;
     // 7. Without the online services: no account record, or `connect` false.
     if (!acct || (connect && connect->is_boolean() && !connect->get<bool>())) {
         if (initGame) initGame(*this);
@@ -338,8 +330,8 @@ void App::setDisplay() {
 
 void App::setFirebase() {
     std::string key;
-    if (const Value* stats = member(settings, "stats")) {
-        if (const Value* fb = member(*stats, "firebase")) key = codec::getString(*fb, "key");
+    if (const Value* stats = codec::findMember(settings, "stats")) {
+        if (const Value* fb = codec::findMember(*stats, "firebase")) key = codec::getString(*fb, "key");
     }
     engine::analytics::init(key);
     firebaseStarted = true;

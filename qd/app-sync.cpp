@@ -17,17 +17,6 @@ namespace {
 constexpr const char* kUpdatingScene = "qd.ui.scene-levelSync";
 constexpr const char* kModuleVersions = "moduleversions";
 
-const Value* member(const Value& v, const char* key) {
-    if (!v.is_object()) return nullptr;
-    auto it = v.find(key);
-    return it == v.end() || it->is_null() ? nullptr : &*it;
-}
-
-std::string textMember(const Value& v, const char* key) {
-    const Value* m = member(v, key);
-    return m && m->is_string() ? m->get<std::string>() : std::string();
-}
-
 bool isOn(const Value& v) { return v == true || v == "true"; }
 
 // A number as JSON, whole numbers as integers (so files show "4", not "4.0").
@@ -60,18 +49,18 @@ bool staysInside(std::string_view name) {
 
 SyncFileEntry SyncFileEntry::fromJson(const Value& v) {
     SyncFileEntry e;
-    e.d = textMember(v, "d");
-    e.f = textMember(v, "f");
-    if (const Value* ver = member(v, "ver")) e.ver = values::toNumber(*ver);
+    e.d = values::textOr(v, "d");
+    e.f = values::textOr(v, "f");
+    if (const Value* ver = values::find(v, "ver")) e.ver = values::toNumber(*ver);
     return e;
 }
 
 SyncModule SyncModule::fromJson(const Value& v) {
     SyncModule m;
-    if (const Value* id = member(v, "id")) m.id = values::toText(*id);
-    if (const Value* version = member(v, "version")) m.version = values::toNumber(*version).value_or(0);
-    m.root = textMember(v, "root");
-    if (const Value* files = member(v, "files"); files && files->is_array()) {
+    if (const Value* id = values::find(v, "id")) m.id = values::toText(*id);
+    if (const Value* version = values::find(v, "version")) m.version = values::toNumber(*version).value_or(0);
+    m.root = values::textOr(v, "root");
+    if (const Value* files = values::find(v, "files"); files && files->is_array()) {
         for (const auto& f : *files) {
             if (f.is_string()) m.files.push_back(f.get<std::string>());
         }
@@ -80,13 +69,13 @@ SyncModule SyncModule::fromJson(const Value& v) {
 }
 
 std::optional<SyncManifest> SyncManifest::fromJson(const Value& v) {
-    const Value* files = member(v, "files");
+    const Value* files = values::find(v, "files");
     if (!files || !files->is_array()) return std::nullopt;
     SyncManifest m;
     for (const auto& f : *files) {
         if (f.is_object()) m.files.push_back(SyncFileEntry::fromJson(f));
     }
-    if (const Value* modules = member(v, "modules"); modules && modules->is_array()) {
+    if (const Value* modules = values::find(v, "modules"); modules && modules->is_array()) {
         for (const auto& mod : *modules) {
             if (mod.is_object()) m.modules.push_back(SyncModule::fromJson(mod));
         }
@@ -104,19 +93,19 @@ void AppSync::setApp(App& app) { app_ = &app; }
 
 bool AppSync::syncOn() const {
     const Value setting = app_->getSetting("sync");
-    const Value* on = member(setting, "on");
+    const Value* on = values::find(setting, "on");
     return on && isOn(*on);
 }
 
 std::string AppSync::getSyncUrl() const {
     std::string url;
-    if (const Value* cfg = member(app_->appSettings, "sync")) url = textMember(*cfg, "url");
+    if (const Value* cfg = values::find(app_->appSettings, "sync")) url = values::textOr(*cfg, "url");
     if (url.empty()) {
-        if (const Value* builtIn = member(app_->settings, "sync")) url = textMember(*builtIn, "url");
+        if (const Value* builtIn = values::find(app_->settings, "sync")) url = values::textOr(*builtIn, "url");
     }
-    if (const Value* debug = member(app_->settings, "debug"); debug && member(*debug, "on") &&
-                                                            *member(*debug, "on") == true) {
-        if (std::string debugUrl = textMember(*debug, "syncUrl"); !debugUrl.empty()) url = debugUrl;
+    if (const Value* debug = values::find(app_->settings, "debug"); debug && values::find(*debug, "on") &&
+                                                            *values::find(*debug, "on") == true) {
+        if (std::string debugUrl = values::textOr(*debug, "syncUrl"); !debugUrl.empty()) url = debugUrl;
     }
     return url;
 }
@@ -124,21 +113,21 @@ std::string AppSync::getSyncUrl() const {
 std::optional<double> AppSync::getSyncVer() {
     if (!syncOn()) return std::nullopt;
     std::optional<double> local;
-    if (const Value* builtIn = member(app_->settings, "sync")) {
-        if (const Value* v = member(*builtIn, "ver")) local = values::toNumber(*v);
+    if (const Value* builtIn = values::find(app_->settings, "sync")) {
+        if (const Value* v = values::find(*builtIn, "ver")) local = values::toNumber(*v);
     }
     if (app_->utils) {
         const Value manifest = app_->utils->loadJsonFile("sync/sync.json");
         auto raise = [&local](const Value& list, const char* key) {
             if (!list.is_array()) return;
             for (const auto& e : list) {
-                const Value* v = member(e, key);
+                const Value* v = values::find(e, key);
                 if (!v) continue;
                 if (auto n = values::toNumber(*v); n && (!local || *n > *local)) local = n;
             }
         };
-        if (const Value* files = member(manifest, "files")) raise(*files, "ver");
-        if (const Value* modules = member(manifest, "modules")) raise(*modules, "version");
+        if (const Value* files = values::find(manifest, "files")) raise(*files, "ver");
+        if (const Value* modules = values::find(manifest, "modules")) raise(*modules, "version");
     }
     if (const Value stored = app_->getProp("sync-ver"); !stored.is_null()) {
         if (auto n = values::toNumber(stored)) local = n;
@@ -164,15 +153,15 @@ void AppSync::check() {
     print("sync check");
     const std::optional<double> local = getSyncVer();
     std::optional<double> server;
-    if (const Value* cfg = member(app_->appSettings, "sync")) {
-        if (const Value* v = member(*cfg, "ver")) server = values::toNumber(*v);
+    if (const Value* cfg = values::find(app_->appSettings, "sync")) {
+        if (const Value* v = values::find(*cfg, "ver")) server = values::toNumber(*v);
     }
     if (!server) return;
     print("sync versions", local, *server);
     bool everSync = false;
-    if (const Value* debug = member(app_->settings, "debug"); debug && member(*debug, "on") &&
-                                                            *member(*debug, "on") == true) {
-        const Value* ever = member(*debug, "everSync");
+    if (const Value* debug = values::find(app_->settings, "debug"); debug && values::find(*debug, "on") &&
+                                                            *values::find(*debug, "on") == true) {
+        const Value* ever = values::find(*debug, "everSync");
         everSync = ever && *ever == true;
     }
     if ((local && *local < *server) || everSync) {

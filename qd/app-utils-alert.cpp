@@ -21,17 +21,9 @@ using engine::codec::findMember;
 
 namespace {
 
-// A style value: a member of an object, or null.
 using values::member;
-
-double number(const Value& object, const char* key, double fallback) {
-    return values::toNumberOr(member(object, key), fallback);
-}
-
-std::string text(const Value& object, const char* key, const std::string& fallback = "") {
-    const Value& v = member(object, key);
-    return v.is_null() ? fallback : values::toText(v);
-}
+using values::numberOr;
+using values::textOr;
 
 // The style the alert draws with when the app has set none: the look of the
 // framework's own default alert, so that an alert always shows.
@@ -53,8 +45,8 @@ std::shared_ptr<display::Text> makeText(const std::string& content, const Value&
                                         display::TextAlign align) {
     display::TextOptions o;
     o.text = content;
-    o.font = text(font, "font");
-    o.fontSize = number(font, "size", 14);
+    o.font = textOr(font, "font");
+    o.fontSize = numberOr(font, "size", 14);
     o.width = wrap > 0 ? wrap : 0;
     o.align = align;
     auto t = std::make_shared<display::Text>(o);
@@ -96,9 +88,9 @@ std::shared_ptr<display::NineSlice> nineSlice(const std::string& image, const st
 AlertOption AlertOption::fromJson(const Value& v) {
     AlertOption o;
     if (v.is_object()) {
-        o.t = text(v, "t");
+        o.t = textOr(v, "t");
         o.main = engine::codec::getBool(v, "main");
-        o.clr = text(v, "clr");
+        o.clr = textOr(v, "clr");
         o.o = member(v, "o");
     } else {
         o.t = values::toText(v);
@@ -249,9 +241,9 @@ std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleTex
     // 9-10
     Value style = options.style.is_object() ? options.style : member(member(app.style, "alerts"), "a1");
     if (!style.is_object()) style = builtInStyle();
-    const double mt = number(style, "marginTx", 0);
-    const double mb = number(style, "marginBtn", 0);
-    const double radius = number(style, "radius", 0);
+    const double mt = numberOr(style, "marginTx", 0);
+    const double mb = numberOr(style, "marginBtn", 0);
+    const double radius = numberOr(style, "radius", 0);
     const double W = options.minWidth.value_or(260);
 
     // 11: title and body.
@@ -298,7 +290,7 @@ std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleTex
     // 17-18: buttons.
     const Value& btn = member(style, "btn");
     const bool anyMain = std::any_of(buttons.begin(), buttons.end(), [](const AlertOption& b) { return b.main; });
-    const bool drawn = !text(btn, "btn9").empty();
+    const bool drawn = !textOr(btn, "btn9").empty();
     const double bh = Hc + mt;
     const double slot = n > 0 ? (W - mb / 2) / static_cast<double>(n) : 0;
     const double bw = stacked ? W - mb : slot - mb / 2;
@@ -312,7 +304,7 @@ std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleTex
         const double top = stacked ? firstTop + static_cast<double>(i) * (Hc + mt + mb / 4) : firstTop;
         display::Handle object;
         if (drawn) {
-            std::string entry = record.main ? text(btn, "btn9Main") : anyMain ? text(btn, "btn9Other") : text(btn, "btn9");
+            std::string entry = record.main ? textOr(btn, "btn9Main") : anyMain ? textOr(btn, "btn9Other") : textOr(btn, "btn9");
             ButtonOptions bo;
             bo.w = bw;
             bo.h = bh;
@@ -323,7 +315,7 @@ std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleTex
             Button made = app.ui->newButton(*box, "", ButtonStyle::fromJson(member(member(app.style, "button"), entry.c_str())), bo);
             object = made.object;
         } else {
-            std::string fill = record.main ? text(btn, "bgColorMain") : anyMain ? text(btn, "bgColorOther") : text(btn, "bgColor");
+            std::string fill = record.main ? textOr(btn, "bgColorMain") : anyMain ? textOr(btn, "bgColorOther") : textOr(btn, "bgColor");
             if (!record.clr.empty()) fill = record.clr;
             auto rect = display::make<display::RoundedRect>(box.get(), bw, bh, radius);
             rect->anchorX = rect->anchorY = 0;
@@ -346,7 +338,7 @@ std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleTex
     }
 
     // 19: a 9-slice box behind everything, the plain box kept invisible as rr.
-    if (std::string panel = text(style, "box"); !panel.empty()) {
+    if (std::string panel = textOr(style, "box"); !panel.empty()) {
         auto nine = createBox9(member(member(app.style, "panel"), panel.c_str()), W, H);
         nine->x = rr->x;
         nine->y = rr->y;
@@ -430,8 +422,8 @@ std::shared_ptr<display::NineSlice> AppUtils::createButton9(const std::string& i
 std::shared_ptr<display::NineSlice> AppUtils::createButton9(const std::string& image, const std::string& label,
                                                             double width, double height, const Value& style) {
     const Value& tx = member(style, "tx");
-    return nineSlice(image, label, width, height, number(style, "srcSize", 0), number(style, "cutSize", 0),
-                     text(tx, "font"), number(tx, "size", 14), member(tx, "color"), member(tx, "colorOver"));
+    return nineSlice(image, label, width, height, numberOr(style, "srcSize", 0), numberOr(style, "cutSize", 0),
+                     textOr(tx, "font"), numberOr(tx, "size", 14), member(tx, "color"), member(tx, "colorOver"));
 }
 
 std::shared_ptr<display::NineSlice> AppUtils::createBox9(const PanelStyle& style, double width, double height) {
@@ -442,7 +434,7 @@ std::shared_ptr<display::NineSlice> AppUtils::createBox9(const PanelStyle& style
 }
 
 std::shared_ptr<display::NineSlice> AppUtils::createBox9(const Value& style, double width, double height) {
-    auto box = createButton9(text(style, "img"), "", width, height, style);
+    auto box = createButton9(textOr(style, "img"), "", width, height, style);
     box->buttonEnabled = false;
     return box;
 }

@@ -4,18 +4,10 @@
 #include "engine/native/system.h"
 #include "qd/app.h"
 #include "qd/debuglog.h"
+#include "qd/util/values.h"
 
 namespace qd {
 namespace {
-
-std::optional<std::string> textAt(const Value& root, const char* record, const char* key) {
-    if (!root.is_object()) return std::nullopt;
-    auto r = root.find(record);
-    if (r == root.end() || !r->is_object()) return std::nullopt;
-    auto v = r->find(key);
-    if (v == r->end() || !v->is_string()) return std::nullopt;
-    return v->get<std::string>();
-}
 
 constexpr double kScreenshotQuality = 0.8;
 
@@ -24,10 +16,10 @@ constexpr double kScreenshotQuality = 0.8;
 bool AppViral::openSharing(const engine::input::TapEvent* /*event*/, ShareOptions options) {
     App& a = *app_;
     const std::string text = options.text ? *options.text
-                                          : textAt(a.settings, "social", "shareText")
-                                                .value_or(textAt(a.settings, "text", "share").value_or(""));
+                                          : values::text(values::member(a.settings, "social"), "shareText")
+                                                .value_or(values::text(values::member(a.settings, "text"), "share").value_or(""));
     const std::string image =
-        options.image ? *options.image : textAt(a.settings, "social", "shareImage").value_or("");
+        options.image ? *options.image : values::text(values::member(a.settings, "social"), "shareImage").value_or("");
     const engine::storage::Folder folder = options.imageFolder.value_or(engine::storage::Folder::Resource);
     std::string link;
     if (options.link) {

@@ -11,6 +11,7 @@
 #include "engine/time/clock.h"
 #include "qd/debuglog.h"
 #include "qd/globalprops.h"
+#include "qd/util/values.h"
 
 namespace qd::events {
 namespace {
@@ -42,12 +43,6 @@ std::string today() {
     return engine::codec::formatLocalTime(kDatePattern, seconds);
 }
 
-const Value& field(const Value& event, const char* key) {
-    static const Value none;
-    const Value* v = engine::codec::findMember(event, key);
-    return v ? *v : none;
-}
-
 }  // namespace
 
 std::optional<int> checkdate(const Value& date) {
@@ -61,7 +56,7 @@ std::optional<int> checkdate(const Value& date) {
 void openevent(const Value& event) { qd::print("eventmgr opening event", event); }
 
 bool CurrentEvent::comingSoon() const {
-    const Value& v = field(event, "comingSoon");
+    const Value& v = values::member(event, "comingSoon");
     return v.is_boolean() && v.get<bool>();
 }
 
@@ -69,15 +64,15 @@ std::optional<std::vector<CurrentEvent>> loadevents(bool announce) {
     const Value catalogue = qd::loadTable(kCatalogFile, engine::storage::Folder::ApplicationSupport);
     if (!catalogue.is_object()) return std::nullopt;
     std::vector<CurrentEvent> current;
-    const Value& list = field(catalogue, "list");
+    const Value& list = values::member(catalogue, "list");
     if (!list.is_array()) return current;
     for (const Value& entry : list) {
         if (!entry.is_object()) continue;
-        const auto first = checkdate(field(entry, announce ? "dateAnnounce" : "dateStart"));
-        const auto last = checkdate(field(entry, "dateFinished"));
+        const auto first = checkdate(values::member(entry, announce ? "dateAnnounce" : "dateStart"));
+        const auto last = checkdate(values::member(entry, "dateFinished"));
         if (!first || *first < 0 || !last || *last > 0) continue;
         CurrentEvent kept{entry, nullptr};
-        if (checkdate(field(entry, "dateStart")) == -1) kept.event["comingSoon"] = true;
+        if (checkdate(values::member(entry, "dateStart")) == -1) kept.event["comingSoon"] = true;
         kept.open = [record = kept.event] { openevent(record); };
         current.push_back(std::move(kept));
     }

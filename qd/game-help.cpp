@@ -24,10 +24,7 @@ constexpr const char* kOverlay = "qd.ui.overlay-help";
 constexpr const char* kArrowImage = "qd/img/button-play.png";
 
 using values::member;
-
-double number(const Value& v, const char* key, double fallback) {
-    return values::toNumberOr(member(v, key), fallback);
-}
+using values::numberOr;
 
 void readColour(const Value& v, const char* key, Value& out) {
     if (const Value& c = member(v, key); c.is_string() || c.is_array()) out = c;
@@ -35,7 +32,7 @@ void readColour(const Value& v, const char* key, Value& out) {
 
 void readFont(const Value& v, HelpStyle::Font& f) {
     if (const Value& font = member(v, "font"); font.is_string()) f.font = font.get<std::string>();
-    f.size = number(v, "size", f.size);
+    f.size = numberOr(v, "size", f.size);
     readColour(v, "color", f.color);
 }
 
@@ -51,17 +48,17 @@ HelpStyle HelpStyle::fromJson(const Value& v) {
     HelpStyle s;
     const Value& bkg = member(v, "bkg");
     readColour(bkg, "color", s.bkg.color);
-    s.bkg.alpha = number(bkg, "alpha", s.bkg.alpha);
+    s.bkg.alpha = numberOr(bkg, "alpha", s.bkg.alpha);
     const Value& frame = member(v, "frame");
-    s.frame.height = number(frame, "height", s.frame.height);
-    s.frame.radius = number(frame, "radius", s.frame.radius);
+    s.frame.height = numberOr(frame, "height", s.frame.height);
+    s.frame.radius = numberOr(frame, "radius", s.frame.radius);
     readColour(frame, "color", s.frame.color);
     const Value& content = member(v, "content");
-    s.content.radius = number(content, "radius", s.content.radius);
+    s.content.radius = numberOr(content, "radius", s.content.radius);
     readColour(content, "color", s.content.color);
     readFont(member(v, "title"), s.title);
     readFont(member(v, "desc"), s.desc);
-    s.transition.time = number(member(v, "transition"), "time", s.transition.time);
+    s.transition.time = numberOr(member(v, "transition"), "time", s.transition.time);
     return s;
 }
 

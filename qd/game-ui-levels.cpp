@@ -28,23 +28,10 @@ using engine::input::TapEvent;
 
 namespace {
 
+using values::isTrue;
 using values::member;
-
-// A set member that reads as a number.
-std::optional<double> number(const Value& v, const char* key) {
-    const Value& m = member(v, key);
-    return m.is_null() ? std::nullopt : values::toNumber(m);
-}
-
-bool isTrue(const Value& v, const char* key) {
-    const Value& m = member(v, key);
-    return m.is_boolean() && m.get<bool>();
-}
-
-std::string text(const Value& v, const char* key) {
-    const Value& m = member(v, key);
-    return m.is_string() || m.is_number() ? values::toText(m) : std::string();
-}
+using values::number;
+using values::textOr;
 
 FontStyle styleFont(const App& app, const char* name) { return FontStyle::fromJson(member(member(app.style, "font"), name)); }
 
@@ -179,7 +166,7 @@ disp::Handle GameUI::createChapterBox(disp::Group& parent, const Value& chapterL
     const std::optional<double> id = number(chapter, "id");
     const bool locked = id && app.game && *id > app.game->getMaxLevel();
     std::optional<std::string> label;
-    if (!member(chapter, "name").is_null()) label = text(chapter, "name");
+    if (!member(chapter, "name").is_null()) label = textOr(chapter, "name");
     const Value& def = member(member(app.settings, "leveldisp"), "chapterDef");
     auto box = createImgBox(parent, label, locked ? std::optional<std::string>("level") : std::nullopt, def, chapter);
     if (id && *id == std::floor(*id)) {
@@ -251,7 +238,7 @@ void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
         set = app.game->levelmgr.getLevelSet(chapterId, app.game->levGroup);
     }
 
-    std::string title = text(set, "name");
+    std::string title = textOr(set, "name");
     if (member(set, "name").is_null()) title = "Level name not set";
     if (!lsStyle.is_null()) {
         const FontStyle h1 = FontStyle::fromJson(member(lsStyle, "h1"));

@@ -35,17 +35,6 @@ namespace {
 
 using values::member;
 
-bool isTrue(const Value& v, const char* key) {
-    const Value& m = member(v, key);
-    return m.is_boolean() && m.get<bool>();
-}
-
-// A caption that is set: text (or a number) that is not empty.
-std::string caption(const Value& v, const char* key) {
-    const Value& m = member(v, key);
-    return m.is_string() || m.is_number() ? codec::asString(m) : std::string();
-}
-
 // A stored volume (0..1); absent or not a number counts as full volume.
 double storedVolume(const App& app, const char* key) {
     Value v = app.getProp(key);
@@ -123,7 +112,7 @@ void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
 
     // 3. Switches.
     if (os.is_object()) {
-        const bool snd = isTrue(os, "sndVol"), music = isTrue(os, "musicVol");
+        const bool snd = values::isTrue(os, "sndVol"), music = values::isTrue(os, "musicVol");
         const Value tint = member(os, "iconColor").is_null() ? kWhite : member(os, "iconColor");
         const double shown = codec::getNumber(os, "iconAlpha", 1);
         auto addSwitch = [&](const std::string& type, double x, const char* prop, const std::string& on,
@@ -175,7 +164,7 @@ void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
 
     // 6. Credits label.
     if (app.custui.showCredits) {
-        auto credits = centredText(box, caption(os, "credits"), label.font, label.size, label.color, colX,
+        auto credits = centredText(box, values::textOr(os, "credits"), label.font, label.size, label.color, colX,
                                    bottom - 15);
         App* a = &app;
         credits->addTapListener([a](const TapEvent& e) {
@@ -209,34 +198,34 @@ void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
     };
 
     auto about = addOverlayButton("About Quendle", "qd.ui.overlay-quendle");
-    if (about && isTrue(os, "hideAbout")) about->alpha = 0;  // keeps its place, takes no taps
-    if (std::string help = caption(os, "helpButtonText"); !help.empty()) {
+    if (about && values::isTrue(os, "hideAbout")) about->alpha = 0;  // keeps its place, takes no taps
+    if (std::string help = values::textOr(os, "helpButtonText"); !help.empty()) {
         App* a = &app;
-        const std::string overlay = caption(os, "helpButtonOverlay");
+        const std::string overlay = values::textOr(os, "helpButtonOverlay");
         auto b = addButton(help, lastY + step, [a](const TapEvent& e) {
             if (auto fn = a->custui.helpButtonFunc) return fn(e);
             return a->onTap(e);
         });
         if (b && !overlay.empty()) b->fields["gotoOverlay"] = overlay;
     }
-    if (std::string rate = caption(os, "rateButtonText"); !rate.empty()) {
+    if (std::string rate = values::textOr(os, "rateButtonText"); !rate.empty()) {
         App* a = &app;
         addButton(rate, lastY + step, [a](const TapEvent&) { return a->gotoRateApp(); });
     }
-    if (std::string store = caption(os, "storeBtnText"); !store.empty()) {
+    if (std::string store = values::textOr(os, "storeBtnText"); !store.empty()) {
         addOverlayButton(store, "qd.ui.overlay-store");
     }
-    if (!caption(member(st, "text"), "credits").empty()) addOverlayButton("Credits", "qd.ui.overlay-credits");
+    if (!values::textOr(member(st, "text"), "credits").empty()) addOverlayButton("Credits", "qd.ui.overlay-credits");
 
     // The shop's catalogue (loaded on the first call only).
     if (app.shop) app.shop->init();
     if (const Value& shop = member(app.settings, "optionShop"); !shop.is_null()) {
         const Value& ui = member(shop, "shopUI");
         App* a = &app;
-        if (std::string units = caption(ui, "titleUnits"); !units.empty()) {
+        if (std::string units = values::textOr(ui, "titleUnits"); !units.empty()) {
             addButton(units, lastY + step, [a](const TapEvent&) { return a->shop->openUnitShop(std::function<void()>()); });
         }
-        if (std::string options = caption(ui, "titleOptions"); !options.empty()) {
+        if (std::string options = values::textOr(ui, "titleOptions"); !options.empty()) {
             addButton(options, lastY + step, [a](const TapEvent&) { return a->shop->openOptionShop(); });
         }
     }
@@ -262,7 +251,7 @@ void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
 
     // 10. Debug settings.
     const Value& debug = member(st, "debug");
-    if (isTrue(debug, "on") && isTrue(debug, "remote")) {
+    if (values::isTrue(debug, "on") && values::isTrue(debug, "remote")) {
         addOverlayButton("Debug Settings", "qd.ui.overlay-debugsettings");
     }
 }
@@ -475,7 +464,7 @@ void GameUI::creditsCreate(disp::Group& view, const SceneEvent& event) {
     PanelBody body = newPanel(view, "Credits", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     if (!body.container) return;
     const FontStyle tx = styleFont(app, "tx");
-    centredText(*body.container, caption(member(app.settings, "text"), "credits"), tx.font, tx.size, kWhite, 0, 0, 128);
+    centredText(*body.container, values::textOr(member(app.settings, "text"), "credits"), tx.font, tx.size, kWhite, 0, 0, 128);
 }
 
 void GameUI::helpCreate(disp::Group& view, const SceneEvent& event) {
@@ -533,7 +522,7 @@ void GameUI::gameOverCreate(disp::Group& view, const SceneEvent& event) {
                               PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     if (!body.container) return;
     const FontStyle tx = styleFont(app, "tx");
-    centredText(*body.container, caption(member(app.settings, "text"), "gameOver"), tx.font, tx.size, tx.color, 0, 0, 250);
+    centredText(*body.container, values::textOr(member(app.settings, "text"), "gameOver"), tx.font, tx.size, tx.color, 0, 0, 250);
 }
 
 // ---- level panels -------------------------------------------------------------------------
@@ -623,7 +612,7 @@ disp::Handle GameUI::createLevelBox(disp::Group& group, int levelId, int highest
     App& app = *app_;
     const bool locked = highest < levelId;
     if (auto fn = app.custui.createLevelBox) return fn(group, levelId, locked, levelSet, level, savedData);
-    std::string label = caption(level, "title");
+    std::string label = values::textOr(level, "title");
     if (label.empty()) label = std::to_string(levelId);
     disp::Handle box = createImgBox(group, label, locked ? std::optional<std::string>("") : std::nullopt,
                                     member(member(app.settings, "leveldisp"), "levelDef"), levelSet, level);

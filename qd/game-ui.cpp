@@ -1,12 +1,11 @@
 #include "qd/game-ui.h"
 
-#include <cstdlib>
-
 #include "engine/display/stage.h"
 #include "engine/native/text_field.h"
 #include "qd/app-audio.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
@@ -16,38 +15,10 @@ using engine::input::TouchEvent;
 
 namespace {
 
-// A number that style records may also write as text ("12").
-std::optional<double> number(const Value& v, const char* key) {
-    if (!v.is_object()) return std::nullopt;
-    auto it = v.find(key);
-    if (it == v.end()) return std::nullopt;
-    if (it->is_number()) return it->get<double>();
-    if (it->is_string()) {
-        const std::string& s = it->get_ref<const std::string&>();
-        char* end = nullptr;
-        double d = std::strtod(s.c_str(), &end);
-        if (!s.empty() && end && *end == '\0') return d;
-    }
-    return std::nullopt;
-}
-
-std::string text(const Value& v, const char* key) {
-    if (!v.is_object()) return {};
-    auto it = v.find(key);
-    return it != v.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-Value member(const Value& v, const char* key) {
-    if (!v.is_object()) return Value();
-    auto it = v.find(key);
-    return it == v.end() ? Value() : *it;
-}
-
-std::optional<bool> flag(const Value& v, const char* key) {
-    Value m = member(v, key);
-    if (m.is_boolean()) return m.get<bool>();
-    return std::nullopt;
-}
+using values::flag;
+using values::member;
+using values::number;
+using values::textOr;
 
 // The keys of v that the record does not model.
 Value extras(const Value& v, std::initializer_list<const char*> known) {
@@ -97,7 +68,7 @@ void addBorder(disp::Group& group, const BorderStyle& border, double w, double h
 
 FontStyle FontStyle::fromJson(const Value& v) {
     FontStyle f;
-    f.font = text(v, "font");
+    f.font = textOr(v, "font");
     f.size = number(v, "size").value_or(f.size);
     f.color = member(v, "color");
     f.alpha = number(v, "alpha");
@@ -115,7 +86,7 @@ Value FontStyle::toJson() const {
 BorderStyle BorderStyle::fromJson(const Value& v) {
     BorderStyle b;
     b.size = number(v, "size").value_or(0);
-    b.type = text(v, "type");
+    b.type = textOr(v, "type");
     b.color = member(v, "color");
     b.alpha = number(v, "alpha").value_or(1);
     return b;
@@ -135,7 +106,7 @@ Value ShadowStyle::toJson() const { return {{"size", size}, {"color", color}, {"
 
 ButtonStyle ButtonStyle::fromJson(const Value& v) {
     ButtonStyle s;
-    s.type = text(v, "type");
+    s.type = textOr(v, "type");
     s.height = number(v, "height");
     s.radius = number(v, "radius").value_or(0);
     s.color = member(v, "color");
@@ -143,7 +114,7 @@ ButtonStyle ButtonStyle::fromJson(const Value& v) {
     if (Value b = member(v, "border"); b.is_object()) s.border = BorderStyle::fromJson(b);
     s.tx = FontStyle::fromJson(member(v, "tx"));
     if (Value t = member(v, "tx_shadow"); t.is_object()) s.tx_shadow = ShadowStyle::fromJson(t);
-    s.img = text(v, "img");
+    s.img = textOr(v, "img");
     s.srcSize = number(v, "srcSize").value_or(0);
     s.cutSize = number(v, "cutSize").value_or(0);
     s.spacing = number(v, "spacing");
@@ -216,7 +187,7 @@ FillStyle FillStyle::fromJson(const Value& v) {
 
 PanelStyle PanelStyle::fromJson(const Value& v) {
     PanelStyle s;
-    s.type = text(v, "type");
+    s.type = textOr(v, "type");
     s.radius = number(v, "radius");
     if (Value f = member(v, "fill"); f.is_object()) s.fill = FillStyle::fromJson(f);
     s.bgColor = member(v, "bgColor");
@@ -225,7 +196,7 @@ PanelStyle PanelStyle::fromJson(const Value& v) {
     s.txTitle = FontStyle::fromJson(member(v, "txTitle"));
     s.tx = FontStyle::fromJson(member(v, "tx"));
     s.txLabel = FontStyle::fromJson(member(v, "txLabel"));
-    s.img = text(v, "img");
+    s.img = textOr(v, "img");
     s.srcSize = number(v, "srcSize").value_or(0);
     s.cutSize = number(v, "cutSize").value_or(0);
     s.extra = extras(v, {"type", "radius", "fill", "bgColor", "bgTitleColor", "close", "txTitle", "tx", "txLabel",
@@ -256,7 +227,7 @@ PanelOptions PanelOptions::fromJson(const Value& v) {
     o.height = number(v, "height");
     o.full = flag(v, "full").value_or(false);
     o.close = flag(v, "close");
-    o.type = text(v, "type");
+    o.type = textOr(v, "type");
     o.store = flag(v, "store").value_or(false);
     return o;
 }
@@ -283,7 +254,7 @@ BoxOptions BoxOptions::fromJson(const Value& v) {
 void GameUI::setApp(App& app) {
     app_ = &app;
     // The chapter display the settings name (nullptr for a name no module has).
-    std::string display = text(member(member(app.settings, "leveldisp"), "chapterDef"), "display");
+    std::string display = textOr(member(member(app.settings, "leveldisp"), "chapterDef"), "display");
     chapterDisplayModule = "qd.ui-func." + (display.empty() ? std::string("game-chapterGrid") : display);
     chapterDisplay = loadChapterDisplay(chapterDisplayModule);
     if (chapterDisplay) chapterDisplay->setApp(app);
@@ -528,7 +499,7 @@ PanelBody GameUI::insertPanel(disp::Group& group, const std::string& title, cons
 }
 
 void GameUI::insertBackground(disp::Group& group, const Value& record) {
-    std::string img = text(record, "img");
+    std::string img = textOr(record, "img");
     if (img.empty()) return;
     const disp::ContentArea& area = disp::contentArea();
     auto image = group.addImage(img, 350, 580);

@@ -12,16 +12,6 @@ namespace qd {
 
 bool gamecenterhack = false;
 
-namespace {
-
-std::string field(const Value& record, const char* key) {
-    if (!record.is_object()) return {};
-    auto it = record.find(key);
-    return it == record.end() ? std::string() : values::toText(*it);
-}
-
-}  // namespace
-
 GameCenter::GameCenter(App& owner) : app(&owner) {
     const std::string& platform = engine::device::platform();
     if (platform != "ios" && platform != "android") return;  // login, scores and achievements only, all silent
@@ -94,18 +84,18 @@ void GameCenter::setHighScore(const Value& board, const Value& value) {
     std::optional<double> score = values::toNumber(value);
     if (!score) return;
     if (service_ == Service::Apple) {
-        if (loggedIn_) engine::gameservices::submitScore(field(board, "name"), *score);
+        if (loggedIn_) engine::gameservices::submitScore(values::textOr(board, "name"), *score);
     } else if (clientLoaded_) {
-        engine::gameservices::submitScore(field(board, "id"), *score);
+        engine::gameservices::submitScore(values::textOr(board, "id"), *score);
     }
 }
 
 void GameCenter::unlockAchievement(const Value& achievement) {
     if (silent()) return;
     if (service_ == Service::Apple) {
-        if (loggedIn_) engine::gameservices::unlockAchievement(field(achievement, "name"));
+        if (loggedIn_) engine::gameservices::unlockAchievement(values::textOr(achievement, "name"));
     } else if (clientLoaded_) {
-        engine::gameservices::unlockAchievement(field(achievement, "id"));
+        engine::gameservices::unlockAchievement(values::textOr(achievement, "id"));
     }
 }
 

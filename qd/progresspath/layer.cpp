@@ -10,20 +10,15 @@ namespace qd::progresspath {
 
 namespace disp = engine::display;
 using values::member;
+using values::numberOr;
 using values::toNumberOr;
-
-namespace {
-
-double num(const Value& record, const char* key) { return toNumberOr(member(record, key), 0); }
-
-}  // namespace
 
 PathElementPtr createImageLayer(const Value& layer, double offset, const std::string& mapdir) {
     auto e = std::make_shared<PathElement>();
     e->layer = layer;
     e->mapdir = mapdir;
     e->x = 0;
-    e->top = offset + num(layer, "offsety");
+    e->top = offset + numberOr(layer, "offsety", 0);
     e->bottom = e->top + toNumberOr(getprop(layer, "height"), 0);
     e->w = toNumberOr(getprop(layer, "width"), 0);
     e->render = renderBkImage;
@@ -33,9 +28,9 @@ PathElementPtr createImageLayer(const Value& layer, double offset, const std::st
 PathElementPtr createMapElement(MapObjectPtr object, double offset, const std::shared_ptr<disp::Group>& group) {
     auto e = std::make_shared<PathElement>();
     const Value& o = object->record;
-    e->x = num(o, "x") + num(o, "width") / 2;
-    e->top = offset + num(o, "y") - num(o, "height") / 2;
-    e->bottom = e->top + num(o, "height") / 2;
+    e->x = numberOr(o, "x", 0) + numberOr(o, "width", 0) / 2;
+    e->top = offset + numberOr(o, "y", 0) - numberOr(o, "height", 0) / 2;
+    e->bottom = e->top + numberOr(o, "height", 0) / 2;
     e->object = std::move(object);
     e->group = group;
     e->render = renderMapElem;
@@ -47,13 +42,13 @@ PathElementPtr createImageElement(MapObjectPtr object, double offset) {
     const Value& o = object->record;
     if (o.contains("rotation")) {
         // Tile objects that carry a rotation are placed by their bottom-left corner.
-        e->x = num(o, "x");
-        e->top = offset + num(o, "y");
-        e->bottom = e->top + num(o, "height");
+        e->x = numberOr(o, "x", 0);
+        e->top = offset + numberOr(o, "y", 0);
+        e->bottom = e->top + numberOr(o, "height", 0);
     } else {
-        e->x = num(o, "x") + num(o, "width") / 2;
-        e->top = offset + num(o, "y") - num(o, "height") / 2;
-        e->bottom = e->top + num(o, "height") / 2;
+        e->x = numberOr(o, "x", 0) + numberOr(o, "width", 0) / 2;
+        e->top = offset + numberOr(o, "y", 0) - numberOr(o, "height", 0) / 2;
+        e->bottom = e->top + numberOr(o, "height", 0) / 2;
     }
     e->object = std::move(object);
     e->render = renderImageElem;
@@ -100,15 +95,15 @@ disp::Handle renderImageElem(PathElement& element, disp::Group&, disp::Group& en
         return sprite;
     }
     if (!element.object->levelDefinition) return nullptr;
-    auto sheet = getTile(*element.object->levelDefinition, static_cast<int>(toNumberOr(member(o, "gid"), 0)));
+    auto sheet = getTile(*element.object->levelDefinition, static_cast<int>(numberOr(o, "gid", 0)));
     if (!sheet) return nullptr;
-    auto image = disp::make<disp::Image>(&entityGroup, sheet, 1, num(o, "width"), num(o, "height"));
+    auto image = disp::make<disp::Image>(&entityGroup, sheet, 1, numberOr(o, "width", 0), numberOr(o, "height", 0));
     image->x = element.x;
     image->y = element.top;
     if (o.contains("rotation")) {
         image->anchorX = 0;
         image->anchorY = 1;
-        image->rotation = num(o, "rotation");
+        image->rotation = numberOr(o, "rotation", 0);
     }
     return image;
 }

@@ -22,6 +22,8 @@ namespace qd::progresspath {
 namespace disp = engine::display;
 using engine::input::TouchPhase;
 using values::member;
+using values::numberOr;
+using values::textOr;
 using values::toNumberOr;
 
 namespace {
@@ -30,10 +32,6 @@ constexpr double kBounceMs = 2000;
 constexpr double kGlideAfterMs = 200;  // a release later than this after the last move does not glide
 constexpr double kMaxVelocity = 4000;  // pixels per ms
 constexpr double kFriction = 0.95;     // per frame
-
-std::string text(const Value& v) { return values::toText(v); }
-
-double num(const Value& record, const char* key) { return toNumberOr(member(record, key), 0); }
 
 std::vector<disp::Group*> groups(const PathState& s) {
     std::vector<disp::Group*> out;
@@ -66,16 +64,16 @@ ScanResult scanmaps(PathState& state, std::vector<PathMapPtr>& path) {
             continue;
         }
         const Value& map = pm->map;
-        const double rows = num(map, "height");
+        const double rows = numberOr(map, "height", 0);
         result.height += rows;
-        result.width = num(map, "width");
-        result.tilesize = num(map, "tilewidth");
+        result.width = numberOr(map, "width", 0);
+        result.tilesize = numberOr(map, "tilewidth", 0);
         const double levelset = toNumberOr(getprop(map, "levelset"), kNoLevelSet);
 
         int layerCount = 0;
         const Value& layers = member(map, "layers");
         for (const auto& layer : layers.is_array() ? layers : Value::array()) {
-            const std::string type = text(member(layer, "type"));
+            const std::string type = textOr(layer, "type");
             if (type == "tilelayer") {
                 ++layerCount;
             } else if (type == "imagelayer") {
@@ -94,8 +92,8 @@ ScanResult scanmaps(PathState& state, std::vector<PathMapPtr>& path) {
                         state.alllayers.push_back(createImageElement(std::move(object), offset));
                         continue;
                     }
-                    const bool marker = text(member(o, "type")) == "leveldisp";
-                    const std::string name = text(member(o, "name"));
+                    const bool marker = textOr(o, "type") == "leveldisp";
+                    const std::string name = textOr(o, "name");
                     if (marker && name.empty()) continue;
                     if (marker) {
                         if (auto n = values::toNumber(std::string_view(name))) object->level = levelset + *n;
@@ -110,7 +108,7 @@ ScanResult scanmaps(PathState& state, std::vector<PathMapPtr>& path) {
         }
         result.layers = std::max(result.layers, layerCount);
         for (int r = 0; r < static_cast<int>(rows); ++r) state.rowmap.push_back(pm);
-        offset += rows * num(map, "tilewidth");
+        offset += rows * numberOr(map, "tilewidth", 0);
     }
     std::stable_sort(state.alllayers.begin(), state.alllayers.end(),
                      [](const PathElementPtr& l, const PathElementPtr& r) { return l->top < r->top; });

@@ -12,6 +12,8 @@ namespace qd::progresspath {
 namespace disp = engine::display;
 namespace storage = engine::storage;
 using values::member;
+using values::numberOr;
+using values::textOr;
 using values::toNumberOr;
 
 namespace {
@@ -25,8 +27,6 @@ std::shared_ptr<HostLayerModule>& hostLayer() {
     static std::shared_ptr<HostLayerModule> module;
     return module;
 }
-
-std::string text(const Value& v) { return values::toText(v); }
 
 // ".tsx" read as ".json".
 std::string jsonSource(std::string source) {
@@ -48,7 +48,7 @@ Value getprop(const Value& record, std::string_view name) {
     const Value& props = member(record, "properties");
     if (!props.is_array()) return nullptr;
     for (const auto& p : props) {
-        if (p.is_object() && text(member(p, "name")) == name) return member(p, "value");
+        if (p.is_object() && textOr(p, "name") == name) return member(p, "value");
     }
     return nullptr;
 }
@@ -78,17 +78,17 @@ std::shared_ptr<disp::ImageSheet> getTile(const PathMap& map, int gid) {
     const Value& tilesets = member(map.map, "tilesets");
     if (!tilesets.is_array()) return nullptr;
     for (const auto& ts : tilesets) {
-        const std::string name = tilesetFileName(text(member(ts, "source")));
+        const std::string name = tilesetFileName(textOr(ts, "source"));
         Value file = readJson(map.mapdir + name);
         if (file.is_null()) file = readJson("levels/" + name);
         const Value& tiles = member(file, "tiles");
         if (!tiles.is_array()) continue;  // one sheet, or nothing read
-        const double firstgid = toNumberOr(member(ts, "firstgid"), 0);
+        const double firstgid = numberOr(ts, "firstgid", 0);
         for (const auto& tile : tiles) {
-            if (firstgid + toNumberOr(member(tile, "id"), -1e9) != gid) continue;
-            const std::string path = displayPathOr(imagePath(text(member(tile, "image")), map.mapdir));
-            const double w = toNumberOr(member(tile, "imagewidth"), 0);
-            const double h = toNumberOr(member(tile, "imageheight"), 0);
+            if (firstgid + numberOr(tile, "id", -1e9) != gid) continue;
+            const std::string path = displayPathOr(imagePath(textOr(tile, "image"), map.mapdir));
+            const double w = numberOr(tile, "imagewidth", 0);
+            const double h = numberOr(tile, "imageheight", 0);
             return std::make_shared<disp::ImageSheet>(path, std::vector<disp::ImageSheet::Frame>{{0, 0, w, h}});
         }
     }
@@ -100,15 +100,15 @@ TileInfoMap loadTileSheets(const std::string& folder, const TileContext& context
     const Value& tilesets = member(context.config, "tilesets");
     if (!tilesets.is_array()) return out;
     for (const auto& ts : tilesets) {
-        const Value file = readJson(folder + jsonSource(text(member(ts, "source"))));
+        const Value file = readJson(folder + jsonSource(textOr(ts, "source")));
         if (!file.is_object()) continue;
-        const int firstgid = static_cast<int>(toNumberOr(member(ts, "firstgid"), 0));
+        const int firstgid = static_cast<int>(numberOr(ts, "firstgid", 0));
         if (const Value& tiles = member(file, "tiles"); tiles.is_array()) {
             for (const auto& tile : tiles) {
                 TileInfo info;
                 info.tile = tile;
-                if (text(member(tile, "type")) == "sprite") {
-                    info.image = folder + text(getprop(tile, "img"));
+                if (textOr(tile, "type") == "sprite") {
+                    info.image = folder + values::toText(getprop(tile, "img"));
                     info.frames = static_cast<int>(toNumberOr(getprop(tile, "frames"), 1));
                     info.width = info.height = toNumberOr(getprop(tile, "size"), 0);
                     info.time = toNumberOr(getprop(tile, "time"), 1000);
@@ -117,23 +117,23 @@ TileInfoMap loadTileSheets(const std::string& folder, const TileContext& context
                     info.spriteSeq = {.name = "ani", .start = 1, .count = info.frames, .time = info.time,
                                       .loopCount = 5000};
                 } else {
-                    info.image = folder + text(member(tile, "image"));
+                    info.image = folder + textOr(tile, "image");
                     info.numFrames = 1;
-                    info.width = toNumberOr(member(tile, "imagewidth"), 0);
-                    info.height = toNumberOr(member(tile, "imageheight"), 0);
+                    info.width = numberOr(tile, "imagewidth", 0);
+                    info.height = numberOr(tile, "imageheight", 0);
                     info.frames = 1;
                     info.frame = 1;
                 }
-                out[firstgid + static_cast<int>(toNumberOr(member(tile, "id"), 0))] = std::move(info);
+                out[firstgid + static_cast<int>(numberOr(tile, "id", 0))] = std::move(info);
             }
             continue;
         }
-        const double tw = toNumberOr(member(file, "tilewidth"), 0), th = toNumberOr(member(file, "tileheight"), 0);
+        const double tw = numberOr(file, "tilewidth", 0), th = numberOr(file, "tileheight", 0);
         if (tw <= 0 || th <= 0) continue;
-        const double iw = toNumberOr(member(file, "imagewidth"), 0), ih = toNumberOr(member(file, "imageheight"), 0);
+        const double iw = numberOr(file, "imagewidth", 0), ih = numberOr(file, "imageheight", 0);
         const int frames = static_cast<int>(iw * ih / (tw * th));
-        auto sheet = disp::ImageSheet::grid(displayPathOr(folder + text(member(file, "image"))), tw, th, frames);
-        const int count = static_cast<int>(toNumberOr(member(file, "tilecount"), 0));
+        auto sheet = disp::ImageSheet::grid(displayPathOr(folder + textOr(file, "image")), tw, th, frames);
+        const int count = static_cast<int>(numberOr(file, "tilecount", 0));
         for (int i = 1; i <= count; ++i) {
             TileInfo info;
             info.sheet = sheet;
@@ -171,7 +171,7 @@ SpriteInfo resolveForKey(TileInfo& info) {
             }
         }
         const Value& rec = info.obj ? info.obj->record : Value();
-        return {object, toNumberOr(member(rec, "width"), 0), toNumberOr(member(rec, "height"), 0)};
+        return {object, numberOr(rec, "width", 0), numberOr(rec, "height", 0)};
     }
     if (info.text) {
         auto g = disp::make<disp::Group>(nullptr);
@@ -202,7 +202,7 @@ std::vector<std::any> loadLayers(TileContext& context, disp::Group& parent,
     context.layerGroups.assign(layers.size(), nullptr);
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const Value& layer = layers[i];
-        const std::string type = text(member(layer, "type"));
+        const std::string type = textOr(layer, "type");
         auto group = parent.addGroup();
         group->name = type;
         context.layerGroups[i] = group;
@@ -212,7 +212,7 @@ std::vector<std::any> loadLayers(TileContext& context, disp::Group& parent,
             if (!objects.is_array()) continue;
             for (const auto& o : objects) {
                 const HostObject object{o, group};
-                auto handler = handlers.find(text(member(o, "type")));
+                auto handler = handlers.find(textOr(o, "type"));
                 if (handler != handlers.end() && host->createMapElement) {
                     out.push_back(host->createMapElement(object, 0, handler->second));
                 } else if (handler == handlers.end() && host->createImageElement) {

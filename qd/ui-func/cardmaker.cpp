@@ -13,49 +13,34 @@ using values::member;
 
 // ---- records ------------------------------------------------------------------
 
-namespace {
-
-bool isTrue(const Value& v) { return v.is_boolean() && v.get<bool>(); }
-
-std::optional<double> numberOf(const Value& record, std::string_view key) {
-    return values::toNumber(member(record, key));
-}
-
-std::string textOf(const Value& record, std::string_view key, std::string fallback = "") {
-    const Value& v = member(record, key);
-    return v.is_null() ? fallback : values::toText(v);
-}
-
-}  // namespace
-
 void from_json(const Value& j, CardType& t) {
     t = CardType{};
-    t.c = textOf(j, "c");
-    t.r = isTrue(member(j, "r"));
-    t.clr = textOf(j, "clr", t.clr);
+    t.c = values::textOr(j, "c");
+    t.r = values::isTrue(j, "r");
+    t.clr = values::textOr(j, "clr", t.clr);
 }
 
 void from_json(const Value& j, CardSettings& s) {
     s = CardSettings{};
-    s.sz = numberOf(j, "sz").value_or(0);
-    s.szHeight = numberOf(j, "szHeight").value_or(0);
-    s.cardRotation = numberOf(j, "cardRotation");
-    s.back = isTrue(member(j, "back"));
-    s.display = isTrue(member(j, "display"));
-    s.flat = isTrue(member(j, "flat"));
+    s.sz = values::number(j, "sz").value_or(0);
+    s.szHeight = values::number(j, "szHeight").value_or(0);
+    s.cardRotation = values::number(j, "cardRotation");
+    s.back = values::isTrue(j, "back");
+    s.display = values::isTrue(j, "display");
+    s.flat = values::isTrue(j, "flat");
     if (member(j, "cardType").is_object()) s.cardType = member(j, "cardType").get<CardType>();
-    s.cardFont = textOf(j, "cardFont");
-    s.fontSize = numberOf(j, "fontSize").value_or(s.fontSize);
-    s.scoreFont = textOf(j, "scoreFont");
-    s.scoreFontSize = numberOf(j, "scoreFontSize").value_or(s.scoreFontSize);
-    s.value = numberOf(j, "value");
+    s.cardFont = values::textOr(j, "cardFont");
+    s.fontSize = values::number(j, "fontSize").value_or(s.fontSize);
+    s.scoreFont = values::textOr(j, "scoreFont");
+    s.scoreFontSize = values::number(j, "scoreFontSize").value_or(s.scoreFontSize);
+    s.value = values::number(j, "value");
 }
 
 void from_json(const Value& j, CardData& d) {
     d = CardData{};
     d.id = member(j, "id");
-    d.letter = textOf(j, "letter");
-    d.value = numberOf(j, "value").value_or(0);
+    d.letter = values::textOr(j, "letter");
+    d.value = values::number(j, "value").value_or(0);
 }
 
 // ---- drawing --------------------------------------------------------------------

@@ -23,7 +23,6 @@ using values::member;
 
 namespace {
 
-std::string textOf(const Value& v) { return values::toText(v); }
 bool present(const Value& v) { return !v.is_null(); }
 
 // style.shop.<key>, null when absent.
@@ -57,7 +56,7 @@ void paintColour(disp::DisplayObject& o, const Value& colour, const char* fallba
 
 const Value& catalogue() { return member(app().settings, "optionShop"); }
 
-std::string defaultUnitId() { return textOf(member(member(catalogue(), "unitInfo"), "def")); }
+std::string defaultUnitId() { return values::toText(member(member(catalogue(), "unitInfo"), "def")); }
 
 const Value& unitInfo(const std::string& unit) {
     static const Value none;
@@ -91,7 +90,7 @@ std::shared_ptr<disp::Text> insertUnitCount(disp::Group& group, double x, double
     const Value& info = unitInfo(unit);
     if (unit.empty() || !a.shop) return nullptr;
     const double iw = w.value_or(20), ih = h.value_or(20);
-    auto icon = addShopImage(group, "shop/" + textOf(member(info, "img")), iw, ih);
+    auto icon = addShopImage(group, "shop/" + values::toText(member(info, "img")), iw, ih);
     icon->anchorX = 0;
     icon->x = x;
     icon->y = y;
@@ -143,26 +142,26 @@ disp::Handle drawCell(disp::Group& parent, double x, double top, double width, c
         auto cost = addStyledText(*cell, values::numberText(values::toNumberOr(member(option, "cost"), 0)),
                                   shopFont("tx"), 2, h / 2 - 15, true, member(h2, "color"));
         cost->name = "cost";
-        auto icon = addShopImage(*cell, "shop/" + textOf(member(unitInfo(unit), "img")), 16, 16);
+        auto icon = addShopImage(*cell, "shop/" + values::toText(member(unitInfo(unit), "img")), 16, 16);
         icon->anchorX = 1;
         icon->x = -2;
         icon->y = h / 2 - 15;
     }
-    addStyledText(*cell, textOf(member(option, "name")), h2, 0, -h / 2 + 15, false);
+    addStyledText(*cell, values::toText(member(option, "name")), h2, 0, -h / 2 + 15, false);
 
-    const std::string catId = textOf(member(category, "id")), opId = textOf(member(option, "id"));
+    const std::string catId = values::toText(member(category, "id")), opId = values::toText(member(option, "id"));
     const Value& shown = member(category, "disp");
     const double size = values::toNumberOr(member(cellStyle, "imgSize"), 50);
     const double iw = values::toNumberOr(member(cellStyle, "imgSizeW"), size);
     const double ih = values::toNumberOr(member(cellStyle, "imgSizeH"), size);
     std::string image = "shop/" + catId + "/pre-" + opId + (unlocked ? "-unlocked" : "") + ".png";
     Value tint;
-    if (textOf(member(shown, "img")) == "image") {
+    if (values::toText(member(shown, "img")) == "image") {
         image = "shop/" + catId + "/" + opId + ".png";
         tint = member(shown, "imgColor");
     }
     if (!unlocked && present(member(shown, "imgLocked"))) {
-        image = textOf(member(shown, "imgLocked"));
+        image = values::toText(member(shown, "imgLocked"));
         tint = Value();
     }
     auto img = addShopImage(*cell, image, iw, ih);
@@ -195,7 +194,7 @@ void optionShopCreate(disp::Group& view, const SceneEvent& event) {
     po.type = "pause";
     po.height = 350;
     po.full = true;
-    PanelBody panel = a.ui->newPanel(view, textOf(title),
+    PanelBody panel = a.ui->newPanel(view, values::toText(title),
                                      PanelStyle::fromJson(member(member(a.style, "panel"), "p1")), po);
     if (!panel.container) return;
 
@@ -233,7 +232,7 @@ void optionShopCreate(disp::Group& view, const SceneEvent& event) {
             const int idx = i + 1;
             bo.onTap = [idx](const engine::input::TapEvent&) { return goShopCat(idx); };
             const bool current = idx == index;
-            Button b = a.ui->newButton(content, textOf(member(categories[i], "name")),
+            Button b = a.ui->newButton(content, values::toText(member(categories[i], "name")),
                                        categoryButtonStyle(current ? "btn_sel" : "btn", current), bo);
             if (b.object) {
                 b.object->name = "categoryButton";
@@ -287,7 +286,7 @@ bool goShopCat(int index) {
 bool selectOption(const Value& category, const Value& option) {
     App& a = app();
     if (auto hook = a.custui.shopOptionSelect) {
-        a.logEvent("shopOptions", "select", textOf(member(category, "id")) + "-" + textOf(member(option, "id")));
+        a.logEvent("shopOptions", "select", values::toText(member(category, "id")) + "-" + values::toText(member(option, "id")));
         hook(category, option);
     }
     a.hideOverlay();
@@ -297,7 +296,7 @@ bool selectOption(const Value& category, const Value& option) {
 namespace {
 
 std::string unitOf(const Value& category, const Value& option) {
-    return present(member(option, "unit")) ? textOf(member(option, "unit")) : textOf(member(category, "unit"));
+    return present(member(option, "unit")) ? values::toText(member(option, "unit")) : values::toText(member(category, "unit"));
 }
 
 // Short of units: the unit shop, which brings the option shop back when it closes.
@@ -321,8 +320,8 @@ bool askUnlockOption(const Value& category, const Value& option) {
         openUnitShopForLack();
         return true;
     }
-    engine::native::showAlert("Shop", "Unlock - " + textOf(member(option, "name")),
-                              {values::numberText(cost) + " " + textOf(member(unitInfo(unit), "name")), "Cancel"},
+    engine::native::showAlert("Shop", "Unlock - " + values::toText(member(option, "name")),
+                              {values::numberText(cost) + " " + values::toText(member(unitInfo(unit), "name")), "Cancel"},
                               [](const engine::native::AlertResult& r) { unlockOptionEvent(r); });
     return true;
 }

@@ -26,7 +26,6 @@ using values::member;
 
 namespace {
 
-std::string textOf(const Value& v) { return values::toText(v); }
 bool present(const Value& v) { return !v.is_null(); }
 
 const Value& boxUnitsStyle() { return member(member(app().style, "shop"), "boxUnits"); }
@@ -83,7 +82,7 @@ disp::Handle renderUnitRowFn(disp::Group& group, double width, double y, const V
         h = rw > 0 ? width * values::toNumberOr(member(row, "height"), 0) / rw : h;
         box->setSize(width, h);
         box->y = y + h / 2;
-        addShopImage(*box, "shop/" + textOf(member(row, "img")), width, h);
+        addShopImage(*box, "shop/" + values::toText(member(row, "img")), width, h);
         box->addTapListener([row](const engine::input::TapEvent&) { return purchaseUnit(row); });
         return box;
     }
@@ -95,16 +94,16 @@ disp::Handle renderUnitRowFn(disp::Group& group, double width, double y, const V
     const Value& txcolor = member(row, "txcolor");
 
     // The unit's icon, or the one drawn for this quantity when there is one.
-    std::string unit = textOf(member(row, "unit"));
+    std::string unit = values::toText(member(row, "unit"));
     if (!present(unitInfo(unit))) unit = defaultUnitId();
     const Value& imgSize = member(shopUI, "unitsImg");
     const double iw = values::toNumberOr(member(imgSize, "width"), 20);
     const double ih = values::toNumberOr(member(imgSize, "height"), present(member(imgSize, "width")) ? iw : 20);
-    const std::string unitIcon = "shop/" + textOf(member(unitInfo(unit), "img"));
+    const std::string unitIcon = "shop/" + values::toText(member(unitInfo(unit), "img"));
     std::string icon = unitIcon;
     const Value& qty = member(row, "qty");
     if (present(qty) && a.utils) {
-        const std::string qtyIcon = "shop/units/" + unit + textOf(qty) + ".png";
+        const std::string qtyIcon = "shop/units/" + unit + values::toText(qty) + ".png";
         if (auto folder = a.utils->getFileDir(unitIcon); folder && a.utils->fileExists(qtyIcon, *folder)) {
             icon = qtyIcon;
         }
@@ -115,16 +114,16 @@ disp::Handle renderUnitRowFn(disp::Group& group, double width, double y, const V
     iconImage->x = iconRight;
 
     if (present(member(row, "price"))) {
-        std::string price = textOf(member(row, "price"));
+        std::string price = values::toText(member(row, "price"));
         if (price.size() < 5) price = " " + price;
         addStyledText(*box, price, tx, width / 2 - 55, 0, true, txcolor)->name = "price";
     }
     const bool qtyForName = present(qty) && member(shopUI, "includename") == Value(false);
-    const std::string label = qtyForName ? textOf(qty) : textOf(member(row, "name"));
+    const std::string label = qtyForName ? values::toText(qty) : values::toText(member(row, "name"));
     if (!label.empty()) addStyledText(*box, label, tx, iconRight + 8, 0, true, txcolor)->name = "name";
 
     std::function<void(disp::DisplayObject&)> update;
-    if (auto it = a.custui.unitRowUpdateFuncs.find(textOf(member(row, "updateShopFunc")));
+    if (auto it = a.custui.unitRowUpdateFuncs.find(values::toText(member(row, "updateShopFunc")));
         present(member(row, "updateShopFunc")) && it != a.custui.unitRowUpdateFuncs.end()) {
         update = it->second;
     }
@@ -133,11 +132,11 @@ disp::Handle renderUnitRowFn(disp::Group& group, double width, double y, const V
         box->addTapListener([row](const engine::input::TapEvent&) { return purchaseUnit(row); });
         return box;
     }
-    auto title = addStyledText(*box, textOf(member(row, "title")), tx, 0, 0, false, txcolor);
+    auto title = addStyledText(*box, values::toText(member(row, "title")), tx, 0, 0, false, txcolor);
     title->name = "title";
-    if (a.timedRewards && textOf(member(row, "pid")) == "timedReward") {
+    if (a.timedRewards && values::toText(member(row, "pid")) == "timedReward") {
         if (!shop.timedRewards) shop.timedRewards.emplace();
-        shop.timedRewards->push_back({box, row, textOf(member(row, "rewardId")), title, false, update});
+        shop.timedRewards->push_back({box, row, values::toText(member(row, "rewardId")), title, false, update});
         const bool ready = updateRewardTime(shop.timedRewards->back());
         // A ready reward is collected by watching a video: without one to show, it is not offered.
         if (ready && a.adSystem && !a.adSystem->isRewardAvailable()) {
@@ -147,7 +146,7 @@ disp::Handle renderUnitRowFn(disp::Group& group, double width, double y, const V
         }
         box->addTapListener([row](const engine::input::TapEvent&) { return purchaseUnitReward(row); });
     } else if (present(member(row, "func"))) {
-        const std::string func = textOf(member(row, "func"));
+        const std::string func = values::toText(member(row, "func"));
         if (a.custui.unitRowFuncs.count(func)) {
             box->addTapListener([func, row](const engine::input::TapEvent& e) {
                 auto& funcs = app().custui.unitRowFuncs;
@@ -184,7 +183,7 @@ bool updateRewardTime(AppShop::TimedRewardRow& row) {
     auto title = row.title.lock();
     auto box = row.box.lock();
     if (left->text == "-") {
-        if (title) title->setText(textOf(member(row.row, "title")));
+        if (title) title->setText(values::toText(member(row.row, "title")));
         if (box && present(member(row.row, "bgcolorReward"))) {
             if (auto* g = dynamic_cast<disp::Group*>(box.get()); g && g->numChildren() > 0) {
                 g->child(0)->setFillColor(AppUtils::getClr(member(row.row, "bgcolorReward")));
@@ -210,9 +209,9 @@ bool purchaseUnitReward(const Value& row) {
 
 bool purchaseUnit(const Value& row) {
     const Value& func = member(row, "func");
-    if (!present(func) || textOf(member(row, "pid")).empty()) return true;
+    if (!present(func) || values::toText(member(row, "pid")).empty()) return true;
     auto& funcs = app().custui.unitRowFuncs;
-    if (auto it = funcs.find(textOf(func)); it != funcs.end() && it->second) {
+    if (auto it = funcs.find(values::toText(func)); it != funcs.end() && it->second) {
         auto fn = it->second;
         fn(nullptr, row);
     }
@@ -233,7 +232,7 @@ void unitShopCreate(disp::Group& view, const SceneEvent& event) {
     po.onClose = a.shop->unitBackFunc;
     po.height = 350;
     po.full = true;
-    PanelBody panel = a.ui->newPanel(view, textOf(member(shopUI, "titleUnits")),
+    PanelBody panel = a.ui->newPanel(view, values::toText(member(shopUI, "titleUnits")),
                                      PanelStyle::fromJson(member(member(a.style, "panel"), "p1")), po);
     if (!panel.container) return;
 
@@ -262,7 +261,7 @@ void unitShopCreate(disp::Group& view, const SceneEvent& event) {
     auto drawRows = [&](const Value& rows, bool catalogueRows) {
         if (!rows.is_array()) return;
         for (const Value& row : rows) {
-            if (catalogueRows && textOf(member(row, "pid")) == "share" && !a.getProp("appShared").is_null()) continue;
+            if (catalogueRows && values::toText(member(row, "pid")) == "share" && !a.getProp("appShared").is_null()) continue;
             if (disp::Handle drawn = render(content, so.width, y, row)) y += drawn->height() + 4;
         }
     };

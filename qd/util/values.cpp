@@ -24,6 +24,40 @@ const nlohmann::json& member(const nlohmann::json& record, std::string_view key)
     return m ? *m : none;
 }
 
+const nlohmann::json* find(const nlohmann::json& record, std::string_view key) {
+    const nlohmann::json* m = engine::codec::findMember(record, key);
+    return m && !m->is_null() ? m : nullptr;
+}
+
+std::optional<double> number(const nlohmann::json& record, std::string_view key) {
+    return toNumber(member(record, key));
+}
+
+double numberOr(const nlohmann::json& record, std::string_view key, double fallback) {
+    return number(record, key).value_or(fallback);
+}
+
+std::optional<std::string> text(const nlohmann::json& record, std::string_view key) {
+    const nlohmann::json& v = member(record, key);
+    if (!v.is_string() && !v.is_number()) return std::nullopt;
+    return engine::codec::asString(v);
+}
+
+std::string textOr(const nlohmann::json& record, std::string_view key, std::string_view fallback) {
+    std::optional<std::string> t = text(record, key);
+    return t ? std::move(*t) : std::string(fallback);
+}
+
+std::optional<bool> flag(const nlohmann::json& record, std::string_view key) {
+    const nlohmann::json& v = member(record, key);
+    if (!v.is_boolean()) return std::nullopt;
+    return v.get<bool>();
+}
+
+bool isTrue(const nlohmann::json& value) { return value.is_boolean() && value.get<bool>(); }
+
+bool isTrue(const nlohmann::json& record, std::string_view key) { return isTrue(member(record, key)); }
+
 std::string toText(const nlohmann::json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number()) return numberText(value.get<double>());

@@ -4,7 +4,8 @@
 // - numbers printed without a needless ".0",
 // - floored modulo (the result takes the divisor's sign),
 // - splitting that keeps empty pieces,
-// - 1-based positions wherever a user or a file sees a position.
+// - 1-based positions wherever a user or a file sees a position,
+// - the fields of a record read as a number, a text or a flag.
 //
 // Numbers as text follow engine::codec (formatNumber / parseNumber), so a value
 // written to a file and read back is the same here and in the engine.
@@ -17,6 +18,13 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+namespace qd {
+
+// A JSON value: records, settings, messages and files as the framework holds them.
+using Value = nlohmann::json;
+
+}  // namespace qd
 
 namespace qd::values {
 
@@ -37,9 +45,33 @@ double toNumberOr(const nlohmann::json& value, double fallback);
 // true/false as "true"/"false", null as "", anything else as compact JSON.
 std::string toText(const nlohmann::json& value);
 
+// ---- fields of a record ------------------------------------------------------
+// A record is a JSON object. A missing key, a null member and a record that is
+// not an object all read as an absent field.
+
 // The member `key` of a record; null when the key is missing or the value is
 // not an object.
 const nlohmann::json& member(const nlohmann::json& record, std::string_view key);
+// The same as a pointer: nullptr when the field is absent (missing or null).
+const nlohmann::json* find(const nlohmann::json& record, std::string_view key);
+
+// The field as a number: a number, or a text that reads as one by toNumber
+// (" 12 " -> 12); nothing when absent or of another kind.
+std::optional<double> number(const nlohmann::json& record, std::string_view key);
+double numberOr(const nlohmann::json& record, std::string_view key, double fallback);
+
+// The field as a text: a text as it is, a number by its digits (integers
+// exactly, others by numberText); nothing when absent or of another kind
+// (true, a list, an object).
+std::optional<std::string> text(const nlohmann::json& record, std::string_view key);
+std::string textOr(const nlohmann::json& record, std::string_view key, std::string_view fallback = "");
+
+// The field as a flag: true or false only, so absent, false and true stay
+// three things; nothing when absent or of another kind ("true", 1).
+std::optional<bool> flag(const nlohmann::json& record, std::string_view key);
+// True only for the JSON value true (the value itself, or the field).
+bool isTrue(const nlohmann::json& value);
+bool isTrue(const nlohmann::json& record, std::string_view key);
 
 // ---- floored modulo -----------------------------------------------------------
 

@@ -125,6 +125,44 @@ TEST(Values, NumbersAsText) {
     EXPECT_EQ(qd::values::toText(qd::Value()), "");
 }
 
+// Every screen reads a record's fields by the same rules: a number may come as
+// text (blanks around it allowed), a text may come as a number, a flag is a
+// JSON boolean only, and anything else reads as absent.
+TEST(Values, FieldsOfARecord) {
+    const qd::Value record = {{"n", 12}, {"s", " 12 "}, {"x", "12px"}, {"big", 12345678901234567LL}, {"f", 2.5},
+                              {"t", "Kanit"}, {"on", true}, {"off", false}, {"yes", "true"}, {"nul", nullptr},
+                              {"list", {1}}};
+    struct Case {
+        const char* key;
+        std::optional<double> number;
+        std::optional<std::string> text;
+        std::optional<bool> flag;
+    };
+    const Case cases[] = {
+        {"n", 12, "12", {}},
+        {"s", 12, " 12 ", {}},
+        {"x", {}, "12px", {}},
+        {"big", 12345678901234567.0, "12345678901234567", {}},
+        {"f", 2.5, "2.5", {}},
+        {"t", {}, "Kanit", {}},
+        {"on", {}, {}, true},
+        {"off", {}, {}, false},
+        {"yes", {}, "true", {}},
+        {"nul", {}, {}, {}},
+        {"list", {}, {}, {}},
+        {"missing", {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qd::values::number(record, c.key), c.number) << c.key;
+        EXPECT_EQ(qd::values::text(record, c.key), c.text) << c.key;
+        EXPECT_EQ(qd::values::flag(record, c.key), c.flag) << c.key;
+        EXPECT_EQ(qd::values::isTrue(record, c.key), c.flag == true) << c.key;
+    }
+    EXPECT_EQ(qd::values::numberOr(record, "x", 7), 7);
+    EXPECT_EQ(qd::values::textOr(record, "on", "none"), "none");
+    EXPECT_EQ(qd::values::number(qd::Value("12"), "n"), std::nullopt);  // not a record
+}
+
 TEST(Values, FlooredModulo) {
     EXPECT_EQ(qd::values::floorMod(-1.0, 3.0), 2.0);
     EXPECT_EQ(qd::values::floorMod(1.0, -3.0), -2.0);

@@ -26,14 +26,13 @@ void UnityAdsProvider::onEvent(const eads::AdEvent& e) {
     log().log("unity event", e.phase, e.type, e.response, e.data);
     if (e.phase == "init") {
         inited = true;
-    } else if (e.phase == "completed") {
+    } else if (e.phase == "completed" || e.phase == "failed") {
+        // The player is not made to pay for an ad that did not run: a failed
+        // video and a missing fill grant the reward as a completed one does.
         reward.answer(true, true);
-    } else if (e.phase == "failed") {
-        // A video that failed did not run and earns nothing.
-        reward.answer(false, false);
     } else if (e.phase == "placementStatus" && !e.data.empty()) {
         auto status = engine::codec::parseJson(e.data);
-        if (status && values::toText(values::member(*status, "statusCode")) == "NO_FILL") reward.answer(false, false);
+        if (status && values::toText(values::member(*status, "statusCode")) == "NO_FILL") reward.answer(true, true);
     }
 }
 

@@ -55,16 +55,18 @@ TEST_F(UnityAdsAdapter, RewardOutcomesFollowTheVideosEvents) {
         const char* data;
         const char* answer;
     };
-    for (const Case& c : {Case{"completed", "", "11"}, Case{"failed", "", "00"},
-                          Case{"placementStatus", R"({"statusCode":"NO_FILL"})", "00"},
+    // A failed video and a missing fill grant the reward as a completed video does.
+    for (const Case& c : {Case{"completed", "", "11"}, Case{"failed", "", "11"},
+                          Case{"placementStatus", R"({"statusCode":"NO_FILL"})", "11"},
                           Case{"placementStatus", R"({"statusCode":"READY"})", ""},
                           Case{"placementStatus", "not json", ""}}) {
+        SCOPED_TRACE(std::string(c.phase) + " " + c.data);
         RewardLog log;
         unity().showReward(log.callback());
         EXPECT_EQ(calls(), (Calls{"show unityads rewardedVideo"}));
         event("unityads", c.phase, "rewardedVideo", false, "", c.data);
+        EXPECT_EQ(log.answers, *c.answer ? Answers{c.answer} : Answers{});
         event("unityads", "completed", "rewardedVideo");  // answers only what is still pending
-        EXPECT_EQ(log.answers.front(), *c.answer ? c.answer : "11") << c.phase << " " << c.data;
         EXPECT_EQ(log.answers.size(), 1u);
     }
 }

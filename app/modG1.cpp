@@ -714,7 +714,7 @@ void Golf::onTapGolfBtn(const std::optional<std::string>& type) {
     for (int i = 0; i < static_cast<int>(p.tabRects.size()); ++i) {
         const bool on = i == active;
         p.tabRects[i]->setFillColor(on ? buttonColor() : kWhite);
-        p.tabRects[i]->alpha = on ? 1.0 : 0.15;
+        p.tabRects[i]->alpha = on ? 1.0 : 0.4;
         if (p.tabs[i].label) p.tabs[i].label->alpha = on ? 1.0 : 0.4;
     }
     if (!type) return;

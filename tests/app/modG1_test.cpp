@@ -301,6 +301,10 @@ TEST_F(GolfPanel, OpeningCreatesTheRecordOnceAndShowsScoresForHoleOne) {
     expectColor(p.tabRects[1]->fill, qd::AppUtils::hexToRGB("1b47c2"), "SCORES tab");
     EXPECT_EQ(p.tabRects[1]->alpha, 1);
     EXPECT_DOUBLE_EQ(p.tabs[0].label->alpha, 0.4);
+    for (int i : {0, 2}) {  // the inactive tabs
+        expectColor(p.tabRects[i]->fill, display::Color{1, 1, 1}, "inactive tab");
+        EXPECT_DOUBLE_EQ(p.tabRects[i]->alpha, 0.4) << i;
+    }
 
     // Opening again (or continuing) takes the record up as it is.
     card()["chole"] = 7;

@@ -113,7 +113,8 @@ struct CustUI {
     std::function<void(const engine::net::HttpReply* networkEvent)> procConfig;
     std::function<std::string()> getConfigInitData;  // text appended to the configuration request
     std::function<std::string()> debugUserData;
-    std::function<Value()> getLevelStartLogData;
+    // The extra text of the "level-start" event, given the current level {json, set, id}.
+    std::function<Value(const Value& level)> getLevelStartLogData;
     // modal alert (decorate) — qd/app-utils: called once an alert is built, `box` set in the options
     std::function<void(const std::shared_ptr<AlertLayer>& layer, const std::shared_ptr<AlertContentBox>& box,
                        AlertOptions& options)>

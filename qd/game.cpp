@@ -244,7 +244,10 @@ void Game::loadLevel(int levelId) {
     engine::scene::removeScene(kLevelScene);
     app_->gotoScene(kLevelScene, trans.level);
     std::string extra;
-    if (app_->custui.getLevelStartLogData) extra = values::toText(app_->custui.getLevelStartLogData());
+    if (app_->custui.getLevelStartLogData) {
+        const Value current = {{"json", level->json}, {"set", level->set}, {"id", level->id}};
+        extra = values::toText(app_->custui.getLevelStartLogData(current));
+    }
     app_->logEvent("game", "level-start", levelLabel(levelId), extra);
 }
 

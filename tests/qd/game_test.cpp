@@ -176,6 +176,23 @@ TEST_F(GameModel, LevelScenesAreEnteredWithTheirParameters) {
     EXPECT_EQ(engine::scene::currentSceneName(), "qd.ui.scene-levelmap");
 }
 
+TEST_F(GameModel, LevelStartHookGetsTheLevelBeingStarted) {
+    writeChapter(2000, 2);
+    recordScene("qd.ui.scene-level");
+    std::vector<Value> seen;
+    qd::app().custui.getLevelStartLogData = [&](const Value& level) {
+        seen.push_back(level);
+        return Value("extra");
+    };
+    game().loadLevel(2002);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["id"], 2002);
+    EXPECT_EQ(seen[0]["set"], 2000);
+    ASSERT_TRUE(game().level);
+    EXPECT_EQ(seen[0]["json"], game().level->json);
+    EXPECT_EQ(seen[0]["json"]["id"], 2002);
+}
+
 TEST_F(GameModel, TransitionTable) {
     const qd::TransTable& t = game().trans;
     struct Entry {

@@ -13,6 +13,7 @@
 #include "engine/time/clock.h"
 #include "engine/time/timers.h"
 #include "qd/app.h"
+#include "qd/config.h"
 #include "qd/debuglog.h"
 #include "qd/util/values.h"
 
@@ -34,9 +35,10 @@ AppUtils::AppUtils(App& owner) : app(owner) {
         if (life.lock()) onSystemEvent(e);
     });
     if (engine::net::reachabilityChangesReported()) {
-        reachabilityListenerId_ = engine::net::addReachabilityListener([this, life](const engine::net::Reachability& r) {
-            if (life.lock()) networkListener(ReachabilityEvent::from(r));
-        });
+        reachabilityListenerId_ =
+            engine::net::addReachabilityListener(serviceHost(), [this, life](const engine::net::Reachability& r) {
+                if (life.lock()) networkListener(ReachabilityEvent::from(r));
+            });
     } else {
         isReachable = true;
         engine::time::after(60000, [this, life] { if (life.lock()) checkNet(); }, life);
@@ -415,6 +417,14 @@ void AppUtils::onSystemEvent(const engine::input::SystemEvent& event) {
 
 void AppUtils::addNetworkChangeListener(std::function<void()> fn) {
     if (fn) networkEventLister_.push_back(std::move(fn));
+}
+
+std::string AppUtils::serviceHost() {
+    std::string url = config::serverSetting("web.service");
+    if (auto scheme = url.find("://"); scheme != std::string::npos) url.erase(0, scheme + 3);
+    if (auto at = url.find('@'); at != std::string::npos && at < url.find_first_of("/?#")) url.erase(0, at + 1);
+    if (!url.empty() && url[0] == '[') return url.substr(1, url.find(']') - 1);  // an IPv6 literal
+    return url.substr(0, url.find_first_of(":/?#"));
 }
 
 AppUtils::ReachabilityEvent AppUtils::ReachabilityEvent::from(const engine::net::Reachability& r) {

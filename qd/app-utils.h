@@ -195,6 +195,9 @@ public:
     };
     void networkListener(const ReachabilityEvent& event);
     void checkNet();
+    // The host whose reachability is watched: the maker's service host, the
+    // host of the setting "web.service" ("" when unset: the whole network).
+    static std::string serviceHost();
     bool isReachable = false, isConnectionRequired = false, isConnectionOnDemand = false,
          isInteractionRequired = false, isReachableViaCellular = false, isReachableViaWiFi = false;
 

@@ -350,7 +350,11 @@ void FakeReachability::set(const Reachability& status) {
     const bool changed = status.isReachable != status_.isReachable || status.viaWiFi != status_.viaWiFi ||
                          status.viaCellular != status_.viaCellular;
     status_ = status;
-    if (changed && reports_ && sink_) sink_(status_);
+    if (changed && reports_ && sink_) sink_(status_, "");
+}
+
+void FakeReachability::setHost(const std::string& host, const Reachability& status) {
+    if (reports_ && sink_) sink_(status, host);
 }
 
 }  // namespace engine::net

@@ -179,6 +179,9 @@ class FakeReachability final : public ReachabilityBackend {
 public:
     // Sets the status; reports it to the listeners when it changed and changes are reported.
     void set(const Reachability& status);
+    // Reports a change of one host's reachability to the listeners of that host
+    // (when changes are reported); the network's status stays.
+    void setHost(const std::string& host, const Reachability& status);
     void setReportsChanges(bool reports) { reports_ = reports; }
 
     Reachability current() override { return status_; }

@@ -38,7 +38,11 @@ struct State {
     std::unordered_map<ConnectionId, std::weak_ptr<WebSocket::Impl>> sockets;
     std::unordered_set<ConnectionId> tcpLive;
     int nextReachabilityListener = 1;
-    std::map<int, ReachabilityListener> reachabilityListeners;
+    struct WatchedHost {
+        std::string host;  // "" = the network as a whole
+        ReachabilityListener listener;
+    };
+    std::map<int, WatchedHost> reachabilityListeners;
 };
 
 // Never destroyed: the backends may hold Qt objects that must not outlive the
@@ -73,16 +77,20 @@ void endAll() {
     for (ConnectionId id : tcp) s.backends.tcp->close(id);
 }
 
-void notifyReachability(const Reachability& status) {
-    std::vector<ReachabilityListener> listeners;
-    for (auto& [id, l] : netState().reachabilityListeners) listeners.push_back(l);
-    for (auto& l : listeners) guard("reachability listener", [&] { l(status); });
-}
-
 bool equalNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+// A change of the whole network reaches every listener; a host's change only
+// the listeners of that host.
+void notifyReachability(const Reachability& status, const std::string& host) {
+    std::vector<ReachabilityListener> listeners;
+    for (auto& [id, w] : netState().reachabilityListeners) {
+        if (host.empty() || equalNoCase(host, w.host)) listeners.push_back(w.listener);
+    }
+    for (auto& l : listeners) guard("reachability listener", [&] { l(status); });
 }
 
 }  // namespace
@@ -318,11 +326,13 @@ bool reachabilityChangesReported() {
     return netState().backends.reachability->reportsChanges();
 }
 
-int addReachabilityListener(ReachabilityListener listener) {
+int addReachabilityListener(ReachabilityListener listener) { return addReachabilityListener("", std::move(listener)); }
+
+int addReachabilityListener(const std::string& host, ReachabilityListener listener) {
     ensureInstalled();
     State& s = netState();
     const int id = s.nextReachabilityListener++;
-    s.reachabilityListeners.emplace(id, std::move(listener));
+    s.reachabilityListeners.emplace(id, State::WatchedHost{host, std::move(listener)});
     return id;
 }
 

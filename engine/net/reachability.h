@@ -5,6 +5,7 @@
 // change events come.
 
 #include <functional>
+#include <string>
 
 namespace engine::net {
 
@@ -21,6 +22,10 @@ bool reachabilityChangesReported();
 using ReachabilityListener = std::function<void(const Reachability&)>;
 // Listeners run on the main thread (through engine::guard) on each reported change.
 int addReachabilityListener(ReachabilityListener listener);
+// A listener for the reachability of a named host ("" = the network as a
+// whole). It hears the changes of the whole network, and those reported for
+// that host alone. The desktop's platform reports only the whole network.
+int addReachabilityListener(const std::string& host, ReachabilityListener listener);
 void removeReachabilityListener(int id);
 
 }  // namespace engine::net

@@ -45,7 +45,7 @@ public:
         connected_ = true;
         context_ = new QObject;
         auto changed = [this] {
-            if (sink_) sink_(current());
+            if (sink_) sink_(current(), "");
         };
         QObject::connect(info, &QNetworkInformation::reachabilityChanged, context_, changed);
         QObject::connect(info, &QNetworkInformation::transportMediumChanged, context_, changed);

@@ -10,6 +10,7 @@
 #include "engine/storage/files.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
+#include "qd/config.h"
 
 namespace {
 
@@ -204,6 +205,37 @@ TEST(AppUtilsReachability, WithoutChangeReportsTheNetworkCountsAsReachable) {
     engine::net::fakeReachability()->set({.isReachable = false});
     qd::resetApp();
     EXPECT_TRUE(qd::app().utils->isReachable);
+}
+
+TEST_F(AppUtilsFiles, ReachabilityIsWatchedForTheServiceHost) {
+    struct Restore {
+        ~Restore() { qd::config::reload(); }
+    } restore;
+    struct Case {
+        const char* service;
+        const char* host;
+    };
+    const Case cases[] = {{"https://svc.example.com/quendle", "svc.example.com"},
+                          {"http://user@svc.example.com:8443/x?y=1", "svc.example.com"},
+                          {"http://[::1]:9000/", "::1"},
+                          {"", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.service);
+        qd::config::setServerSettings({{"web", {{"service", c.service}}}});
+        EXPECT_EQ(qd::AppUtils::serviceHost(), c.host);
+    }
+
+    qd::config::setServerSettings({{"web", {{"service", "https://svc.example.com/quendle"}}}});
+    auto* reach = engine::net::fakeReachability();
+    ASSERT_NE(reach, nullptr);
+    qd::AppUtils watcher(qd::app());
+    ASSERT_TRUE(watcher.isReachable);
+    reach->setHost("elsewhere.example.com", {.isReachable = false});
+    EXPECT_TRUE(watcher.isReachable) << "another host's change is not heard";
+    reach->setHost("SVC.example.com", {.isReachable = false});
+    EXPECT_FALSE(watcher.isReachable);
+    reach->set({.isReachable = false, .viaWiFi = true});
+    EXPECT_TRUE(watcher.isReachableViaWiFi) << "the whole network's changes are heard too";
 }
 
 }  // namespace

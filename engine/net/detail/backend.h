@@ -63,7 +63,8 @@ public:
 
 class ReachabilityBackend {
 public:
-    using Sink = std::function<void(const Reachability& status)>;
+    // host: the host the change is for; "" for the network as a whole.
+    using Sink = std::function<void(const Reachability& status, const std::string& host)>;
     virtual ~ReachabilityBackend() = default;
     virtual Reachability current() = 0;
     virtual bool reportsChanges() = 0;

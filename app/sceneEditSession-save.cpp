@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/cameraModule.h"
 #include "app/drawHelpers.h"
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
@@ -172,6 +173,7 @@ void EditScreen::saveSession() {
 
     shell().sessionToUpload = currentSession;
     shell().uploadingOverlay = nullptr;
+    if (cameraDriver) cameraDriver->stopRecording();
     ttime::after(kFinishSaveDelayMs, [this] { finishSave(); }, alive_);
 }
 
@@ -442,8 +444,8 @@ bool EditScreen::confirmCancel() {
 }
 
 void EditScreen::cancelSession() {
-    // The record is dropped with the screen; a camera driver would be stopped
-    // here, and this system has none.
+    // The record is dropped with the screen.
+    if (cameraDriver) cameraDriver->stopRecording();
     recordingActive = false;
     shell().clearCurrentEditSession();
     qd::app().goHome();

@@ -2,7 +2,11 @@
 // entries, usage event, the setup screen's options, the file under the
 // record's name, the in-progress file gone) and the hand-over to the upload
 // against the stand-in gateway ending in the summary; the alerts of the save
-// and the cancel; the in-progress file written only while recording.
+// and the cancel; the in-progress file written only while recording; a camera
+// driver handed in is stopped by the save, the cancel and the way back to setup.
+#include <functional>
+
+#include "app/cameraModule.h"
 #include "editSession_session_support.h"
 #include "gateway_test_support.h"
 
@@ -245,6 +249,47 @@ TEST_F(SessionSave, CancelDropsTheSessionAndGoesHome) {
     auto files = engine::storage::listDirectory("", engine::storage::Folder::ApplicationSupport);
     ASSERT_TRUE(files);
     for (const auto& f : *files) EXPECT_EQ(f.find(".kstv"), std::string::npos) << f;
+}
+
+// The camera lookup gives no driver in this system; one handed in is told to
+// stop once by each way out of the session.
+struct CountingCamera : brevola::CameraDriver {
+    int starts = 0, stops = 0;
+    void cameraConnect(ConnectCallback) override {}
+    void startRecording() override { ++starts; }
+    void stopRecording() override { ++stops; }
+};
+
+TEST_F(SessionSave, EveryWayOutStopsAPresentCamera) {
+    struct Case {
+        const char* name;
+        std::function<void(EditScreen&)> leave;
+    };
+    const Case cases[] = {
+        {"save", [](EditScreen& s) { s.saveSession(); }},
+        {"cancel", [this](EditScreen& s) {
+             s.confirmCancel();
+             ASSERT_TRUE(app.tapAlertButton("Cancel Session"));
+         }},
+        {"back to the setup screen", [](EditScreen& s) { s.backToSetup(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.prepare();
+        storeCode(code);
+        EditScreen& s = app.enter();
+        auto camera = std::make_shared<CountingCamera>();
+        s.cameraDriver = camera;
+        app.begin(s);
+        host.advance(1000);
+        s.setEdit("check");
+        EXPECT_EQ(camera->stops, 0);
+        c.leave(s);
+        EXPECT_EQ(camera->stops, 1);
+        EXPECT_EQ(camera->starts, 0) << "the session never starts the camera";
+        app.leave();
+        settle();
+    }
 }
 
 TEST_F(SessionSave, InProgressFileIsWrittenOnlyWhileRecording) {

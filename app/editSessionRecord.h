@@ -18,9 +18,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "qd/util/values.h"
+
 namespace brevola {
 
-using Value = nlohmann::json;
+using qd::Value;
 
 // One tag of the record's tag list; tag entries point at it by position.
 struct SessionTag {

@@ -20,10 +20,11 @@
 #include "engine/native/web_view.h"
 #include "qd/app.h"
 #include "qd/game-ui.h"
+#include "qd/util/values.h"
 
 namespace brevola {
 
-using Value = nlohmann::json;
+using qd::Value;
 
 struct EditSession;      // app/editSessionRecord.h
 struct RemoteProfile;    // app/remoteProfiles.h

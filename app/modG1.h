@@ -25,8 +25,6 @@
 
 namespace brevola::modG1 {
 
-using Value = nlohmann::json;
-
 inline constexpr int kPlayers = 6;
 inline constexpr int kHoles = 18;
 

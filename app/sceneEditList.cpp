@@ -23,12 +23,12 @@
 #include "qd/app-audio.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
+#include "qd/util/values.h"
 
 namespace brevola {
 
 namespace display = engine::display;
 namespace storage = engine::storage;
-using Json = nlohmann::json;
 
 namespace {
 
@@ -76,7 +76,7 @@ std::optional<NameParts> parseFileName(std::string_view fileName) {
 // the whole document: the record's name, time, idx and sync, and the last
 // entry's `t`. Anything but one JSON object leaves `object` false. A key that
 // appears twice counts as its last value, as when the file is decoded whole.
-class RowFieldReader : public nlohmann::json_sax<Json> {
+class RowFieldReader : public nlohmann::json_sax<Value> {
 public:
     bool object = false;
     std::optional<std::string> name;
@@ -168,7 +168,7 @@ SessionListRow readRow(const std::string& folder, const std::string& fileName) {
     if (auto text = storage::readFile(row.path, kMaxSessionFileBytes)) {
         if (text->empty()) {
             fields.object = true;  // an empty file reads as an empty record
-        } else if (!Json::sax_parse(*text, &fields)) {
+        } else if (!Value::sax_parse(*text, &fields)) {
             fields.object = false;
         }
     }
@@ -315,7 +315,7 @@ void HistoryScreen::upload(const std::shared_ptr<SessionListRow>& row) {
     Shell& s = shell();
     // The row's record is what its file holds.
     auto text = storage::readFile(row->path, kMaxSessionFileBytes);
-    auto decoded = text ? (text->empty() ? std::optional<Json>(Json::object()) : engine::codec::parseJson(*text))
+    auto decoded = text ? (text->empty() ? std::optional<Value>(Value::object()) : engine::codec::parseJson(*text))
                         : std::nullopt;
     auto record = decoded ? sessionFromJson(*decoded) : std::nullopt;
     if (!record) return;

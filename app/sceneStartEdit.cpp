@@ -24,7 +24,6 @@ namespace brevola {
 namespace display = engine::display;
 namespace etime = engine::time;
 using engine::time::Property;
-using Json = nlohmann::json;
 
 namespace {
 
@@ -65,11 +64,11 @@ std::string lowerCase(std::string text) {
 
 // A property that is a non-empty text, else "".
 std::string textProperty(const std::string& key) {
-    const Json v = qd::app().getProp(key);
+    const Value v = qd::app().getProp(key);
     return v.is_string() ? v.get<std::string>() : std::string();
 }
 
-bool isOn(const std::string& key) { return qd::app().getProp(key) == Json(true); }
+bool isOn(const std::string& key) { return qd::app().getProp(key) == Value(true); }
 
 // One of the start step's refusals: the platform's alert with one "OK".
 void refuse(const std::string& message) { engine::native::showAlert(shell().name, message, {"OK"}); }
@@ -282,7 +281,7 @@ void StartEditScreen::create(const engine::scene::SceneEvent&) {
     sceneBack->setFillColor(kWhite);
     sceneBack->alpha = 0.12;
     addLabel(*sceneBox, "SCENE #", 0, -12, s.font1, 8, 0.6);
-    const Json sceneNum = a.getProp("sceneNum");
+    const Value sceneNum = a.getProp("sceneNum");
     sceneNumLabel = addLabel(*sceneBox, sceneNum.is_null() ? "1" : qd::values::toText(sceneNum), 0, 5, s.btnfont1, 17);
     sceneNumLabel->name = "sceneNumber";
     sceneBox->addTapListener(guarded(&StartEditScreen::openSceneSelect));

@@ -20,6 +20,7 @@
 #include "engine/display/display.h"
 #include "engine/native/alert.h"
 #include "engine/scene/scenes.h"
+#include "qd/util/values.h"
 
 namespace engine::net {
 struct HttpReply;
@@ -30,8 +31,6 @@ namespace qd {
 class App;
 struct LoginRecord;
 struct PanelBody;
-using Value = nlohmann::json;
-
 class AppAccount {
 public:
     static constexpr const char* kOverlay = "qd.ui.overlay-accountlogin";

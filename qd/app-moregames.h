@@ -18,12 +18,11 @@
 #include "engine/display/display.h"
 #include "engine/input/events.h"
 #include "engine/native/scroll_view.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
 class App;
-using Value = nlohmann::json;
-
 // One app of the list handed to insertSlide.
 struct MoreGamesEntry {
     Value id;                     // the running app's own id (settings.quendleId) is skipped

@@ -18,12 +18,11 @@
 #include "engine/display/display.h"
 #include "engine/input/events.h"
 #include "engine/time/timers.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
 class App;
-using Value = nlohmann::json;
-
 class AppPromo {
 public:
     explicit AppPromo(App& app);

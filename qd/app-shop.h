@@ -24,13 +24,12 @@
 #include "engine/display/display.h"
 #include "engine/input/events.h"
 #include "engine/native/alert.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
 class App;
 class CallbackRegistry;
-using Value = nlohmann::json;
-
 // The online services of the shop. Every call of this base does nothing; the
 // shop's own (in qd/app-shop.cpp) reaches the ledger, the account service and
 // the HTTP account module.

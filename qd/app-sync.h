@@ -30,12 +30,11 @@
 
 #include "engine/net/http.h"
 #include "qd/coroutines.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
 class App;
-using Value = nlohmann::json;
-
 // One entry of the manifest's `files`.
 struct SyncFileEntry {
     std::string d;                  // folder, a relative path ("" when absent)

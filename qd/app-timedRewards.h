@@ -17,11 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "qd/util/values.h"
+
 namespace qd {
 
 class App;
-using Value = nlohmann::json;
-
 class AppTimedRewards {
 public:
     static constexpr const char* kPropPrefix = "timedReward";

@@ -18,12 +18,11 @@
 #include "engine/net/reachability.h"
 #include "engine/storage/files.h"
 #include "qd/game-ui.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
 class App;
-using Value = nlohmann::json;
-
 namespace string {
 // Text split at every separator, empty pieces kept ("a/b/" -> "a", "b", "");
 // the pieces are appended to `list`.

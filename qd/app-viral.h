@@ -15,12 +15,11 @@
 #include "engine/display/display.h"
 #include "engine/input/events.h"
 #include "engine/storage/files.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
 class App;
-using Value = nlohmann::json;
-
 // What openSharing was given; anything left unset is filled from the settings.
 struct ShareOptions {
     std::optional<std::string> text;                     // default settings.social.shareText, else settings.text.share

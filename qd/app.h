@@ -32,10 +32,9 @@
 #include "engine/scene/scenes.h"
 #include "engine/storage/files.h"
 #include "qd/debuglog.h"
+#include "qd/util/values.h"
 
 namespace qd {
-
-using Value = nlohmann::json;
 
 // Framework modules, each declared in its own header.
 class DebugLog;

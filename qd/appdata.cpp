@@ -7,10 +7,10 @@
 #include "engine/storage/files.h"
 #include "engine/time/clock.h"
 #include "qd/app.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
-using Json = nlohmann::json;
 
 AppData::AppData(App& app) : app_(app) {
     std::string folder = app.userDataDirectory.empty()
@@ -46,11 +46,11 @@ bool AppData::init(const std::string& folderPath) {
     return get_.valid() && set_.valid() && remove_.valid();
 }
 
-Json AppData::get(const StoreText& key) {
+Value AppData::get(const StoreText& key) {
     if (!get_.valid()) return nullptr;
     get_.reset();
     get_.bind(1, key.text);
-    Json out;
+    Value out;
     if (get_.step()) {
         std::string value = get_.getText(0);
         std::string type = get_.getText(1);
@@ -73,7 +73,7 @@ Json AppData::get(const StoreText& key) {
     return out;
 }
 
-bool AppData::set(const StoreText& key, const Json& value) {
+bool AppData::set(const StoreText& key, const Value& value) {
     if (!set_.valid()) return false;
     if (value.is_null()) {
         remove_.reset();

@@ -30,9 +30,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace qd::config {
+#include "qd/util/values.h"
 
-using Value = nlohmann::json;
+namespace qd::config {
 
 // Environment variable -> dotted path in the settings. Add a line for a new server.
 struct EnvironmentKey {

@@ -11,12 +11,12 @@
 #include "engine/net/sockets.h"
 #include "engine/storage/files.h"
 #include "qd/app.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
 namespace {
 
-using Json = nlohmann::json;
 
 DebugModule* gPrint = nullptr;           // the running object's "def" logger
 DebugLog* gPrintOwner = nullptr;         // the module that owns it
@@ -34,7 +34,7 @@ bool isSecretKey(std::string_view key) {
     return k == "appuserid" || k.find("secret") != std::string::npos || k.find("password") != std::string::npos;
 }
 
-bool holdsSecret(const Json& v) {
+bool holdsSecret(const Value& v) {
     if (v.is_object()) {
         for (auto it = v.begin(); it != v.end(); ++it) {
             if (isSecretKey(it.key()) || holdsSecret(it.value())) return true;
@@ -47,16 +47,16 @@ bool holdsSecret(const Json& v) {
     return false;
 }
 
-Json redacted(const Json& v) {
+Value redacted(const Value& v) {
     if (v.is_object()) {
-        Json out = Json::object();
+        Value out = Value::object();
         for (auto it = v.begin(); it != v.end(); ++it) {
-            out[it.key()] = isSecretKey(it.key()) && !it.value().is_null() ? Json("***") : redacted(it.value());
+            out[it.key()] = isSecretKey(it.key()) && !it.value().is_null() ? Value("***") : redacted(it.value());
         }
         return out;
     }
     if (v.is_array()) {
-        Json out = Json::array();
+        Value out = Value::array();
         for (const auto& e : v) out.push_back(redacted(e));
         return out;
     }
@@ -64,17 +64,17 @@ Json redacted(const Json& v) {
 }
 
 // A record as JSON with its secret members masked.
-std::string dumpRecord(const Json& v) { return engine::codec::dumpJson(holdsSecret(v) ? redacted(v) : v); }
+std::string dumpRecord(const Value& v) { return engine::codec::dumpJson(holdsSecret(v) ? redacted(v) : v); }
 
 // The plain text of a value (no leading blank): text as it is, records as JSON.
-std::string plainText(const Json& v) {
+std::string plainText(const Value& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "nil";
-        case Json::value_t::boolean: return v.get<bool>() ? "true" : "false";
-        case Json::value_t::string: return v.get<std::string>();
-        case Json::value_t::number_integer: return std::to_string(v.get<std::int64_t>());
-        case Json::value_t::number_unsigned: return std::to_string(v.get<std::uint64_t>());
-        case Json::value_t::number_float: return engine::codec::formatNumber(v.get<double>());
+        case Value::value_t::null: return "nil";
+        case Value::value_t::boolean: return v.get<bool>() ? "true" : "false";
+        case Value::value_t::string: return v.get<std::string>();
+        case Value::value_t::number_integer: return std::to_string(v.get<std::int64_t>());
+        case Value::value_t::number_unsigned: return std::to_string(v.get<std::uint64_t>());
+        case Value::value_t::number_float: return engine::codec::formatNumber(v.get<double>());
         default: return dumpRecord(v);
     }
 }
@@ -99,7 +99,7 @@ void appendText(std::string& out, std::string_view text, const DebugLog* log) {
     }
     // "v:name" shows the run-time variable of that name.
     std::string name(text.substr(2));
-    Json value;
+    Value value;
     if (log && log->app()) value = log->app()->getVariable(name);
     if (value.is_null() || (value.is_boolean() && !value.get<bool>())) {
         out += "No variable named '" + name + "' found.";
@@ -112,7 +112,7 @@ void appendText(std::string& out, std::string_view text, const DebugLog* log) {
     out += ';';
 }
 
-void appendJson(std::string& out, const Json& value, const DebugLog* log) {
+void appendJson(std::string& out, const Value& value, const DebugLog* log) {
     if (value.is_string()) {
         appendText(out, value.get_ref<const std::string&>(), log);
         return;
@@ -200,8 +200,8 @@ DebugLog::~DebugLog() {
     }
 }
 
-Json DebugLog::builtInFlags() {
-    return Json{{"def", true},     {"dlev", true},        {"comms", false},    {"chat", false},
+Value DebugLog::builtInFlags() {
+    return Value{{"def", true},     {"dlev", true},        {"comms", false},    {"chat", false},
                 {"levels", false}, {"gameControl", false}, {"dumptonet", false}};
 }
 
@@ -222,9 +222,9 @@ DebugModule& DebugLog::getDebugModule(const std::string& category) {
     return *loggers_.emplace(category, std::move(logger)).first->second;
 }
 
-void DebugLog::init(App& app, const Json& flags) {
+void DebugLog::init(App& app, const Value& flags) {
     app_ = &app;
-    flags_ = flags.is_object() ? flags : Json::object();
+    flags_ = flags.is_object() ? flags : Value::object();
     DebugModule& def = getDebugModule("def");
     gPrint = &def;
     gPrintOwner = this;
@@ -270,7 +270,7 @@ void DebugLog::mirror(const std::string& line) {
 
 std::string DebugLog::maskSecrets(std::string line) const {
     if (!app_) return line;
-    const Json* api = engine::codec::findMember(app_->settings, "api");
+    const Value* api = engine::codec::findMember(app_->settings, "api");
     if (!api || !api->is_object()) return line;
     for (auto it = api->begin(); it != api->end(); ++it) {
         if (!isSecretKey(it.key()) || !it.value().is_string()) continue;
@@ -283,17 +283,17 @@ std::string DebugLog::maskSecrets(std::string line) const {
     return line;
 }
 
-void DebugLog::debugprint(const Json& value) {
+void DebugLog::debugprint(const Value& value) {
     if (!engine::device::isSimulator()) return;
     std::string text;
     switch (value.type()) {
-        case Json::value_t::string:
-        case Json::value_t::boolean:
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-        case Json::value_t::number_float:
-        case Json::value_t::object:
-        case Json::value_t::array: text = maskSecrets(plainText(value)); break;
+        case Value::value_t::string:
+        case Value::value_t::boolean:
+        case Value::value_t::number_integer:
+        case Value::value_t::number_unsigned:
+        case Value::value_t::number_float:
+        case Value::value_t::object:
+        case Value::value_t::array: text = maskSecrets(plainText(value)); break;
         default: return;  // nothing, and kinds without a text form
     }
     if (debugFile_ == 0) {

@@ -16,9 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace qd::events {
+#include "qd/util/values.h"
 
-using Value = nlohmann::json;
+namespace qd::events {
 
 inline constexpr const char* kCatalogFile = "gameTypes/catalog.json";
 

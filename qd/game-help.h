@@ -32,12 +32,11 @@
 #include "engine/native/scroll_view.h"
 #include "engine/scene/scenes.h"
 #include "engine/time/timers.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
 class App;
-using Value = nlohmann::json;
-
 struct HelpPage {
     std::string title;
     std::string desc;

@@ -8,11 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "qd/util/values.h"
+
 namespace qd {
 
 class App;
-using Value = nlohmann::json;
-
 // A level group: its id prefixes the storage namespaces, `loc` is the folder of its level files.
 struct LevelGroup {
     std::string id;

@@ -17,12 +17,11 @@
 #include "engine/display/display.h"
 #include "engine/input/events.h"
 #include "engine/scene/scenes.h"  // default screen bodies (qd/game-ui-screens.cpp)
+#include "qd/util/values.h"
 
 namespace qd {
 
 class App;
-using Value = nlohmann::json;
-
 // A font record {font, size, color, alpha, colorOver}. Sizes may be written
 // as text ("12"); colours are hex text or {r, g, b} lists (see AppUtils::getClr).
 struct FontStyle {

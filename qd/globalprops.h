@@ -18,10 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/files.h"
+#include "qd/util/values.h"
 
 namespace qd {
-
-using Value = nlohmann::json;
 
 inline constexpr const char* kPropertyFile = "globalProperties.json";
 // The largest property or table file read; a larger one counts as unreadable.

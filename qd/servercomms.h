@@ -35,6 +35,7 @@
 
 #include "engine/time/timers.h"
 #include "qd/coroutines.h"
+#include "qd/util/values.h"
 
 namespace engine::net {
 class WebSocket;
@@ -45,8 +46,6 @@ struct Reachability;
 namespace qd {
 
 class App;
-using Value = nlohmann::json;
-
 // What every callback and handler receives: {status 1, data = the body text,
 // not JSON-decoded} or, for a request that timed out, {status 0, reason 1}.
 struct CommandReply {

@@ -23,6 +23,7 @@
 
 #include "engine/native/alert.h"
 #include "qd/servercomms.h"
+#include "qd/util/values.h"
 
 namespace engine::net {
 struct HttpReply;
@@ -31,8 +32,6 @@ struct HttpReply;
 namespace qd {
 
 class App;
-using Value = nlohmann::json;
-
 // The result of init (): the login state, all flags.
 struct AccountState {
     bool loggedin = false;

@@ -12,12 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "qd/util/values.h"
+
 namespace qd {
 
 class ServerComms;
 struct CommandReply;
-using Value = nlohmann::json;
-
 class Bank {
 public:
     // Null when the request went unanswered.

@@ -16,13 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "qd/util/values.h"
+
 namespace qd {
 
 class App;
 class ServerComms;
 struct CommandReply;
-using Value = nlohmann::json;
-
 class Friends {
 public:
     static constexpr const char* kDatabase = "friends.s3db";

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "qd/coroutines.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
@@ -18,8 +19,6 @@ class App;
 class CallbackRegistry;
 class ServerComms;
 struct CommandReply;
-using Value = nlohmann::json;
-
 class UserData {
 public:
     // Registers the "userdata" push handler.

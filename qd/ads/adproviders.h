@@ -29,6 +29,7 @@
 
 #include "engine/platform/ads.h"
 #include "engine/time/timers.h"
+#include "qd/util/values.h"
 
 namespace qd {
 class App;
@@ -36,8 +37,6 @@ class DebugModule;
 }
 
 namespace qd::ads {
-
-using Value = nlohmann::json;
 
 // Answers a reward video request: whether the video ran to its end and
 // whether the reward is granted. Each request is answered once.

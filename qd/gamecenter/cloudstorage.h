@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace qd {
+#include "qd/util/values.h"
 
-using Value = nlohmann::json;
+namespace qd {
 
 class CloudStorage {
 public:

@@ -16,12 +16,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/time/timers.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
 class App;
-using Value = nlohmann::json;
-
 // Set by the app's start: every game-services operation does nothing.
 extern bool gamecenterhack;
 

@@ -10,9 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "qd/util/values.h"
+
 namespace qd::gamelogic {
 
-using Value = nlohmann::json;
 struct Spawner;
 
 // A host's non-player character; host records derive from it.

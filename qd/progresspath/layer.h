@@ -12,10 +12,9 @@
 
 #include "engine/display/display.h"
 #include "engine/storage/files.h"
+#include "qd/util/values.h"
 
 namespace qd::progresspath {
-
-using Value = nlohmann::json;
 
 struct PathState;
 

@@ -19,10 +19,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/display.h"
+#include "qd/util/values.h"
 
 namespace qd::progresspath {
-
-using Value = nlohmann::json;
 
 struct PathMap;
 struct PathState;

@@ -19,10 +19,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/display.h"
+#include "qd/util/values.h"
 
 namespace qd::uifunc {
-
-using Value = nlohmann::json;
 
 struct CardType {
     std::string c;              // the art's name ("" = no art)

@@ -17,10 +17,10 @@
 #include "engine/display/display.h"
 #include "engine/native/alert.h"
 #include "engine/scene/scenes.h"
+#include "qd/util/values.h"
 
 namespace qd {
 class App;
-using Value = nlohmann::json;
 }  // namespace qd
 
 namespace qd::shopscreens {

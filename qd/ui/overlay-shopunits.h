@@ -30,10 +30,10 @@
 #include "engine/input/events.h"
 #include "engine/scene/scenes.h"
 #include "qd/app-shop.h"
+#include "qd/util/values.h"
 
 namespace qd {
 class App;
-using Value = nlohmann::json;
 }  // namespace qd
 
 namespace qd::shopscreens {

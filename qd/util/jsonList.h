@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace qd::jsonList {
+#include "qd/util/values.h"
 
-using Value = nlohmann::json;
+namespace qd::jsonList {
 
 class JsonList {
 public:

@@ -22,14 +22,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/input/events.h"
+#include "qd/util/values.h"
 
 namespace qd {
 class App;
 }
 
 namespace qd::launchArgs {
-
-using Value = nlohmann::json;
 
 inline constexpr const char* kLaunchUrlVariable = "launchurl";
 

@@ -14,10 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/display.h"
+#include "qd/util/values.h"
 
 namespace qd::statsBasic {
-
-using Value = nlohmann::json;
 
 inline constexpr const char* kStatsFile = "statsBasic.json";
 

@@ -18,7 +18,7 @@ using qd::gamelogic::Npc;
 using qd::gamelogic::NpcModule;
 using qd::gamelogic::World;
 
-std::shared_ptr<Npc> npc(qd::gamelogic::Value owner, qd::gamelogic::Value id) {
+std::shared_ptr<Npc> npc(qd::Value owner, qd::Value id) {
     auto n = std::make_shared<Npc>();
     n->owner = std::move(owner);
     n->id = std::move(id);

@@ -18,7 +18,7 @@ using gl::Npc;
 
 struct Made {
     engine::display::Point location;
-    gl::Value initdata;
+    qd::Value initdata;
 };
 
 class Spawner : public ::testing::Test {
@@ -29,11 +29,11 @@ protected:
     void SetUp() override { engine::codec::seed(7); }
 
     // A type that every draw spawns (all draws are below 101).
-    gl::SpawnType always(gl::Value initdata = gl::Value()) {
+    gl::SpawnType always(qd::Value initdata = qd::Value()) {
         gl::SpawnType t;
         t.dist = 101;
         t.initdata = std::move(initdata);
-        t.init = [this](engine::display::Point at, const gl::Value& data) {
+        t.init = [this](engine::display::Point at, const qd::Value& data) {
             made.push_back({at, data});
             return std::make_shared<Npc>();
         };
@@ -71,7 +71,7 @@ TEST_F(Spawner, SpawnMakesTheObjectAndTiesItToTheSpawner) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].location.x, 10);  // no size: the corner itself
     EXPECT_EQ(made[0].location.y, 20);
-    EXPECT_EQ(made[0].initdata, (gl::Value{{"kind", "bat"}}));
+    EXPECT_EQ(made[0].initdata, (qd::Value{{"kind", "bat"}}));
     ASSERT_EQ(s->mySpawned.size(), 1u);
     auto object = s->mySpawned[0];
     EXPECT_EQ(object->spawner.lock(), s);

@@ -11,7 +11,7 @@
 
 namespace {
 
-using qd::jsonList::Value;
+using qd::Value;
 using qd::jsonList::JsonList;
 namespace storage = engine::storage;
 using storage::Folder;

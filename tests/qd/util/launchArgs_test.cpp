@@ -17,7 +17,7 @@
 namespace {
 
 using qd::launchArgs::LaunchArgs;
-using qd::launchArgs::Value;
+using qd::Value;
 namespace input = engine::input;
 
 class LaunchLinks : public ::testing::Test {

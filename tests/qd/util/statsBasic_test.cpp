@@ -19,7 +19,7 @@ namespace {
 using qd::statsBasic::GridLayout;
 using qd::statsBasic::StatItem;
 using qd::statsBasic::StatsBasic;
-using qd::statsBasic::Value;
+using qd::Value;
 namespace storage = engine::storage;
 namespace disp = engine::display;
 using storage::Folder;

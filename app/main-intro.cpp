@@ -20,19 +20,19 @@ namespace brevola {
 namespace {
 
 namespace display = engine::display;
-namespace etime = engine::time;
+namespace ttime = engine::time;
 using engine::time::Property;
 
 const display::Color kWhite{1, 1, 1, 1};
 
-void tween(const std::shared_ptr<display::DisplayObject>& object, std::vector<etime::PropertyTarget> values,
-           double time, double delay = 0, etime::Easing easing = etime::easing::linear) {
-    etime::TransitionSpec anim;
+void tween(const std::shared_ptr<display::DisplayObject>& object, std::vector<ttime::PropertyTarget> values,
+           double time, double delay = 0, ttime::Easing easing = ttime::easing::linear) {
+    ttime::TransitionSpec anim;
     anim.values = std::move(values);
     anim.time = time;
     anim.delay = delay;
     anim.easing = easing;
-    etime::transitionTo(object, std::move(anim));
+    ttime::transitionTo(object, std::move(anim));
 }
 
 std::shared_ptr<display::Text> text(display::Group& group, const std::string& s, double x, double y,
@@ -118,7 +118,7 @@ void HomeScreen::build() {
     mark->xScale = mark->yScale = 0.01;
     mark->alpha = 0;
     tween(mark, {{Property::XScale, 1}, {Property::YScale, 1}, {Property::Alpha, 1}}, 250, 500,
-          etime::easing::outBack);
+          ttime::easing::outBack);
 
     // 5. Second title, which the configuration can change.
     auto title2 = text(v, propertyOr("title2", ""), cx, top + 44, s.font1, 10, 0);
@@ -239,7 +239,7 @@ void HomeScreen::build() {
             }
         }
         std::weak_ptr<int> life = life_;
-        etime::after(100, [this, life] { if (life.lock()) tick(); }, life_);
+        ttime::after(100, [this, life] { if (life.lock()) tick(); }, life_);
     }
 
     // 12. The hidden web view of the time service.
@@ -258,7 +258,7 @@ void HomeScreen::tick() {
     if (!pairAlive(index_)) return;
     fadePair(index_, 1);
     std::weak_ptr<int> life = life_;
-    etime::after(index_ == 1 ? 2000 : 250, [this, life] { if (life.lock()) tick(); }, life_);
+    ttime::after(index_ == 1 ? 2000 : 250, [this, life] { if (life.lock()) tick(); }, life_);
 }
 
 }  // namespace

@@ -23,16 +23,16 @@ namespace brevola {
 namespace {
 
 namespace display = engine::display;
-namespace etime = engine::time;
-using etime::Property;
+namespace ttime = engine::time;
+using ttime::Property;
 
 constexpr double kPagerHeight = 285;
 const display::Color kWhite{1, 1, 1, 1};
 const display::Color kDotOff{0, 0, 0, 0.5};
 
-etime::TransitionSpec tween(std::vector<etime::PropertyTarget> values, double time, double delay = 0,
-                           etime::Easing easing = etime::easing::linear, int iterations = 1) {
-    etime::TransitionSpec s;
+ttime::TransitionSpec tween(std::vector<ttime::PropertyTarget> values, double time, double delay = 0,
+                           ttime::Easing easing = ttime::easing::linear, int iterations = 1) {
+    ttime::TransitionSpec s;
     s.values = std::move(values);
     s.time = time;
     s.delay = delay;
@@ -252,8 +252,8 @@ void HelpOverlay::buildPage(display::Group& page, int number, double w) {
         // The hand points at the camera's button and moves back and forth, a cycle a second.
         auto hand = addImage(page, "img/hand.png", 46, 14, 44, 44);
         hand->rotation = -30;
-        etime::transitionTo(hand, tween({{Property::X, 36}, {Property::Y, 4}}, 1000, 0,
-                                       etime::easing::continuousLoop, 0));
+        ttime::transitionTo(hand, tween({{Property::X, 36}, {Property::Y, 4}}, 1000, 0,
+                                       ttime::easing::continuousLoop, 0));
         addText(page, "Countdown: 3,2,1...", 0, 48, h1, 10, 0.6);
         addText(page, "Press RECORD", 0, 62, h1, 10, 0.6);
         addCaption(page, "Tap Start and then hit RECORD on your camera when the timer reaches ZERO.", w);
@@ -269,7 +269,7 @@ void HelpOverlay::buildPage(display::Group& page, int number, double w) {
         auto target = addImage(page, "img/target3-small.png", 75, -31, 8, 8);
         target->anchorY = 0.05;
         target->rotation = 21;
-        etime::transitionTo(target, tween({{Property::AnchorY, 0.95}}, 1800, 0, etime::easing::continuousLoop, 0));
+        ttime::transitionTo(target, tween({{Property::AnchorY, 0.95}}, 1800, 0, ttime::easing::continuousLoop, 0));
         // The legend, each line in its arrow's colour.
         struct Line {
             const char* text;
@@ -294,11 +294,11 @@ void HelpOverlay::buildPage(display::Group& page, int number, double w) {
         addText(page, "PC/MAC", -30, 44, h1, 12, 0.8);
         // The sync icon turns once every 4 s; the plug drifts off to the right every 3 s.
         auto sync = addImage(page, "img/baseline_sync_white_48dp.png", -30, -19, 26, 26);
-        etime::transitionTo(sync, tween({{Property::Rotation, 360}}, 4000, 0, etime::easing::linear, 0));
+        ttime::transitionTo(sync, tween({{Property::Rotation, 360}}, 4000, 0, ttime::easing::linear, 0));
         auto plug = addImage(page, "img/baseline_power_input_white_48dp.png", -30, -19, 26, 26, 0.9);
-        etime::transitionTo(plug, tween({{Property::X, 10}, {Property::XScale, 1.8}, {Property::YScale, 1.8},
+        ttime::transitionTo(plug, tween({{Property::X, 10}, {Property::XScale, 1.8}, {Property::YScale, 1.8},
                                         {Property::Alpha, 0}},
-                                       3000, 0, etime::easing::inOutSine, 0));
+                                       3000, 0, ttime::easing::inOutSine, 0));
         addImage(page, "img/logox2b.png", 72, -12, 44, 44);
         addCaption(page,
                    "Copy media to your computer and start " + s.name +
@@ -313,9 +313,9 @@ void HelpOverlay::buildPage(display::Group& page, int number, double w) {
         // The plug shows once, 1.6 s after the overlay is built.
         auto plug = addImage(page, "img/baseline_power_input_white_48dp.png", 0, -31, 30, 30, 0);
         plug->xScale = plug->yScale = 0;
-        etime::transitionTo(plug, tween({{Property::Alpha, 1}}, 200, 1600));
-        etime::transitionTo(plug, tween({{Property::XScale, 1.4}, {Property::YScale, 1.4}}, 150, 1600));
-        etime::transitionTo(plug, tween({{Property::XScale, 1}, {Property::YScale, 1}}, 300, 1750));
+        ttime::transitionTo(plug, tween({{Property::Alpha, 1}}, 200, 1600));
+        ttime::transitionTo(plug, tween({{Property::XScale, 1.4}, {Property::YScale, 1.4}}, 150, 1600));
+        ttime::transitionTo(plug, tween({{Property::XScale, 1}, {Property::YScale, 1}}, 300, 1750));
         addImage(page, "img/DaVinci_Resolve_Logo_SQR.png", -26, 62, 20, 20);
         addImage(page, "img/premiereLogoX-bak.png", 0, 62, 20, 20);
         addImage(page, "img/finalCutLogoX.png", 26, 62, 23, 23);

@@ -24,23 +24,23 @@ namespace brevola {
 namespace {
 
 namespace display = engine::display;
-namespace etime = engine::time;
+namespace ttime = engine::time;
 using engine::time::Property;
 
 const display::Color kWhite{1, 1, 1, 1};
 const display::Color kBlack{0, 0, 0, 1};
 
 // Animates properties of an object towards targets.
-etime::TransitionId tween(const std::shared_ptr<display::DisplayObject>& object,
-                          std::vector<etime::PropertyTarget> values, double time, double delay = 0,
-                          etime::Easing easing = etime::easing::linear, std::function<void()> onComplete = {}) {
-    etime::TransitionSpec anim;
+ttime::TransitionId tween(const std::shared_ptr<display::DisplayObject>& object,
+                          std::vector<ttime::PropertyTarget> values, double time, double delay = 0,
+                          ttime::Easing easing = ttime::easing::linear, std::function<void()> onComplete = {}) {
+    ttime::TransitionSpec anim;
     anim.values = std::move(values);
     anim.time = time;
     anim.delay = delay;
     anim.easing = easing;
     anim.onComplete = std::move(onComplete);
-    return etime::transitionTo(object, std::move(anim));
+    return ttime::transitionTo(object, std::move(anim));
 }
 
 std::shared_ptr<display::Text> addText(display::Group& group, const std::string& text, double x, double y,
@@ -58,7 +58,7 @@ std::shared_ptr<display::Image> addImage(display::Group& group, const std::strin
 
 // A small picture that grows in from nothing.
 void growIn(const std::shared_ptr<display::DisplayObject>& o, double scale, double alpha, double time, double delay,
-            etime::Easing easing) {
+            ttime::Easing easing) {
     o->xScale = o->yScale = 0.01;
     o->alpha = 0;
     tween(o, {{Property::XScale, scale}, {Property::YScale, scale}, {Property::Alpha, alpha}}, time, delay, easing);
@@ -70,12 +70,12 @@ void addBobbingPointer(display::Group& group, double x, double y) {
     auto pointer = addImage(group, "img/target3-small.png", x, y, 8, 8);
     pointer->anchorY = 0.05;
     pointer->rotation = 21;
-    etime::TransitionSpec anim;
+    ttime::TransitionSpec anim;
     anim.values = {{Property::AnchorY, 0.95}};
     anim.time = 1800;
-    anim.easing = etime::easing::continuousLoop;
+    anim.easing = ttime::easing::continuousLoop;
     anim.iterations = 0;
-    etime::transitionTo(pointer, std::move(anim));
+    ttime::transitionTo(pointer, std::move(anim));
 }
 
 std::shared_ptr<display::Image> addRecordDot(display::Group& group, double x, double y) {
@@ -128,7 +128,7 @@ std::optional<SceneHeader> Shell::setupScene(display::Group& group, bool withHea
     band->setFillColor(kBlack);
     band->alpha = 0;
     band->name = "header";
-    tween(band, {{Property::Y, m.safeTop}, {Property::Alpha, 0.01}}, 150, 50, etime::easing::outSine);
+    tween(band, {{Property::Y, m.safeTop}, {Property::Alpha, 0.01}}, 150, 50, ttime::easing::outSine);
     if (!onBack) {
         onBack = [](const engine::input::TapEvent&) {
             qd::app().audio->playSound("click");
@@ -141,7 +141,7 @@ std::optional<SceneHeader> Shell::setupScene(display::Group& group, bool withHea
 
     // 4. Back arrow.
     auto back = addImage(group, "img/circle-back.png", m.left + 20, m.safeTop + 25, 28, 28);
-    growIn(back, 1, 0.65, 200, 100, etime::easing::outSine);
+    growIn(back, 1, 0.65, 200, 100, ttime::easing::outSine);
 
     // 5. The title group.
     auto cc = group.addContainer(m.Wv, 50);
@@ -161,7 +161,7 @@ std::optional<SceneHeader> Shell::setupScene(display::Group& group, bool withHea
     t1->anchorX = 0;
     t1->x = -m.Wv / 2 - t1->width();
     t1->alpha = 0;
-    tween(t1, {{Property::X, inside}, {Property::Alpha, 1}}, 100, 300, etime::easing::outSine);
+    tween(t1, {{Property::X, inside}, {Property::Alpha, 1}}, 100, 300, ttime::easing::outSine);
     header.t1 = t1;
 
     // 7. Subtitle (an empty one too).
@@ -176,14 +176,14 @@ std::optional<SceneHeader> Shell::setupScene(display::Group& group, bool withHea
         t2->anchorX = 0;
         t2->x = -m.Wv / 2 - t2->width();
         t2->alpha = 0;
-        tween(t2, {{Property::X, inside}, {Property::Alpha, 0.5}}, 100, 450, etime::easing::outSine);
+        tween(t2, {{Property::X, inside}, {Property::Alpha, 0.5}}, 100, 450, ttime::easing::outSine);
         header.t2 = header.sname = t2;
         header.gox = inside;
     }
 
     // 8. Logo at the band's right end.
     auto logo = addImage(group, "img/logox2b.png", m.left + m.Wv - 30, m.safeTop + 25, 33, 33);
-    growIn(logo, 1, 1, 100, 400, etime::easing::linear);
+    growIn(logo, 1, 1, 100, 400, ttime::easing::linear);
     return header;
 }
 
@@ -220,9 +220,9 @@ std::shared_ptr<ButtonGroup> Shell::createButton(display::Group& group, const st
     label->xScale = label->yScale = 1.9;
     const double at = delay + 200;
     tween(rect, {{Property::Alpha, 0.15}, {Property::XScale, 1}, {Property::YScale, 1}}, 150, at,
-          etime::easing::outQuad);
+          ttime::easing::outQuad);
     tween(label, {{Property::Alpha, 0.8}, {Property::XScale, 1}, {Property::YScale, 1}}, 150, at,
-          etime::easing::outQuad);
+          ttime::easing::outQuad);
     return b;
 }
 
@@ -236,7 +236,7 @@ std::shared_ptr<ButtonGroup> Shell::createButtonBig(display::Group& group, const
     b->butt = rect;
     b->tx = addText(*b, text, 0, 0, btnfont1, 22);
     b->alpha = 0;
-    tween(b, {{Property::Alpha, 1}}, 150, delay + 200, etime::easing::outQuad);
+    tween(b, {{Property::Alpha, 1}}, 150, delay + 200, ttime::easing::outQuad);
     return b;
 }
 
@@ -259,9 +259,9 @@ std::shared_ptr<ButtonGroup> Shell::createButtonBig2(display::Group& group, cons
     label->alpha = 0.5;
     label->xScale = label->yScale = 0.4;
     const double at = delay + 200;
-    tween(b, {{Property::Alpha, 1}}, 150, at, etime::easing::outQuad);
+    tween(b, {{Property::Alpha, 1}}, 150, at, ttime::easing::outQuad);
     tween(label, {{Property::Alpha, 1}, {Property::XScale, 1}, {Property::YScale, 1}}, 150, at,
-          etime::easing::outQuad);
+          ttime::easing::outQuad);
     return b;
 }
 
@@ -282,7 +282,7 @@ FlowDiagram Shell::insertFlow(display::Group& group, double top, double delay) {
     f.step2->anchorY = 0;
     f.step2->alpha = 0.7;
     f.step2ani = addImage(group, "img/logox2b.png", 0, top + 29, 16, 16);
-    growIn(f.step2ani, 1, 1, 150, delay + 150, etime::easing::linear);
+    growIn(f.step2ani, 1, 1, 150, delay + 150, ttime::easing::linear);
 
     auto arrow1 = addImage(group, "qd/img/button-back.png", -65, top + 30, 33, 33);
     arrow1->rotation = 180;
@@ -354,13 +354,13 @@ void Shell::insertFlow2(display::Group& group, double /*top*/, double delay) {
     laptop->anchorY = 0;
     laptop->alpha = 0.8;
     auto plug = addImage(group, "img/baseline_power_input_white_48dp.png", w / 4 + 1, 8, 60, 32);
-    growIn(plug, 0.8, 0.7, 400, delay + 150, etime::easing::outBack);
+    growIn(plug, 0.8, 0.7, 400, delay + 150, ttime::easing::outBack);
     growIn(addImage(group, "img/DaVinci_Resolve_Logo_SQR.png", w / 4 + 1, -4.9, 10, 10), 1, 1, 250, delay + 290,
-           etime::easing::outBack);
+           ttime::easing::outBack);
     growIn(addImage(group, "img/premiereLogoX-bak.png", w / 4 + 13.9, -6, 10, 10), 1, 1, 250, delay + 300,
-           etime::easing::outBack);
+           ttime::easing::outBack);
     growIn(addImage(group, "img/finalCutLogoX.png", w / 4 - 13, -6, 12, 12), 1, 1, 250, delay + 280,
-           etime::easing::outBack);
+           ttime::easing::outBack);
 
     auto arrow = addImage(group, "qd/img/button-back.png", 0, 0, 50, 50);
     arrow->setFillColor(kWhite);
@@ -411,7 +411,7 @@ void Shell::doRectAni(const std::shared_ptr<LightRect>& rect) {
     tween(rect, {{Property::Alpha, 0.08}}, 1000, initialDelay);
     tween(rect, {{Property::Alpha, 0}}, 1000, duration - 1000);
     std::weak_ptr<LightRect> weak = rect;
-    tween(rect, {{Property::X, rect->x + direction * distance}}, duration, initialDelay, etime::easing::linear,
+    tween(rect, {{Property::X, rect->x + direction * distance}}, duration, initialDelay, ttime::easing::linear,
           [weak] {
               if (auto r = weak.lock()) shell().doRectAni(r);
           });

@@ -17,7 +17,7 @@
 namespace brevola {
 
 namespace display = engine::display;
-namespace etime = engine::time;
+namespace ttime = engine::time;
 using engine::time::Property;
 using startedit::addLabel;
 using startedit::buttonColor;
@@ -31,7 +31,7 @@ constexpr double kTimeCheckAfterWelcomeMs = 800;
 
 // The local date and time in the platform's default representation.
 std::string clockText() {
-    return engine::codec::formatLocalTime("%c", static_cast<std::int64_t>(etime::wallSeconds()));
+    return engine::codec::formatLocalTime("%c", static_cast<std::int64_t>(ttime::wallSeconds()));
 }
 
 // A tap listener that opens the camera time check.
@@ -75,12 +75,12 @@ void StartEditScreen::buildGetReady(double y) {
     hand->alpha = 0.4;
     hand->touchEnabled = false;
     {
-        etime::TransitionSpec bob;
+        ttime::TransitionSpec bob;
         bob.values = {{Property::X, hand->x + 4}, {Property::Y, hand->y + 4}};
         bob.time = 1000;
-        bob.easing = etime::easing::continuousLoop;
+        bob.easing = ttime::easing::continuousLoop;
         bob.iterations = 0;
-        etime::transitionTo(hand, std::move(bob));
+        ttime::transitionTo(hand, std::move(bob));
     }
 
     auto ready = addLabel(*row, "GET READY", iconX + 26, y - 7, s.btnfont1, 14, 1, 0);
@@ -108,7 +108,7 @@ void StartEditScreen::updateTimeTx() {
     if (auto d = dialogClock.lock()) d->setText(now);
     // 4.
     const std::weak_ptr<int> life = alive;
-    etime::after(kTickMs, [this, life] {
+    ttime::after(kTickMs, [this, life] {
         if (!life.expired()) updateTimeTx();
     }, alive);
 }
@@ -193,11 +193,11 @@ void StartEditScreen::showWelcome() {
     ring->touchEnabled = false;
     tween(ring, {{Property::Alpha, 0.2}}, 500, 600);
     {
-        etime::TransitionSpec turn;
+        ttime::TransitionSpec turn;
         turn.values = {{Property::Rotation, 360}};
         turn.time = 3000;
         turn.iterations = 0;
-        etime::transitionTo(ring, std::move(turn));
+        ttime::transitionTo(ring, std::move(turn));
     }
     struct Around {
         const char* image;
@@ -215,7 +215,7 @@ void StartEditScreen::showWelcome() {
         icon->alpha = 0;
         icon->touchEnabled = false;
         tween(icon, {{Property::XScale, 1}, {Property::YScale, 1}, {Property::Alpha, 0.7}}, 150, a.delay,
-              etime::easing::outBack);
+              ttime::easing::outBack);
     }
 
     // 3-4. Two boxes near the bottom; only the lower one does something (besides closing).
@@ -233,7 +233,7 @@ void StartEditScreen::showWelcome() {
     readyText->touchEnabled = false;
     // Returns false: the tap goes on to the alert, which closes.
     ready->addTapListener([this, life](const engine::input::TapEvent&) {
-        etime::after(kTimeCheckAfterWelcomeMs, [this, life] {
+        ttime::after(kTimeCheckAfterWelcomeMs, [this, life] {
             if (!life.expired()) showTimeCheck();
         }, life);
         return false;

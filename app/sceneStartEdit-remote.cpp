@@ -13,7 +13,7 @@
 
 namespace brevola {
 
-namespace etime = engine::time;
+namespace ttime = engine::time;
 using engine::time::Property;
 using startedit::addLabel;
 using startedit::tween;
@@ -80,7 +80,7 @@ void StartEditScreen::showRemoteInfo() {
 void StartEditScreen::flashBadge(const std::string& label) {
     if (!remoteImage || remoteImage->removed()) return;
     remoteLabel->setText(label);
-    etime::cancelTransitions(remoteImage.get());
+    ttime::cancelTransitions(remoteImage.get());
     remoteImage->alpha = 1;
     tween(remoteImage, {{Property::Alpha, 0.3}}, 250, 200);
 }
@@ -110,7 +110,7 @@ bool StartEditScreen::onRemoteKey(const engine::input::KeyEvent& event) {
     const std::string name = s.getKeyName(event.keyName);
     flashBadge(s.getRemoteAction(name));
     // 5-6. The press is remembered before the start, which may leave the screen.
-    const double now = etime::now();
+    const double now = ttime::now();
     const LastPress* last = lastPress();
     const bool doublePress = last && last->name == "btn3" && name == "btn3" && now - last->time < kDoublePressMs;
     gLastPress = LastPress{qd::app().alive, now, name};

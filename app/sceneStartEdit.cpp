@@ -22,7 +22,7 @@
 namespace brevola {
 
 namespace display = engine::display;
-namespace etime = engine::time;
+namespace ttime = engine::time;
 using engine::time::Property;
 
 namespace {
@@ -110,14 +110,14 @@ std::shared_ptr<display::Text> addLabel(display::Group& group, const std::string
     return t;
 }
 
-void tween(const std::shared_ptr<display::DisplayObject>& object, std::vector<etime::PropertyTarget> values,
-           double time, double delay, etime::Easing easing) {
-    etime::TransitionSpec t;
+void tween(const std::shared_ptr<display::DisplayObject>& object, std::vector<ttime::PropertyTarget> values,
+           double time, double delay, ttime::Easing easing) {
+    ttime::TransitionSpec t;
     t.values = std::move(values);
     t.time = time;
     t.delay = delay;
     t.easing = easing;
-    etime::transitionTo(object, std::move(t));
+    ttime::transitionTo(object, std::move(t));
 }
 
 display::Color buttonColor() { return qd::AppUtils::hexToRGB(shell().btnclr); }
@@ -204,7 +204,7 @@ void StartEditScreen::create(const engine::scene::SceneEvent&) {
     help->alpha = 0;
     help->xScale = help->yScale = 0.3;
     tween(help, {{Property::Alpha, 1}, {Property::XScale, 1}, {Property::YScale, 1}}, 150, 600,
-          etime::easing::outBack);
+          ttime::easing::outBack);
     help->addTapListener([](const engine::input::TapEvent&) { return shell().goHelpUserGuide(); });
 
     // 4. The name field.
@@ -228,12 +228,12 @@ void StartEditScreen::create(const engine::scene::SceneEvent&) {
     emblem->name = "startEmblem";
     tween(emblem, {{Property::Alpha, 0.25}}, 300, 900);
     {
-        etime::TransitionSpec turn;
+        ttime::TransitionSpec turn;
         turn.values = {{Property::Rotation, 360}};
         turn.time = 3000;
         turn.delay = 900;
         turn.iterations = 0;
-        etime::transitionTo(emblem, std::move(turn));
+        ttime::transitionTo(emblem, std::move(turn));
     }
     auto emblemMark = startButton->addImage("img/logox2b.png", 22, 22);
     emblemMark->x = emblem->x;
@@ -498,7 +498,7 @@ void StartEditScreen::showGolfOffer() {
 void StartEditScreen::goPluginG1() {
     qd::app().setProp("plugin", "G1");
     const std::weak_ptr<int> life = alive;
-    etime::after(600, [this, life] {
+    ttime::after(600, [this, life] {
         if (!life.expired()) goPluginG1Next();
     }, alive);
 }

@@ -8,14 +8,14 @@
 namespace qd {
 namespace {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 
 class AppGohome : public engine::scene::Scene {
 public:
     void create(const engine::scene::SceneEvent&) override {
-        auto dots = view().addText({.text = "...", .x = disp::contentArea().centerX(),
-                                    .y = disp::contentArea().centerY(), .fontSize = 30,
-                                    .align = disp::TextAlign::Center});
+        auto dots = view().addText({.text = "...", .x = display::contentArea().centerX(),
+                                    .y = display::contentArea().centerY(), .fontSize = 30,
+                                    .align = display::TextAlign::Center});
         dots->setFillColor(1, 1, 1);
     }
     void show(const engine::scene::SceneEvent& e) override {

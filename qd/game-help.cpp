@@ -12,7 +12,7 @@
 
 namespace qd {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using engine::input::TapEvent;
 using engine::input::TouchEvent;
 using engine::native::ScrollView;
@@ -64,7 +64,7 @@ HelpStyle HelpStyle::fromJson(const Value& v) {
 
 // ---- the driver's defaults ------------------------------------------------------
 
-void HelpPageDriver::init(disp::Group&, disp::RoundedRect&) {}
+void HelpPageDriver::init(display::Group&, display::RoundedRect&) {}
 void HelpPageDriver::create(ScrollView&, HelpPageGeometry&, int) {}
 void HelpPageDriver::reset(ScrollView&, HelpPageGeometry&, int) {}
 void HelpPageDriver::show(ScrollView&, HelpPageGeometry&, int) {}
@@ -79,8 +79,8 @@ bool HelpPageDriver::close(const TapEvent*) {
 std::shared_ptr<GameHelp> GameHelp::load(App& app) {
     auto help = std::make_shared<GameHelp>(app);
     // The hooks hold the module: it lives as long as the hook table keeps them.
-    app.custui.helpCreate = [help](disp::Group& view, const SceneEvent& e) { help->helpCreate(view, e); };
-    app.custui.helpShow = [help](disp::Group& view, const SceneEvent& e) { help->helpShow(view, e); };
+    app.custui.helpCreate = [help](display::Group& view, const SceneEvent& e) { help->helpCreate(view, e); };
+    app.custui.helpShow = [help](display::Group& view, const SceneEvent& e) { help->helpShow(view, e); };
     return help;
 }
 
@@ -109,7 +109,7 @@ HelpPageDriver& GameHelp::driver() {
     return uiobj ? *uiobj : fallback;
 }
 
-disp::TapListener GameHelp::tapHandler(bool (GameHelp::*fn)(const TapEvent*)) {
+display::TapListener GameHelp::tapHandler(bool (GameHelp::*fn)(const TapEvent*)) {
     std::weak_ptr<GameHelp> weak = weak_from_this();
     GameHelp* unshared = weak.expired() ? this : nullptr;  // a module its owner keeps by value
     return [weak, unshared, fn](const TapEvent& e) {
@@ -126,9 +126,9 @@ bool GameHelp::callClose(const TapEvent* event) {
 
 // ---- building ----------------------------------------------------------------------
 
-void GameHelp::helpShow(disp::Group&, const SceneEvent&) {}
+void GameHelp::helpShow(display::Group&, const SceneEvent&) {}
 
-void GameHelp::helpCreate(disp::Group& view, const SceneEvent&) {
+void GameHelp::helpCreate(display::Group& view, const SceneEvent&) {
     geometry_.clear();
     dots.clear();
     scroller.reset();
@@ -137,7 +137,7 @@ void GameHelp::helpCreate(disp::Group& view, const SceneEvent&) {
     scrollTimer_ = showTimer_ = 0;
     buildToken_ = std::make_shared<const int>(0);
 
-    const disp::ContentArea& area = disp::contentArea();
+    const display::ContentArea& area = display::contentArea();
     const double cx = area.screenOriginX + area.visibleWidth / 2;
     const double cy = area.screenOriginY + area.visibleHeight / 2;
 
@@ -178,31 +178,31 @@ void GameHelp::helpCreate(disp::Group& view, const SceneEvent&) {
     scroller = sc;
 
     const double width = sc->width(), height = sc->height();
-    const disp::Color titleColour = AppUtils::getClr(style.title.color);
-    const disp::Color descColour = AppUtils::getClr(style.desc.color);
+    const display::Color titleColour = AppUtils::getClr(style.title.color);
+    const display::Color descColour = AppUtils::getClr(style.desc.color);
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const int index = static_cast<int>(i) + 1;
         HelpPageGeometry* g = getpg(index, sc.get());
         if (!g) break;
         auto& content = *sc->content();
 
-        disp::TextOptions to;
+        display::TextOptions to;
         to.text = pages[i].title;
         to.font = style.title.font;
         to.fontSize = style.title.size;
-        to.align = disp::TextAlign::Center;
+        to.align = display::TextAlign::Center;
         auto title = content.addText(to);
         title->anchorY = 0;
         title->x = g->center;
         title->y = 12;
         title->setFillColor(titleColour);
 
-        disp::TextOptions d;
+        display::TextOptions d;
         d.text = pages[i].desc;
         d.font = style.desc.font;
         d.fontSize = style.desc.size;
         d.width = width - 25;
-        d.align = disp::TextAlign::Center;
+        d.align = display::TextAlign::Center;
         auto desc = content.addText(d);
         desc->anchorY = 1;
         desc->x = g->center;
@@ -266,7 +266,7 @@ bool GameHelp::goPage(const TapEvent* event) {
     if (a.getVariable("delay").is_null()) a.setVariable("delay", 0);
     const double delay = values::toNumberOr(a.getVariable("delay"), 0);
 
-    disp::DisplayObject* tapped = event ? event->target : nullptr;
+    display::DisplayObject* tapped = event ? event->target : nullptr;
     bool stepped = false;
     if (tapped && tapped->fields.contains("pageDiff")) {
         curPage += static_cast<int>(values::toNumberOr(tapped->fields["pageDiff"], 0));
@@ -316,7 +316,7 @@ bool GameHelp::goPage(const TapEvent* event) {
     scrollTimer_ = showTimer_ = 0;
     const double time = style.transition.time;
     const double target = -g->left;
-    disp::WeakHandle<ScrollView> weak = sc;
+    display::WeakHandle<ScrollView> weak = sc;
     auto scroll = [weak, target, time] {
         if (auto s = weak.lock()) s->scrollToPosition(target, 0, time);
     };

@@ -14,7 +14,7 @@
 
 namespace qd {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using engine::scene::Phase;
 
 // ---- chapter display modules ------------------------------------------------------------
@@ -46,10 +46,10 @@ const Value& ChapterDisplay::chapterSets(const Value& chapterList) {
     return sets.is_array() ? sets : none;
 }
 
-ImgButton ChapterDisplay::backButton(disp::Group& group) {
+ImgButton ChapterDisplay::backButton(display::Group& group) {
     if (!app_ || !app_->ui) return {};
     App* a = app_;
-    const disp::ContentArea& area = disp::contentArea();
+    const display::ContentArea& area = display::contentArea();
     ImgButtonOptions o;
     o.x = area.screenOriginX + 25;
     o.y = area.screenOriginY + 25;
@@ -69,16 +69,16 @@ ImgButton ChapterDisplay::backButton(disp::Group& group) {
 
 // ---- chapter list -------------------------------------------------------------------------
 
-void GameUI::chapterListCreate(disp::Group& view, const SceneEvent& event, const Value& options) {
+void GameUI::chapterListCreate(display::Group& view, const SceneEvent& event, const Value& options) {
     if (event.phase == Phase::Did) return;
     if (chapterDisplay) chapterDisplay->create(view, event, options);
 }
 
-void GameUI::chapterListShow(disp::Group& view, const SceneEvent& event, const Value& options) {
+void GameUI::chapterListShow(display::Group& view, const SceneEvent& event, const Value& options) {
     if (chapterDisplay) chapterDisplay->show(view, event, options);
 }
 
-void GameUI::chapterListHide(disp::Group& view, const SceneEvent& event, const Value& options) {
+void GameUI::chapterListHide(display::Group& view, const SceneEvent& event, const Value& options) {
     if (chapterDisplay) chapterDisplay->hide(view, event, options);
 }
 
@@ -93,10 +93,10 @@ constexpr double kTrailBox = 60;
 const char* const kBoldFont = "Kanit-ExtraBold.ttf";
 }  // namespace
 
-void GameUI::leveltrailCreate(disp::Group& view, const SceneEvent& event, const Value&) {
+void GameUI::leveltrailCreate(display::Group& view, const SceneEvent& event, const Value&) {
     if (event.phase == Phase::Did) return;
     App& a = *app_;
-    const disp::ContentArea& area = disp::contentArea();
+    const display::ContentArea& area = display::contentArea();
 
     TextOptions title;
     title.x = area.centerX();
@@ -153,7 +153,7 @@ void GameUI::leveltrailCreate(disp::Group& view, const SceneEvent& event, const 
 
             auto circle = box->addCircle(0, 0, kTrailRadius);
             circle->setFillColor(1, 0, 0);
-            box->addText({.text = label, .font = kBoldFont, .fontSize = 12, .align = disp::TextAlign::Center});
+            box->addText({.text = label, .font = kBoldFont, .fontSize = 12, .align = display::TextAlign::Center});
             box->fields["levelId"] = levelId;
             box->addTapListener([app](const engine::input::TapEvent& e) { return app->game->loadLevelEv(e); });
         }

@@ -22,7 +22,7 @@
 
 namespace qd {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 namespace codec = engine::codec;
 using engine::input::TapEvent;
 
@@ -35,18 +35,18 @@ using values::textOr;
 
 FontStyle styleFont(const App& app, const char* name) { return FontStyle::fromJson(member(member(app.style, "font"), name)); }
 
-std::shared_ptr<disp::Text> centredText(disp::Group& group, const std::string& label, const std::string& font,
+std::shared_ptr<display::Text> centredText(display::Group& group, const std::string& label, const std::string& font,
                                         double size, const Value& colour, double x, double y) {
     auto t = group.addText(
-        {.text = label, .x = x, .y = y, .font = font, .fontSize = size, .align = disp::TextAlign::Center});
-    t->setFillColor(colour.is_null() ? disp::Color{0, 0, 0} : AppUtils::getClr(colour));
+        {.text = label, .x = x, .y = y, .font = font, .fontSize = size, .align = display::TextAlign::Center});
+    t->setFillColor(colour.is_null() ? display::Color{0, 0, 0} : AppUtils::getClr(colour));
     return t;
 }
 
 bool debugOn(const App& app) { return isTrue(member(app.settings, "debug"), "on"); }
 
 // The picture-mode box.
-void drawPicture(App& app, disp::Container& box, double boxW, double boxH, double margin,
+void drawPicture(App& app, display::Container& box, double boxW, double boxH, double margin,
                  const std::optional<std::string>& label, bool locked, const Value& S, const Value& item) {
     const Value& si = member(S, "img");
     std::string file = codec::getString(si, "i");
@@ -91,7 +91,7 @@ void drawPicture(App& app, disp::Container& box, double boxW, double boxH, doubl
 
 }  // namespace
 
-std::shared_ptr<disp::Container> GameUI::createImgBox(disp::Group& parent, const std::optional<std::string>& label,
+std::shared_ptr<display::Container> GameUI::createImgBox(display::Group& parent, const std::optional<std::string>& label,
                                                       const std::optional<std::string>& lock, const Value& def,
                                                       const Value& holder, const Value& item) {
     App& app = *app_;
@@ -159,7 +159,7 @@ std::shared_ptr<disp::Container> GameUI::createImgBox(disp::Group& parent, const
     return box;
 }
 
-disp::Handle GameUI::createChapterBox(disp::Group& parent, const Value& chapterList, const Value& chapter) {
+display::Handle GameUI::createChapterBox(display::Group& parent, const Value& chapterList, const Value& chapter) {
     App& app = *app_;
     if (auto fn = app.custui.createChapterBox) return fn(parent, chapterList, chapter);
 
@@ -183,7 +183,7 @@ disp::Handle GameUI::createChapterBox(disp::Group& parent, const Value& chapterL
 
 // ---- level-set screen --------------------------------------------------------------------
 
-void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
+void GameUI::levelsetShow(display::Group& view, const SceneEvent& event) {
     if (event.phase == engine::scene::Phase::Did) return;
     App& app = *app_;
     App* a = &app;
@@ -191,7 +191,7 @@ void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
     auto group = view.addGroup();
     levelsetGroup = group;
 
-    const disp::ContentArea& area = disp::contentArea();
+    const display::ContentArea& area = display::contentArea();
     const double left = area.screenOriginX, top = area.screenOriginY;
     const double screenW = area.visibleWidth, screenH = area.visibleHeight;
     const Value& lsStyle = member(app.style, "levelset");
@@ -256,7 +256,7 @@ void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
     so.horizontalScrollDisabled = true;
     so.background = std::nullopt;
     auto scroll = engine::native::createScrollView(group.get(), so);
-    disp::Group& content = *scroll->content();
+    display::Group& content = *scroll->content();
     insertBackground(content, member(set, "background"));
 
     // The chapter's saved per-level records.
@@ -287,7 +287,7 @@ void GameUI::levelsetShow(disp::Group& view, const SceneEvent& event) {
             ++position;
             const int id = static_cast<int>(number(record, "id").value_or(chapterId + position));
             const Value& data = member(saved, std::to_string(id).c_str());
-            disp::Handle box = createLevelBox(content, id, highest, set, record, data);
+            display::Handle box = createLevelBox(content, id, highest, set, record, data);
             if (!box) continue;
             box->anchorY = 0;
             const double bw = box->width(), bh = box->height();

@@ -26,7 +26,7 @@
 
 namespace qd {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 namespace codec = engine::codec;
 using engine::input::TapEvent;
 using engine::scene::Phase;
@@ -46,11 +46,11 @@ double storedVolume(const App& app, const char* key) {
 FontStyle styleFont(const App& app, const char* name) { return FontStyle::fromJson(member(member(app.style, "font"), name)); }
 
 // One line (or, with a wrap width, a block) of text centred on (x, y).
-std::shared_ptr<disp::Text> centredText(disp::Group& group, const std::string& text, const std::string& font,
+std::shared_ptr<display::Text> centredText(display::Group& group, const std::string& text, const std::string& font,
                                         double size, const Value& colour, double x, double y, double wrap = 0) {
     auto t = group.addText({.text = text, .x = x, .y = y, .font = font, .fontSize = size, .width = wrap,
-                            .align = disp::TextAlign::Center});
-    t->setFillColor(colour.is_null() ? disp::Color{0, 0, 0} : AppUtils::getClr(colour));
+                            .align = display::TextAlign::Center});
+    t->setFillColor(colour.is_null() ? display::Color{0, 0, 0} : AppUtils::getClr(colour));
     return t;
 }
 
@@ -72,18 +72,18 @@ std::string makerSiteName() {
 }
 
 // A sound or music switch of the settings panel: 34 x 34, the two icons inside.
-class SoundSwitch : public disp::Container {
+class SoundSwitch : public display::Container {
 public:
     SoundSwitch() : Container(34, 34) {}
     std::string type;  // "snd" or "music"
-    std::shared_ptr<disp::Image> imgOn, imgOff;
+    std::shared_ptr<display::Image> imgOn, imgOff;
 };
 
 }  // namespace
 
 // ---- settings panel ---------------------------------------------------------------
 
-void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::settingsCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     App& app = *app_;
     const Value& st = app.settings;
@@ -98,11 +98,11 @@ void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
     po.type = "settings";
     PanelBody body = newPanel(view, "Settings", p1, po);
     if (!body.container) return;
-    disp::Container& box = *body.container;
+    display::Container& box = *body.container;
     const double top = body.top, bottom = box.height() / 2;
 
     // 2. Geometry.
-    const disp::ContentArea& area = disp::contentArea();
+    const display::ContentArea& area = display::contentArea();
     const bool landscape = app.getOrientation() == "landscape";
     const double inset = std::fabs(std::fabs(area.screenOriginY) - std::fabs(area.safeY));
     const double row = top + 20 + inset;
@@ -176,10 +176,10 @@ void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
     // 7. The button column.
     const double step = b1.height.value_or(0) + b1.spacing.value_or(2);
     double y = version->y + version->height() + 25;
-    disp::Handle last;
+    display::Handle last;
     double lastY = y;
     bool drawn = false;
-    auto addButton = [&](const std::string& text, double at, disp::TapListener tap) {
+    auto addButton = [&](const std::string& text, double at, display::TapListener tap) {
         ButtonOptions o;
         o.w = width;
         o.x = colX;
@@ -243,7 +243,7 @@ void GameUI::settingsCreate(disp::Group& view, const SceneEvent& event) {
     // 9. The app's own controls.
     if (auto extra = app.custui.settingsExtraButtons) {
         SettingsPlacement place{last, width, colX, lastY, step};
-        if (disp::Handle b = extra(box, place)) {
+        if (display::Handle b = extra(box, place)) {
             last = b;
             lastY = b->y;
         }
@@ -276,9 +276,9 @@ bool GameUI::settingsTogSound(const TapEvent& event) {
 
 void GameUI::showRequiredUpdate() {
     App& app = *app_;
-    const disp::ContentArea& area = disp::contentArea();
+    const display::ContentArea& area = display::contentArea();
     const double cx = area.centerX(), cy = area.centerY();
-    auto layer = disp::stage().top().addGroup();
+    auto layer = display::stage().top().addGroup();
     layer->name = "requiredUpdate";
     auto bk = layer->addRect(cx, cy, area.visibleWidth, area.visibleHeight);
     bk->setFillColor(0, 0, 0);
@@ -292,10 +292,10 @@ void GameUI::showRequiredUpdate() {
     icon->y = cy - 60;
 }
 
-void GameUI::levelSyncCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::levelSyncCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     App& app = *app_;
-    const disp::ContentArea& area = disp::contentArea();
+    const display::ContentArea& area = display::contentArea();
     const double cx = area.centerX(), cy = area.centerY();
     auto bk = view.addRect(cx, cy, area.visibleWidth, area.visibleHeight);
     bk->setFillColor(0, 0, 0);
@@ -317,7 +317,7 @@ void GameUI::levelSyncCreate(disp::Group& view, const SceneEvent& event) {
 
 // ---- the maker's About panel, web view, more games -------------------------------------
 
-void GameUI::quendleCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::quendleCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     App& app = *app_;
     App* a = &app;
@@ -325,7 +325,7 @@ void GameUI::quendleCreate(disp::Group& view, const SceneEvent& event) {
     po.type = "quendle";
     PanelBody body = newPanel(view, "About Quendle ", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     if (!body.container) return;
-    disp::Container& box = *body.container;
+    display::Container& box = *body.container;
     const ButtonStyle b1 = ButtonStyle::fromJson(member(member(app.style, "button"), "b1"));
     const double width = box.width() - 20;
     const double step = b1.height.value_or(0) + b1.spacing.value_or(2);
@@ -334,9 +334,9 @@ void GameUI::quendleCreate(disp::Group& view, const SceneEvent& event) {
     const std::string site = makerSiteName(), home = config::serverSetting("web.site");
 
     // The logo, its upper edge at the body's top.
-    std::shared_ptr<disp::Image> logo;
+    std::shared_ptr<display::Image> logo;
     double logoH = 0;
-    if (!disp::resolveImagePath("img/qdlogo.png").empty()) {
+    if (!display::resolveImagePath("img/qdlogo.png").empty()) {
         logo = box.addImage("img/qdlogo.png", 70, 70);
         logoH = 70;
     } else {
@@ -360,7 +360,7 @@ void GameUI::quendleCreate(disp::Group& view, const SceneEvent& event) {
     };
     struct Row {
         std::string text;
-        disp::TapListener tap;
+        display::TapListener tap;
         Value fields;
     };
     const Row rows[] = {
@@ -376,7 +376,7 @@ void GameUI::quendleCreate(disp::Group& view, const SceneEvent& event) {
         {"Like Quendle on FaceBook", {}, {{"gotoLink", "fb"}}},
     };
     double y = body.top + logoH + 35;
-    disp::Handle last;
+    display::Handle last;
     for (const Row& r : rows) {
         ButtonOptions o;
         o.w = width;
@@ -405,7 +405,7 @@ void GameUI::quendleCreate(disp::Group& view, const SceneEvent& event) {
     fb->addTapListener([a](const TapEvent& e) { return a->onTap(e); });
 }
 
-void GameUI::webViewCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::webViewCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     App& app = *app_;
     PanelOptions po;
@@ -414,13 +414,13 @@ void GameUI::webViewCreate(disp::Group& view, const SceneEvent& event) {
     PanelBody body = newPanel(view, codec::getString(event.params, "title"),
                               PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     if (!body.container) return;
-    disp::Container& box = *body.container;
+    display::Container& box = *body.container;
     const double h = box.height() / 2 - body.top - 10;
     auto web = engine::native::createWebView(&box, 0, body.top + h / 2, box.width(), h);
     web->request(app.getTrackingUrl(codec::getString(event.params, "url")));
 }
 
-void GameUI::moreGamesCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::moreGamesCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     App& app = *app_;
     app.logEvent("quendle", "moregames", "visit");
@@ -429,7 +429,7 @@ void GameUI::moreGamesCreate(disp::Group& view, const SceneEvent& event) {
     po.type = "moregames";
     PanelBody body = newPanel(view, "More Quendle Games", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     if (!body.container) return;
-    disp::Container& box = *body.container;
+    display::Container& box = *body.container;
     auto white = box.addRect(0, 0, box.width(), box.height());
     white->setFillColor(1, 1, 1);
     const double h = box.height() / 2 - body.top - 10;
@@ -456,7 +456,7 @@ void GameUI::moreGamesCreate(disp::Group& view, const SceneEvent& event) {
 
 // ---- credits, help, store, share, game over -----------------------------------------------
 
-void GameUI::creditsCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::creditsCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     App& app = *app_;
     PanelOptions po;
@@ -467,14 +467,14 @@ void GameUI::creditsCreate(disp::Group& view, const SceneEvent& event) {
     centredText(*body.container, values::textOr(member(app.settings, "text"), "credits"), tx.font, tx.size, kWhite, 0, 0, 128);
 }
 
-void GameUI::helpCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::helpCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     PanelOptions po;
     po.type = "help";
     newPanel(view, "Help", PanelStyle::fromJson(member(member(app_->style, "panel"), "p1")), po);
 }
 
-void GameUI::storeCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::storeCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     PanelOptions po;
     po.type = "store";
@@ -482,7 +482,7 @@ void GameUI::storeCreate(disp::Group& view, const SceneEvent& event) {
              PanelStyle::fromJson(member(member(app_->style, "panel"), "p1")), po);
 }
 
-void GameUI::shareCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::shareCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     App& app = *app_;
     const PanelStyle p1 = PanelStyle::fromJson(member(member(app.style, "panel"), "p1"));
@@ -513,7 +513,7 @@ void GameUI::shareCreate(disp::Group& view, const SceneEvent& event) {
     app.logEvent("social", "share", "select");
 }
 
-void GameUI::gameOverCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::gameOverCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     App& app = *app_;
     PanelOptions po;
@@ -530,17 +530,17 @@ void GameUI::gameOverCreate(disp::Group& view, const SceneEvent& event) {
 namespace {
 
 // A level button on the screen's horizontal centre line, dx from its centre.
-disp::Handle levelButton(GameUI& ui, App& app, disp::Group& view, const char* image, double dx,
-                         disp::TapListener tap) {
+display::Handle levelButton(GameUI& ui, App& app, display::Group& view, const char* image, double dx,
+                         display::TapListener tap) {
     ImgButtonOptions o;
-    o.x = disp::contentArea().centerX() + dx;
-    o.y = disp::contentArea().centerY();
+    o.x = display::contentArea().centerX() + dx;
+    o.y = display::contentArea().centerY();
     o.onTap = std::move(tap);
     return ui.newImgButton(view, image, ImgButtonStyle::fromJson(member(member(app.style, "button"), "level")), o).object;
 }
 
 // Enters the level-set screen through the tap router (no parameters: the current chapter).
-disp::TapListener toLevelSet(App& app) {
+display::TapListener toLevelSet(App& app) {
     App* a = &app;
     return [a](const TapEvent& e) {
         if (e.target) e.target->fields["gotoScene"] = "qd.ui.scene-levelset";
@@ -550,7 +550,7 @@ disp::TapListener toLevelSet(App& app) {
 
 }  // namespace
 
-void GameUI::pauseCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::pauseCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     App& app = *app_;
     App* a = &app;
@@ -569,7 +569,7 @@ void GameUI::pauseCreate(disp::Group& view, const SceneEvent& event) {
     });
 }
 
-void GameUI::levelcompleteCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::levelcompleteCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     App& app = *app_;
     App* a = &app;
@@ -583,7 +583,7 @@ void GameUI::levelcompleteCreate(disp::Group& view, const SceneEvent& event) {
     levelButton(*this, app, view, "qd/img/ui/level-next.png", 75, [a](const TapEvent&) { return a->game->gotoNextLevel(); });
 }
 
-void GameUI::levelfailCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::levelfailCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did) return;
     App& app = *app_;
     App* a = &app;
@@ -598,23 +598,23 @@ void GameUI::levelfailCreate(disp::Group& view, const SceneEvent& event) {
 
 // ---- level scene steps and the level box ----------------------------------------------------
 
-void GameUI::levelCreate(disp::Group& view, const SceneEvent& event) {
+void GameUI::levelCreate(display::Group& view, const SceneEvent& event) {
     if (auto fn = app_->custui.levelCreate) fn(view, event);
 }
 
-void GameUI::levelShow(disp::Group& view, const SceneEvent& event, const Value& options) {
+void GameUI::levelShow(display::Group& view, const SceneEvent& event, const Value& options) {
     if (!options.is_null()) return;
     if (auto fn = app_->custui.levelShow) fn(view, event);
 }
 
-disp::Handle GameUI::createLevelBox(disp::Group& group, int levelId, int highest, const Value& levelSet,
+display::Handle GameUI::createLevelBox(display::Group& group, int levelId, int highest, const Value& levelSet,
                                     const Value& level, const Value& savedData) {
     App& app = *app_;
     const bool locked = highest < levelId;
     if (auto fn = app.custui.createLevelBox) return fn(group, levelId, locked, levelSet, level, savedData);
     std::string label = values::textOr(level, "title");
     if (label.empty()) label = std::to_string(levelId);
-    disp::Handle box = createImgBox(group, label, locked ? std::optional<std::string>("") : std::nullopt,
+    display::Handle box = createImgBox(group, label, locked ? std::optional<std::string>("") : std::nullopt,
                                     member(member(app.settings, "leveldisp"), "levelDef"), levelSet, level);
     if (locked) {
         box->alpha = 0.5;

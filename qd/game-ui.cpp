@@ -9,7 +9,7 @@
 
 namespace qd {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using engine::input::TapEvent;
 using engine::input::TouchEvent;
 
@@ -32,17 +32,17 @@ Value extras(const Value& v, std::initializer_list<const char*> known) {
     return out;
 }
 
-disp::Color colour(const Value& v) { return AppUtils::getClr(v); }
+display::Color colour(const Value& v) { return AppUtils::getClr(v); }
 
-void paint(disp::DisplayObject& o, const Value& v) { o.setFillColor(colour(v)); }
+void paint(display::DisplayObject& o, const Value& v) { o.setFillColor(colour(v)); }
 
 bool swallowTouch(const TouchEvent&) { return true; }
 
 // One line of text in a font record, centred on (x, y).
-std::shared_ptr<disp::Text> addLabel(disp::Group& group, const std::string& label, const FontStyle& font, double x,
+std::shared_ptr<display::Text> addLabel(display::Group& group, const std::string& label, const FontStyle& font, double x,
                                      double y) {
     auto t = group.addText({.text = label, .x = x, .y = y, .font = font.font, .fontSize = font.size,
-                            .align = disp::TextAlign::Center});
+                            .align = display::TextAlign::Center});
     paint(*t, font.color);
     if (font.alpha) t->alpha = *font.alpha;
     return t;
@@ -54,8 +54,8 @@ double borderExtra(const std::optional<BorderStyle>& border) {
     return border->type == "shadow" ? 2 * border->size : border->size;
 }
 
-void addBorder(disp::Group& group, const BorderStyle& border, double w, double h, double radius) {
-    std::shared_ptr<disp::RoundedRect> r;
+void addBorder(display::Group& group, const BorderStyle& border, double w, double h, double radius) {
+    std::shared_ptr<display::RoundedRect> r;
     if (border.type == "shadow") r = group.addRoundedRect(border.size, border.size, w, h, radius);
     else r = group.addRoundedRect(0, 0, w + border.size, h + border.size, radius);
     paint(*r, border.color);
@@ -260,12 +260,12 @@ void GameUI::setApp(App& app) {
     if (chapterDisplay) chapterDisplay->setApp(app);
 }
 
-disp::TapListener GameUI::routerTap() const {
+display::TapListener GameUI::routerTap() const {
     App* a = app_;
     return [a](const TapEvent& e) { return a->onTap(e); };
 }
 
-disp::TapListener GameUI::closeTap() {
+display::TapListener GameUI::closeTap() {
     return [this](const TapEvent& e) { return closePanel(&e); };
 }
 
@@ -276,7 +276,7 @@ bool GameUI::noTapCloseKeyboard() {
 
 // ---- buttons ------------------------------------------------------------------------
 
-Button GameUI::newButton(disp::Group& group, const std::string& label, const ButtonStyle& style,
+Button GameUI::newButton(display::Group& group, const std::string& label, const ButtonStyle& style,
                          const ButtonOptions& options) {
     if (app_->custui.newButton) return app_->custui.newButton(group, label, style, options);
 
@@ -284,7 +284,7 @@ Button GameUI::newButton(disp::Group& group, const std::string& label, const But
     const double w = options.w;
     const double h = options.h.value_or(style.height.value_or(0));
     const double x = options.x.value_or(0), y = options.y.value_or(0);
-    disp::TapListener tap = options.onTap ? options.onTap : routerTap();
+    display::TapListener tap = options.onTap ? options.onTap : routerTap();
 
     Button b;
     if (style.type == "btn9") {
@@ -322,7 +322,7 @@ Button GameUI::newButton(disp::Group& group, const std::string& label, const But
     if (style.tx_shadow) {
         const ShadowStyle& s = *style.tx_shadow;
         b.text_shadow = clip->addText({.text = label, .x = s.size, .y = s.size, .font = style.tx.font,
-                                       .fontSize = style.tx.size, .align = disp::TextAlign::Center});
+                                       .fontSize = style.tx.size, .align = display::TextAlign::Center});
         paint(*b.text_shadow, s.color);
         b.text_shadow->alpha = s.alpha;
     }
@@ -330,7 +330,7 @@ Button GameUI::newButton(disp::Group& group, const std::string& label, const But
     return b;
 }
 
-ImgButton GameUI::newImgButton(disp::Group& group, const std::string& icon, const ImgButtonStyle& style,
+ImgButton GameUI::newImgButton(display::Group& group, const std::string& icon, const ImgButtonStyle& style,
                                const ImgButtonOptions& options) {
     if (app_->custui.newImgButton) return app_->custui.newImgButton(group, icon, style, options);
 
@@ -362,7 +362,7 @@ ImgButton GameUI::newImgButton(disp::Group& group, const std::string& icon, cons
     return b;
 }
 
-std::shared_ptr<disp::Text> GameUI::newText(disp::Group& group, const std::string& label,
+std::shared_ptr<display::Text> GameUI::newText(display::Group& group, const std::string& label,
                                             const TextOptions& options) {
     auto t = group.addText({.text = label, .x = options.x, .y = options.y, .font = options.style.font,
                             .fontSize = options.style.size});
@@ -372,12 +372,12 @@ std::shared_ptr<disp::Text> GameUI::newText(disp::Group& group, const std::strin
 
 // ---- panels --------------------------------------------------------------------------
 
-PanelBody GameUI::newPanel(disp::Group& group, const std::string& title, const PanelStyle& style,
+PanelBody GameUI::newPanel(display::Group& group, const std::string& title, const PanelStyle& style,
                            const PanelOptions& options) {
     if (app_->audio) app_->audio->playSys("panelOpen");
     if (app_->custui.newPanel) return app_->custui.newPanel(group, title, style, options);
 
-    const disp::ContentArea& area = disp::contentArea();
+    const display::ContentArea& area = display::contentArea();
     const double cx = area.centerX(), cy = area.centerY();
     double W = options.width.value_or(area.width - 20);
     double H = options.height.value_or(area.height - 70);
@@ -454,10 +454,10 @@ bool GameUI::closePanel(const TapEvent* event, const Value& argument) {
     return true;
 }
 
-PanelBody GameUI::insertPanel(disp::Group& group, const std::string& title, const PanelOptions& options) {
+PanelBody GameUI::insertPanel(display::Group& group, const std::string& title, const PanelOptions& options) {
     if (app_->custui.insertPanel) return app_->custui.insertPanel(group, title, options);
 
-    const disp::ContentArea& area = disp::contentArea();
+    const display::ContentArea& area = display::contentArea();
     const double cx = area.centerX(), cy = area.centerY();
     const double W = options.width.value_or(area.width - 20);
     const double H = options.height.value_or(area.height - 70);
@@ -498,10 +498,10 @@ PanelBody GameUI::insertPanel(disp::Group& group, const std::string& title, cons
     return p;
 }
 
-void GameUI::insertBackground(disp::Group& group, const Value& record) {
+void GameUI::insertBackground(display::Group& group, const Value& record) {
     std::string img = textOr(record, "img");
     if (img.empty()) return;
-    const disp::ContentArea& area = disp::contentArea();
+    const display::ContentArea& area = display::contentArea();
     auto image = group.addImage(img, 350, 580);
     image->x = area.centerX();
     image->y = area.centerY();
@@ -509,7 +509,7 @@ void GameUI::insertBackground(disp::Group& group, const Value& record) {
 
 // ---- older plain buttons --------------------------------------------------------------
 
-std::shared_ptr<disp::Container> GameUI::newButtonImg(disp::Group& group, const std::string& name,
+std::shared_ptr<display::Container> GameUI::newButtonImg(display::Group& group, const std::string& name,
                                                       const BoxOptions& options) {
     auto clip = group.addContainer(options.w + 10, options.h + 10);
     clip->x = options.x;
@@ -521,7 +521,7 @@ std::shared_ptr<disp::Container> GameUI::newButtonImg(disp::Group& group, const 
     return clip;
 }
 
-Button GameUI::newButtonText(disp::Group& group, const std::string& label, const BoxOptions& options) {
+Button GameUI::newButtonText(display::Group& group, const std::string& label, const BoxOptions& options) {
     Button b;
     auto clip = group.addContainer(options.w, 34);
     clip->x = options.x;

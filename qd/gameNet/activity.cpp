@@ -7,7 +7,7 @@
 
 namespace qd {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 
 // ---- records ----------------------------------------------------------------
 
@@ -54,8 +54,8 @@ void Activity::show(const std::string& type, const ActivityInfo& info, const Act
     if (screens_.count(type)) return;  // the first overlay keeps its title and time-out
     if (auto it = options_.find(type); it != options_.end() && it->second.enabled == false) return;
 
-    const disp::ContentArea& area = disp::contentArea();
-    auto view = disp::stage().top().addContainer(area.visibleWidth + 10, area.visibleHeight + 10);
+    const display::ContentArea& area = display::contentArea();
+    auto view = display::stage().top().addContainer(area.visibleWidth + 10, area.visibleHeight + 10);
     view->x = area.centerX();
     view->y = area.centerY();
     view->name = "activity:" + type;
@@ -97,7 +97,7 @@ void Activity::show(const std::string& type, const ActivityInfo& info, const Act
     if (info.title) {
         // Below where the icon is (or would be), so the title keeps its place without one.
         auto title = view->addText({.text = *info.title, .font = look.font, .fontSize = look.fontSize,
-                                    .align = disp::TextAlign::Center});
+                                    .align = display::TextAlign::Center});
         title->setFillColor(1, 1, 1);
         title->anchorY = 0;
         title->x = 0;
@@ -153,7 +153,7 @@ bool Activity::onTapClose(const engine::input::TapEvent& event) {
     return true;
 }
 
-std::shared_ptr<disp::Container> Activity::screen(const std::string& type) const {
+std::shared_ptr<display::Container> Activity::screen(const std::string& type) const {
     auto it = screens_.find(type);
     return it == screens_.end() ? nullptr : it->second.view.lock();
 }

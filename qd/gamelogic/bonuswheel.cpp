@@ -16,7 +16,7 @@
 
 namespace qd::gamelogic {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 namespace physics = engine::physics;
 
 namespace {
@@ -44,7 +44,7 @@ std::optional<WheelParams>& pendingParams() {
 
 // A prize picture from the first folder that holds it; resource pictures stay
 // relative so that their scaled variants are found.
-std::shared_ptr<disp::Image> addPrizeImage(disp::Group& view, const std::string& path) {
+std::shared_ptr<display::Image> addPrizeImage(display::Group& view, const std::string& path) {
     App& a = app();
     std::string file = path;
     if (auto folder = a.utils->getFileDir(path); folder && *folder != engine::storage::Folder::Resource) {
@@ -79,7 +79,7 @@ void BonusWheel::create(const engine::scene::SceneEvent& event) {
     count = params.count > 0 ? params.count : static_cast<int>(params.rewards.size());
     if (count < 1) count = 1;
     wedge = 360.0 / count;
-    const disp::ContentArea& area = disp::contentArea();
+    const display::ContentArea& area = display::contentArea();
     pieradius = (area.safeWidth - 20) / 2;
     rewards = std::move(params.rewards);
     give = std::move(params.give);
@@ -113,17 +113,17 @@ void BonusWheel::create(const engine::scene::SceneEvent& event) {
     pointer->y = cy - pieradius;
 
     for (std::size_t i = 0; i < rewards.size() && static_cast<int>(i) < count; ++i) {
-        disp::Handle prize;
+        display::Handle prize;
         if (const auto* path = std::get_if<std::string>(&rewards[i])) {
             auto image = addPrizeImage(view(), *path);
             image->xScale = image->yScale = kPrizeImageScale;
             prize = image;
-        } else if (const auto& object = std::get<disp::Handle>(rewards[i])) {
+        } else if (const auto& object = std::get<display::Handle>(rewards[i])) {
             view().insert(object);
             prize = object;
         }
         if (!prize) continue;
-        const disp::Point at = prizePosition(static_cast<int>(i) + 1, 0);
+        const display::Point at = prizePosition(static_cast<int>(i) + 1, 0);
         prize->x = at.x;
         prize->y = at.y;
         prizes.push_back(prize);
@@ -163,7 +163,7 @@ void BonusWheel::showRewardThenSpin() {
     const bool available = adSystem ? adSystem->isRewardAvailable() : ads::adst.isRewardAvailable();
     if (!adSystem || !available) return;
     // The spin follows the video whatever it reports; a wheel gone by then is left alone.
-    std::weak_ptr<disp::Group> alive = viewHandle();
+    std::weak_ptr<display::Group> alive = viewHandle();
     adSystem->showReward([this, alive](bool, bool) {
         if (auto v = alive.lock(); v && !v->removed()) spinWheel();
     });
@@ -180,7 +180,7 @@ void BonusWheel::loop(const engine::time::FrameEvent&) {
     if (rotation != lastangle) {
         const double a = values::floorMod(rotation, 360.0);
         for (std::size_t i = 0; i < prizes.size(); ++i) {
-            const disp::Point at = prizePosition(static_cast<int>(i) + 1, a);
+            const display::Point at = prizePosition(static_cast<int>(i) + 1, a);
             prizes[i]->x = at.x;
             prizes[i]->y = at.y;
         }
@@ -196,9 +196,9 @@ void BonusWheel::loop(const engine::time::FrameEvent&) {
     }
 }
 
-disp::Point BonusWheel::prizePosition(int i, double angle) const {
+display::Point BonusWheel::prizePosition(int i, double angle) const {
     const double theta = ((i - 1) * wedge + angle + wedge / 2) * std::numbers::pi / 180;
-    const disp::ContentArea& area = disp::contentArea();
+    const display::ContentArea& area = display::contentArea();
     return {area.centerX() + kRimFactor * pieradius * std::sin(theta),
             area.centerY() - kRimFactor * pieradius * std::cos(theta)};
 }

@@ -8,7 +8,7 @@
 
 namespace qd::progresspath {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using values::member;
 using values::numberOr;
 using values::toNumberOr;
@@ -25,7 +25,7 @@ PathElementPtr createImageLayer(const Value& layer, double offset, const std::st
     return e;
 }
 
-PathElementPtr createMapElement(MapObjectPtr object, double offset, const std::shared_ptr<disp::Group>& group) {
+PathElementPtr createMapElement(MapObjectPtr object, double offset, const std::shared_ptr<display::Group>& group) {
     auto e = std::make_shared<PathElement>();
     const Value& o = object->record;
     e->x = numberOr(o, "x", 0) + numberOr(o, "width", 0) / 2;
@@ -55,7 +55,7 @@ PathElementPtr createImageElement(MapObjectPtr object, double offset) {
     return e;
 }
 
-disp::Handle renderBkImage(PathElement& element, disp::Group& mapGroup, disp::Group&, PathState&) {
+display::Handle renderBkImage(PathElement& element, display::Group& mapGroup, display::Group&, PathState&) {
     const std::string name = imagePath(values::toText(member(element.layer, "image")), element.mapdir);
     auto image = mapGroup.addImage(displayPath(name).value_or(name), toNumberOr(getprop(element.layer, "width"), 0),
                                    toNumberOr(getprop(element.layer, "height"), 0));
@@ -65,10 +65,10 @@ disp::Handle renderBkImage(PathElement& element, disp::Group& mapGroup, disp::Gr
     return image;
 }
 
-disp::Handle renderMapElem(PathElement& element, disp::Group&, disp::Group&, PathState& state) {
+display::Handle renderMapElem(PathElement& element, display::Group&, display::Group&, PathState& state) {
     if (!element.object || !state.mapdisplay || !state.mapdisplay->get) return nullptr;
     state.levelDefinition = element.object->levelDefinition;
-    disp::Handle object = state.mapdisplay->get(*element.object, state);
+    display::Handle object = state.mapdisplay->get(*element.object, state);
     if (!object) return nullptr;
     object->x = element.x;
     object->y = element.top;
@@ -76,7 +76,7 @@ disp::Handle renderMapElem(PathElement& element, disp::Group&, disp::Group&, Pat
     return object;
 }
 
-disp::Handle renderImageElem(PathElement& element, disp::Group&, disp::Group& entityGroup, PathState&) {
+display::Handle renderImageElem(PathElement& element, display::Group&, display::Group& entityGroup, PathState&) {
     if (!element.object) return nullptr;
     const Value& o = element.object->record;
     if (values::toText(member(o, "type")) == "sprite") {
@@ -84,10 +84,10 @@ disp::Handle renderImageElem(PathElement& element, disp::Group&, disp::Group& en
         if (!file) return nullptr;
         const int frames = std::max(1, static_cast<int>(toNumberOr(getprop(o, "frames"), 1)));
         const double size = toNumberOr(getprop(o, "size"), 0);
-        auto sheet = disp::ImageSheet::grid(file->path, size, size, frames);
-        disp::Sprite::Sequence seq{.name = "ani", .start = 1, .count = frames,
+        auto sheet = display::ImageSheet::grid(file->path, size, size, frames);
+        display::Sprite::Sequence seq{.name = "ani", .start = 1, .count = frames,
                                    .time = toNumberOr(getprop(o, "time"), 1000), .loopCount = 5000};
-        auto sprite = disp::make<disp::Sprite>(&entityGroup, sheet, std::vector{seq}, size, size);
+        auto sprite = display::make<display::Sprite>(&entityGroup, sheet, std::vector{seq}, size, size);
         if (auto scale = values::toNumber(getprop(o, "scale"))) sprite->xScale = sprite->yScale = *scale;
         sprite->x = element.x;
         sprite->y = element.top;
@@ -97,7 +97,7 @@ disp::Handle renderImageElem(PathElement& element, disp::Group&, disp::Group& en
     if (!element.object->levelDefinition) return nullptr;
     auto sheet = getTile(*element.object->levelDefinition, static_cast<int>(numberOr(o, "gid", 0)));
     if (!sheet) return nullptr;
-    auto image = disp::make<disp::Image>(&entityGroup, sheet, 1, numberOr(o, "width", 0), numberOr(o, "height", 0));
+    auto image = display::make<display::Image>(&entityGroup, sheet, 1, numberOr(o, "width", 0), numberOr(o, "height", 0));
     image->x = element.x;
     image->y = element.top;
     if (o.contains("rotation")) {

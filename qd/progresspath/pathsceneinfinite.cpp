@@ -19,7 +19,7 @@
 
 namespace qd::progresspath {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using engine::input::TouchPhase;
 using values::member;
 using values::numberOr;
@@ -33,8 +33,8 @@ constexpr double kGlideAfterMs = 200;  // a release later than this after the la
 constexpr double kMaxVelocity = 4000;  // pixels per ms
 constexpr double kFriction = 0.95;     // per frame
 
-std::vector<disp::Group*> groups(const PathState& s) {
-    std::vector<disp::Group*> out;
+std::vector<display::Group*> groups(const PathState& s) {
+    std::vector<display::Group*> out;
     for (const auto& g : {s.group, s.entitygroup, s.mapElemGroup}) {
         if (g) out.push_back(g.get());
     }
@@ -115,7 +115,7 @@ ScanResult scanmaps(PathState& state, std::vector<PathMapPtr>& path) {
     return result;
 }
 
-void buildPath(const std::shared_ptr<PathState>& statePtr, const PathParams& params, disp::Group& view) {
+void buildPath(const std::shared_ptr<PathState>& statePtr, const PathParams& params, display::Group& view) {
     PathState& state = *statePtr;
     state = PathState{};
     init(state);
@@ -134,10 +134,10 @@ void buildPath(const std::shared_ptr<PathState>& statePtr, const PathParams& par
     state.tilesize = scan.tilesize;
     state.height = scan.height;
 
-    const auto& ca = disp::contentArea();
+    const auto& ca = display::contentArea();
     const double span = state.width * state.tilesize;
     state.scale = span > 0 ? ca.visibleWidth / span : 1;
-    for (disp::Group* g : groups(state)) {
+    for (display::Group* g : groups(state)) {
         g->xScale = g->yScale = state.scale;
         g->x = ca.safeX;
     }
@@ -175,9 +175,9 @@ std::pair<double, bool> clampScroll(const PathState& state, double position, boo
 
 void moveCamera(PathState& state, double position) {
     if (!state.group) return;
-    const double newY = disp::contentArea().safeY - position;
+    const double newY = display::contentArea().safeY - position;
     if (std::floor(newY * 100) == std::floor(state.group->y * 100)) return;
-    for (disp::Group* g : groups(state)) g->y = newY;
+    for (display::Group* g : groups(state)) g->y = newY;
     state.visibleRectTop = std::abs(position) / state.scale;
     state.visibleRectBottom = state.visibleRectTop + state.bottomy;
     render(state);
@@ -317,7 +317,7 @@ public:
     void create(const engine::scene::SceneEvent&) override {
         state_ = std::make_shared<PathState>();
         // Takes every touch of the screen that nothing above it handles.
-        const auto& ca = disp::contentArea();
+        const auto& ca = display::contentArea();
         auto catcher = view().addRect(ca.screenOriginX + ca.visibleWidth / 2, ca.screenOriginY + ca.visibleHeight / 2,
                                       ca.visibleWidth, ca.visibleHeight);
         catcher->alpha = 0;
@@ -330,7 +330,7 @@ public:
 
     void show(const engine::scene::SceneEvent& event) override {
         if (event.phase != engine::scene::Phase::Will || !state_) return;
-        for (disp::Group* g : groups(*state_)) g->visible = true;
+        for (display::Group* g : groups(*state_)) g->visible = true;
         state_->lastTime.reset();
         removeHandlers();
         std::weak_ptr<PathState> weak = state_;
@@ -338,7 +338,7 @@ public:
             if (auto s = weak.lock()) onFrame(*s, e.time);
         });
         if (auto catcher = catcher_.lock()) {
-            disp::DisplayObject* target = catcher.get();
+            display::DisplayObject* target = catcher.get();
             touchListener_ = catcher->addTouchListener([weak, target](const engine::input::TouchEvent& e) {
                 auto s = weak.lock();
                 if (!s) return false;
@@ -353,7 +353,7 @@ public:
 
     void hide(const engine::scene::SceneEvent& event) override {
         if (event.phase != engine::scene::Phase::Will || !state_) return;
-        for (disp::Group* g : groups(*state_)) g->visible = false;
+        for (display::Group* g : groups(*state_)) g->visible = false;
         if (state_->mapdisplay && state_->mapdisplay->cleanup) {
             const auto cleanup = state_->mapdisplay->cleanup;  // a copy: the host may replace it
             cleanup();
@@ -364,7 +364,7 @@ public:
     void destroy(const engine::scene::SceneEvent&) override {
         removeHandlers();
         if (state_) {
-            for (disp::Group* g : groups(*state_)) g->removeSelf();
+            for (display::Group* g : groups(*state_)) g->removeSelf();
         }
         state_.reset();
     }
@@ -380,7 +380,7 @@ private:
     }
 
     std::shared_ptr<PathState> state_;
-    disp::WeakHandle<disp::Rect> catcher_;
+    display::WeakHandle<display::Rect> catcher_;
     int frameListener_ = 0, touchListener_ = 0;
 };
 

@@ -9,7 +9,7 @@
 
 namespace qd::progresspath {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 namespace storage = engine::storage;
 using values::member;
 using values::numberOr;
@@ -18,8 +18,8 @@ using values::toNumberOr;
 
 namespace {
 
-std::map<std::string, std::shared_ptr<disp::ImageSheet>>& sheets() {
-    static std::map<std::string, std::shared_ptr<disp::ImageSheet>> cache;
+std::map<std::string, std::shared_ptr<display::ImageSheet>>& sheets() {
+    static std::map<std::string, std::shared_ptr<display::ImageSheet>> cache;
     return cache;
 }
 
@@ -74,7 +74,7 @@ std::string tilesetFileName(const std::string& source) {
     return name;
 }
 
-std::shared_ptr<disp::ImageSheet> getTile(const PathMap& map, int gid) {
+std::shared_ptr<display::ImageSheet> getTile(const PathMap& map, int gid) {
     const Value& tilesets = member(map.map, "tilesets");
     if (!tilesets.is_array()) return nullptr;
     for (const auto& ts : tilesets) {
@@ -89,7 +89,7 @@ std::shared_ptr<disp::ImageSheet> getTile(const PathMap& map, int gid) {
             const std::string path = displayPathOr(imagePath(textOr(tile, "image"), map.mapdir));
             const double w = numberOr(tile, "imagewidth", 0);
             const double h = numberOr(tile, "imageheight", 0);
-            return std::make_shared<disp::ImageSheet>(path, std::vector<disp::ImageSheet::Frame>{{0, 0, w, h}});
+            return std::make_shared<display::ImageSheet>(path, std::vector<display::ImageSheet::Frame>{{0, 0, w, h}});
         }
     }
     return nullptr;
@@ -132,7 +132,7 @@ TileInfoMap loadTileSheets(const std::string& folder, const TileContext& context
         if (tw <= 0 || th <= 0) continue;
         const double iw = numberOr(file, "imagewidth", 0), ih = numberOr(file, "imageheight", 0);
         const int frames = static_cast<int>(iw * ih / (tw * th));
-        auto sheet = disp::ImageSheet::grid(displayPathOr(folder + textOr(file, "image")), tw, th, frames);
+        auto sheet = display::ImageSheet::grid(displayPathOr(folder + textOr(file, "image")), tw, th, frames);
         const int count = static_cast<int>(numberOr(file, "tilecount", 0));
         for (int i = 1; i <= count; ++i) {
             TileInfo info;
@@ -150,20 +150,20 @@ SpriteInfo resolveForKey(TileInfo& info) {
     if (!info.sheet && !info.text && !info.marker) {
         auto& cached = sheets()[info.image];
         if (!cached) {
-            cached = disp::ImageSheet::grid(displayPathOr(info.image), info.width, info.height,
+            cached = display::ImageSheet::grid(displayPathOr(info.image), info.width, info.height,
                                             std::max(1, info.frames));
         }
         info.sheet = cached;
     }
     if (info.sprite) {
-        auto sprite = disp::make<disp::Sprite>(nullptr, info.sheet, std::vector{info.spriteSeq}, info.width,
+        auto sprite = display::make<display::Sprite>(nullptr, info.sheet, std::vector{info.spriteSeq}, info.width,
                                                info.height);
         if (info.scale) sprite->xScale = sprite->yScale = *info.scale;
         sprite->play();
         return {sprite, info.width, info.height};
     }
     if (info.marker) {
-        disp::Handle object;
+        display::Handle object;
         if (info.thepath && info.obj) {
             info.thepath->levelDefinition = info.levelDefinition;
             if (info.thepath->mapdisplay && info.thepath->mapdisplay->get) {
@@ -174,18 +174,18 @@ SpriteInfo resolveForKey(TileInfo& info) {
         return {object, numberOr(rec, "width", 0), numberOr(rec, "height", 0)};
     }
     if (info.text) {
-        auto g = disp::make<disp::Group>(nullptr);
+        auto g = display::make<display::Group>(nullptr);
         auto rect = g->addRect(0, 0, 126, 126);
         rect->setFillColor(1, 0, 1);
         rect->setStrokeColor({1, 1, 1, 1});
         rect->strokeWidth = 1;
-        disp::TextOptions label;
+        display::TextOptions label;
         label.text = std::to_string(info.col) + "," + std::to_string(info.row);
         label.fontSize = 24;  // the system font
         g->addText(label);
         return {g, info.width, info.height};
     }
-    auto image = disp::make<disp::Image>(nullptr, info.sheet, std::max(1, info.frame), info.width, info.height);
+    auto image = display::make<display::Image>(nullptr, info.sheet, std::max(1, info.frame), info.width, info.height);
     return {image, info.width, info.height};
 }
 
@@ -193,7 +193,7 @@ void clearSheetCache() { sheets().clear(); }
 
 void setHostLayerModule(std::shared_ptr<HostLayerModule> module) { hostLayer() = std::move(module); }
 
-std::vector<std::any> loadLayers(TileContext& context, disp::Group& parent,
+std::vector<std::any> loadLayers(TileContext& context, display::Group& parent,
                                  const std::map<std::string, std::any>& handlers) {
     std::vector<std::any> out;
     const auto host = hostLayer();  // a copy: the host may replace its module meanwhile
@@ -231,7 +231,7 @@ void init(PathState& state) {
     state.loadTileSheets = [](const std::string& folder, const TileContext& context) {
         return loadTileSheets(folder, context);
     };
-    state.loadLayers = [](TileContext& context, disp::Group& parent, const std::map<std::string, std::any>& h) {
+    state.loadLayers = [](TileContext& context, display::Group& parent, const std::map<std::string, std::any>& h) {
         return loadLayers(context, parent, h);
     };
 }

@@ -8,7 +8,7 @@
 
 namespace qd::uifunc {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using values::member;
 
 // ---- records ------------------------------------------------------------------
@@ -47,8 +47,8 @@ void from_json(const Value& j, CardData& d) {
 
 namespace {
 
-const disp::Color kWhite{1, 1, 1, 1};
-const disp::Color kBlack{0, 0, 0, 1};
+const display::Color kWhite{1, 1, 1, 1};
+const display::Color kBlack{0, 0, 0, 1};
 
 const char* kSpacePicture = "img/space.png";
 const char* kFramePicture = "img/baseCard1.png";
@@ -60,7 +60,7 @@ bool bitmapLetters() {
     return ui.fm && !ui.fm_fontset.is_null();
 }
 
-std::shared_ptr<disp::RoundedRect> layer(disp::Group& parent, double w, double h, double radius, disp::Color fill,
+std::shared_ptr<display::RoundedRect> layer(display::Group& parent, double w, double h, double radius, display::Color fill,
                                          double alpha) {
     auto r = parent.addRoundedRect(0, 0, w, h, radius);
     r->setFillColor(fill);
@@ -69,19 +69,19 @@ std::shared_ptr<disp::RoundedRect> layer(disp::Group& parent, double w, double h
 }
 
 // The face filled with the card's art, a local picture or a remote one kept in the caches folder.
-void fillWithArt(const std::shared_ptr<disp::RoundedRect>& face, const CardType& type) {
+void fillWithArt(const std::shared_ptr<display::RoundedRect>& face, const CardType& type) {
     if (type.c.empty()) return;
     if (type.r) {
         app().utils->insertPhoto(PhotoRect::of(face), std::nullopt, "cards/" + type.c + ".jpg");
     } else {
-        face->fill = disp::Paint::imageFill("img/gameTypes/cards/" + type.c + ".jpg");
+        face->fill = display::Paint::imageFill("img/gameTypes/cards/" + type.c + ".jpg");
     }
 }
 
 // A text whose top left corner lies at (x, y).
-std::shared_ptr<disp::Text> cornerText(disp::Group& parent, const std::string& text, double x, double y,
-                                       const std::string& font, double size, disp::Color color, double alpha = 1) {
-    disp::TextOptions o;
+std::shared_ptr<display::Text> cornerText(display::Group& parent, const std::string& text, double x, double y,
+                                       const std::string& font, double size, display::Color color, double alpha = 1) {
+    display::TextOptions o;
     o.text = text;
     o.font = font;
     o.fontSize = size;
@@ -96,8 +96,8 @@ std::shared_ptr<disp::Text> cornerText(disp::Group& parent, const std::string& t
 }
 
 // The letter from the host's bitmap-font maker, inserted into the card.
-disp::Handle bitmapLetter(disp::Group& parent, const std::string& text, double x, double y) {
-    disp::TextOptions o;
+display::Handle bitmapLetter(display::Group& parent, const std::string& text, double x, double y) {
+    display::TextOptions o;
     o.text = text;
     o.x = x;
     o.y = y;
@@ -108,15 +108,15 @@ disp::Handle bitmapLetter(disp::Group& parent, const std::string& text, double x
     return raw;
 }
 
-std::shared_ptr<disp::Text> centredText(disp::Group& parent, const std::string& text, double x, double y,
+std::shared_ptr<display::Text> centredText(display::Group& parent, const std::string& text, double x, double y,
                                         const std::string& font, double size, double alpha) {
-    disp::TextOptions o;
+    display::TextOptions o;
     o.text = text;
     o.x = x;
     o.y = y;
     o.font = font;
     o.fontSize = size;
-    o.align = disp::TextAlign::Center;
+    o.align = display::TextAlign::Center;
     auto t = parent.addText(o);
     t->setFillColor(kWhite);
     t->alpha = alpha;
@@ -196,7 +196,7 @@ std::shared_ptr<LetterCard> makeLetterCard(const std::string& letter, const Card
     auto frame = c.addImage(kFramePicture, s.sz, s.szHeight);
     if (!s.flat) {
         card.frame = frame;
-        card.shadow = std::make_shared<disp::RoundedRect>(s.sz, s.szHeight, 6);
+        card.shadow = std::make_shared<display::RoundedRect>(s.sz, s.szHeight, 6);
         card.shadow->x = -3;
         card.shadow->y = 3;
         card.shadow->setFillColor(kBlack);

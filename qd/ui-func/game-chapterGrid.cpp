@@ -7,7 +7,7 @@
 
 namespace qd::uifunc {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 
 namespace {
 constexpr double kLeft = 20;    // each row's first left edge
@@ -16,11 +16,11 @@ constexpr double kGap = 10;     // between boxes and between rows
 constexpr int kPerRow = 4;
 }  // namespace
 
-void GameChapterGrid::create(disp::Group& view, const engine::scene::SceneEvent& event, const Value&) {
+void GameChapterGrid::create(display::Group& view, const engine::scene::SceneEvent& event, const Value&) {
     if (event.phase == engine::scene::Phase::Did || !app_) return;
     App& a = *app_;
     TextOptions title;
-    title.x = disp::contentArea().centerX();
+    title.x = display::contentArea().centerX();
     title.y = kTop;
     title.style = FontStyle::fromJson(values::member(values::member(a.style, "font"), "h1"));
     title.style.color = "ffffff";
@@ -28,17 +28,17 @@ void GameChapterGrid::create(disp::Group& view, const engine::scene::SceneEvent&
     a.ui->newText(view, "Chapters", title);
 
     const Value list = a.game ? a.game->levelmgr.getChapterList(a.game->levGroup) : Value();
-    const double screenWidth = disp::contentArea().visibleWidth;
+    const double screenWidth = display::contentArea().visibleWidth;
     double x = kLeft, y = kTop;
     int inRow = 0;
     for (const Value& set : chapterSets(list)) {
-        disp::Handle box = a.ui->createChapterBox(view, list, set);
+        display::Handle box = a.ui->createChapterBox(view, list, set);
         if (!box) continue;
         box->anchorX = 0;
         box->anchorY = 0;
         box->x = x;
         box->y = y;
-        const disp::Bounds b = box->contentBounds();
+        const display::Bounds b = box->contentBounds();
         const double w = b.xMax - b.xMin, h = b.yMax - b.yMin;
         x += w + kGap;
         ++inRow;

@@ -12,7 +12,7 @@
 
 namespace qd::uifunc {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 namespace native = engine::native;
 using engine::input::TouchPhase;
 
@@ -28,14 +28,14 @@ constexpr double kFlick = 5;         // a drag longer than this moves one chapte
 int roundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 }  // namespace
 
-GameChapterScroll::GameChapterScroll() : pageWidth(disp::contentArea().visibleWidth / 2) {}
+GameChapterScroll::GameChapterScroll() : pageWidth(display::contentArea().visibleWidth / 2) {}
 
 int GameChapterScroll::setCount() const { return static_cast<int>(chapterSets(chapterList).size()); }
 
-void GameChapterScroll::show(disp::Group& view, const engine::scene::SceneEvent&, const Value&) {
+void GameChapterScroll::show(display::Group& view, const engine::scene::SceneEvent&, const Value&) {
     if (!app_) return;
     App& a = *app_;
-    const disp::ContentArea& area = disp::contentArea();
+    const display::ContentArea& area = display::contentArea();
 
     // 1. A fresh drawing group (and background picture) in place of the last.
     if (auto old = group.lock()) old->removeSelf();
@@ -94,9 +94,9 @@ void GameChapterScroll::show(disp::Group& view, const engine::scene::SceneEvent&
     // 6.
     const Value& sets = chapterSets(chapterList);
     const int n = static_cast<int>(sets.size());
-    disp::Handle last;
+    display::Handle last;
     for (int i = 1; i <= n; ++i) {
-        disp::Handle box = a.ui->createChapterBox(*strip->content(), chapterList, sets[static_cast<std::size_t>(i - 1)]);
+        display::Handle box = a.ui->createChapterBox(*strip->content(), chapterList, sets[static_cast<std::size_t>(i - 1)]);
         if (box) {
             box->anchorY = 0;
             box->x = pageWidth * i;

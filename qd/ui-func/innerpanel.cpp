@@ -4,27 +4,27 @@
 
 namespace qd::uifunc::innerpanel {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 
 namespace {
 constexpr double kHiddenOffset = 1000;  // far enough right of any screen
 }
 
-std::vector<disp::Handle> InnerPage::objects() const {
-    std::vector<disp::Handle> out;
+std::vector<display::Handle> InnerPage::objects() const {
+    std::vector<display::Handle> out;
     for (const auto& o : objects_) {
         if (auto p = o.lock()) out.push_back(std::move(p));
     }
     return out;
 }
 
-void InnerPage::add(const disp::Handle& object) {
+void InnerPage::add(const display::Handle& object) {
     if (object) objects_.emplace_back(object);
 }
 
-void InnerPage::show() { place(disp::contentArea().centerX(), true); }
+void InnerPage::show() { place(display::contentArea().centerX(), true); }
 
-void InnerPage::hide() { place(disp::contentArea().centerX() + kHiddenOffset, false); }
+void InnerPage::hide() { place(display::contentArea().centerX() + kHiddenOffset, false); }
 
 void InnerPage::place(double x, bool visible) {
     if (auto c = container_.lock()) c->x = x;
@@ -33,7 +33,7 @@ void InnerPage::place(double x, bool visible) {
     }
 }
 
-std::shared_ptr<InnerPage> PageSet::create(const std::shared_ptr<disp::Group>& container, std::string name) {
+std::shared_ptr<InnerPage> PageSet::create(const std::shared_ptr<display::Group>& container, std::string name) {
     auto page = std::make_shared<InnerPage>(std::move(name), container);
     pages_.push_back(page);
     return page;

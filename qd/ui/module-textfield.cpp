@@ -8,7 +8,7 @@
 
 namespace qd::ui {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 namespace native = engine::native;
 
 InputStyle InputStyle::fromJson(const Value& v) {
@@ -25,16 +25,16 @@ namespace {
 
 // The height of one line of text in the font, so that the field shows a whole line.
 double lineHeight(const FontStyle& font) {
-    disp::TextOptions o;
+    display::TextOptions o;
     o.text = "Hg";
     o.font = font.font;
     o.fontSize = font.size;
-    return disp::Text(o).height();
+    return display::Text(o).height();
 }
 
 }  // namespace
 
-NewTextField ModuleTextField::newTextField(disp::Group& parent, double x, double y, double width,
+NewTextField ModuleTextField::newTextField(display::Group& parent, double x, double y, double width,
                                            std::optional<double> height, const InputStyle& style,
                                            TextFieldOptions options) {
     const double h = height.value_or(style.height);

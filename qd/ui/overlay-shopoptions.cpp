@@ -17,7 +17,7 @@
 
 namespace qd::shopscreens {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using engine::scene::SceneEvent;
 using values::member;
 
@@ -46,7 +46,7 @@ ButtonStyle categoryButtonStyle(const char* key, bool current) {
     return s;
 }
 
-void paintColour(disp::DisplayObject& o, const Value& colour, const char* fallback) {
+void paintColour(display::DisplayObject& o, const Value& colour, const char* fallback) {
     o.setFillColor(AppUtils::getClr(present(colour) ? colour : Value(fallback)));
 }
 
@@ -64,7 +64,7 @@ const Value& unitInfo(const std::string& unit) {
     return member(member(catalogue(), "unitInfo"), unit);
 }
 
-std::shared_ptr<disp::Image> addShopImage(disp::Group& group, const std::string& name, double w, double h) {
+std::shared_ptr<display::Image> addShopImage(display::Group& group, const std::string& name, double w, double h) {
     std::string path = name;
     if (AppUtils* utils = app().utils.get()) {
         if (auto folder = utils->getFileDir(name, true); folder && *folder != engine::storage::Folder::Resource) {
@@ -74,7 +74,7 @@ std::shared_ptr<disp::Image> addShopImage(disp::Group& group, const std::string&
     return group.addImage(path, w, h);
 }
 
-std::shared_ptr<disp::Text> addStyledText(disp::Group& group, const std::string& text, const Value& style, double x,
+std::shared_ptr<display::Text> addStyledText(display::Group& group, const std::string& text, const Value& style, double x,
                                           double y, bool leftEdge, const Value& colour) {
     const FontStyle f = FontStyle::fromJson(style.is_object() ? style : Value::object());
     auto t = group.addText({.text = text, .x = x, .y = y, .font = f.font, .fontSize = f.size});
@@ -83,7 +83,7 @@ std::shared_ptr<disp::Text> addStyledText(disp::Group& group, const std::string&
     return t;
 }
 
-std::shared_ptr<disp::Text> insertUnitCount(disp::Group& group, double x, double y, std::optional<double> w,
+std::shared_ptr<display::Text> insertUnitCount(display::Group& group, double x, double y, std::optional<double> w,
                                             std::optional<double> h) {
     App& a = app();
     const std::string unit = defaultUnitId();
@@ -111,7 +111,7 @@ struct Grid {
     double cellW = 0;
 };
 
-disp::Handle drawCell(disp::Group& parent, double x, double top, double width, const Value& category,
+display::Handle drawCell(display::Group& parent, double x, double top, double width, const Value& category,
                       const Value& option, const Value& cellStyle) {
     App& a = app();
     AppShop& shop = *a.shop;
@@ -172,7 +172,7 @@ disp::Handle drawCell(disp::Group& parent, double x, double top, double width, c
 
 }  // namespace
 
-void optionShopCreate(disp::Group& view, const SceneEvent& event) {
+void optionShopCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == engine::scene::Phase::Did) return;
     App& a = app();
     if (!a.shop || !a.ui) return;
@@ -207,7 +207,7 @@ void optionShopCreate(disp::Group& view, const SceneEvent& event) {
     so.horizontalScrollDisabled = true;
     auto scroll = engine::native::createScrollView(panel.container.get(), so);
     scroll->name = "optionShopScroll";
-    disp::Group& content = *scroll->content();
+    display::Group& content = *scroll->content();
 
     // The balance line; a tap on it opens the unit shop.
     double y = 25;
@@ -259,7 +259,7 @@ void optionShopCreate(disp::Group& view, const SceneEvent& event) {
             }
             const Value option = stored;
             const double x = cellW / 2 + col * (cellW + 4);
-            disp::Handle cell;
+            display::Handle cell;
             if (a.custui.insertOptionRow) {
                 cell = a.custui.insertOptionRow(content, x, y, cellW, category, option);
             } else {

@@ -20,7 +20,7 @@
 
 namespace qd::shopscreens {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using engine::scene::SceneEvent;
 using values::member;
 
@@ -32,7 +32,7 @@ const Value& boxUnitsStyle() { return member(member(app().style, "shop"), "boxUn
 
 // The row text style: style.shop.boxUnits.tx, else the app's text font at 14 in
 // black, or in white on a dark box (the default box is black).
-Value rowTextStyle(const disp::Color& box) {
+Value rowTextStyle(const display::Color& box) {
     const Value& own = member(boxUnitsStyle(), "tx");
     if (own.is_object()) return own;
     const double luminance = 0.299 * box.r + 0.587 * box.g + 0.114 * box.b;
@@ -65,7 +65,7 @@ void startRewardRefresh() {
 
 void setRenderUnitRow(RenderUnitRow fn) { app().renderUnitRow = std::move(fn); }
 
-disp::Handle renderUnitRowFn(disp::Group& group, double width, double y, const Value& row) {
+display::Handle renderUnitRowFn(display::Group& group, double width, double y, const Value& row) {
     App& a = app();
     AppShop& shop = *a.shop;
     const Value& shopUI = member(catalogue(), "shopUI");
@@ -122,7 +122,7 @@ disp::Handle renderUnitRowFn(disp::Group& group, double width, double y, const V
     const std::string label = qtyForName ? values::toText(qty) : values::toText(member(row, "name"));
     if (!label.empty()) addStyledText(*box, label, tx, iconRight + 8, 0, true, txcolor)->name = "name";
 
-    std::function<void(disp::DisplayObject&)> update;
+    std::function<void(display::DisplayObject&)> update;
     if (auto it = a.custui.unitRowUpdateFuncs.find(values::toText(member(row, "updateShopFunc")));
         present(member(row, "updateShopFunc")) && it != a.custui.unitRowUpdateFuncs.end()) {
         update = it->second;
@@ -185,7 +185,7 @@ bool updateRewardTime(AppShop::TimedRewardRow& row) {
     if (left->text == "-") {
         if (title) title->setText(values::toText(member(row.row, "title")));
         if (box && present(member(row.row, "bgcolorReward"))) {
-            if (auto* g = dynamic_cast<disp::Group*>(box.get()); g && g->numChildren() > 0) {
+            if (auto* g = dynamic_cast<display::Group*>(box.get()); g && g->numChildren() > 0) {
                 g->child(0)->setFillColor(AppUtils::getClr(member(row.row, "bgcolorReward")));
             }
         }
@@ -218,7 +218,7 @@ bool purchaseUnit(const Value& row) {
     return true;
 }
 
-void unitShopCreate(disp::Group& view, const SceneEvent& event) {
+void unitShopCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == engine::scene::Phase::Did) return;
     App& a = app();
     if (!a.shop || !a.ui) return;
@@ -245,7 +245,7 @@ void unitShopCreate(disp::Group& view, const SceneEvent& event) {
     so.horizontalScrollDisabled = true;
     auto scroll = engine::native::createScrollView(panel.container.get(), so);
     scroll->name = "unitShopScroll";
-    disp::Group& content = *scroll->content();
+    display::Group& content = *scroll->content();
 
     const Value& imgSize = member(shopUI, "unitsImg");
     double iw = 20, ih = 20, balanceY = 10, y = 35;
@@ -262,7 +262,7 @@ void unitShopCreate(disp::Group& view, const SceneEvent& event) {
         if (!rows.is_array()) return;
         for (const Value& row : rows) {
             if (catalogueRows && values::toText(member(row, "pid")) == "share" && !a.getProp("appShared").is_null()) continue;
-            if (disp::Handle drawn = render(content, so.width, y, row)) y += drawn->height() + 4;
+            if (display::Handle drawn = render(content, so.width, y, row)) y += drawn->height() + 4;
         }
     };
     drawRows(a.getSetting("timedRewards"), false);

@@ -6,16 +6,16 @@
 namespace qd::ui {
 namespace {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 
 class SceneHelp : public engine::scene::Scene {
 public:
     void create(const engine::scene::SceneEvent&) override {
         App* a = &app();
-        const double cx = disp::contentArea().centerX(), cy = disp::contentArea().centerY();
-        view().addText({.text = "How to play", .x = cx, .y = cy - 60, .fontSize = 20, .align = disp::TextAlign::Center});
+        const double cx = display::contentArea().centerX(), cy = display::contentArea().centerY();
+        view().addText({.text = "How to play", .x = cx, .y = cy - 60, .fontSize = 20, .align = display::TextAlign::Center});
         auto back = view().addText(
-            {.text = "BACK", .x = cx, .y = cy + 60, .fontSize = 18, .align = disp::TextAlign::Center});
+            {.text = "BACK", .x = cx, .y = cy + 60, .fontSize = 18, .align = display::TextAlign::Center});
         back->fields["gotoScene"] = "home";
         back->addTapListener([a](const engine::input::TapEvent& e) { return a->onTap(e); });
     }

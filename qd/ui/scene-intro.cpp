@@ -9,7 +9,7 @@
 namespace qd::ui {
 namespace {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 
 class SceneIntro : public engine::scene::Scene {
 public:
@@ -17,11 +17,11 @@ public:
         App& a = app();
         App* ap = &a;
         const FontStyle h1 = FontStyle::fromJson(a.style.value("font", Value::object()).value("h1", Value::object()));
-        const double cx = disp::contentArea().centerX(), cy = disp::contentArea().centerY();
+        const double cx = display::contentArea().centerX(), cy = display::contentArea().centerY();
         auto line = [&](const std::string& text, const std::string& font, double size, double y) {
             auto t = view().addText({.text = text, .x = cx, .y = y, .font = font, .fontSize = size,
-                                     .align = disp::TextAlign::Center});
-            t->setFillColor(h1.color.is_null() ? disp::Color{} : AppUtils::getClr(h1.color));
+                                     .align = display::TextAlign::Center});
+            t->setFillColor(h1.color.is_null() ? display::Color{} : AppUtils::getClr(h1.color));
             return t;
         };
         line("INTRO SCENE", h1.font, h1.size, cy - 120);

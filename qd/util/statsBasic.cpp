@@ -13,7 +13,7 @@ namespace qd::statsBasic {
 namespace {
 
 namespace codec = engine::codec;
-namespace disp = engine::display;
+namespace display = engine::display;
 
 using values::member;
 
@@ -23,9 +23,9 @@ Value numberValue(double n) {
     return n;
 }
 
-std::shared_ptr<disp::Text> topLeftText(disp::Group& group, const std::string& text, const Value& look, double x,
+std::shared_ptr<display::Text> topLeftText(display::Group& group, const std::string& text, const Value& look, double x,
                                         double y) {
-    disp::TextOptions options;
+    display::TextOptions options;
     options.text = text;
     options.font = codec::getString(look, "font");
     options.fontSize = codec::getNumber(look, "size", 14);
@@ -63,7 +63,7 @@ bool StatsBasic::saveStatsTable() {
     return qd::saveTable(*statTable, kStatsFile);
 }
 
-std::shared_ptr<disp::Container> StatsBasic::display(disp::Group& group, const std::vector<StatItem>& items,
+std::shared_ptr<display::Container> StatsBasic::display(display::Group& group, const std::vector<StatItem>& items,
                                                      const GridLayout& layout, const Value& style) {
     const int cols = std::max(1, layout.cols);
     const double margin = layout.margin, tx = layout.txmargin;
@@ -83,7 +83,7 @@ std::shared_ptr<disp::Container> StatsBasic::display(disp::Group& group, const s
     clip->y = 0;
     // Children of a container are placed from its centre.
     const double left = -layout.width / 2, top = -height / 2;
-    const disp::Color boxColor = AppUtils::getClr(member(box, "color"));
+    const display::Color boxColor = AppUtils::getClr(member(box, "color"));
 
     for (std::size_t i = 0; i < items.size(); ++i) {
         const StatItem& item = items[i];

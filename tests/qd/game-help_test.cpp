@@ -26,7 +26,7 @@ struct RecordingDriver : qd::HelpPageDriver {
     bool closeHides = false;
     std::vector<std::pair<double, double>> closeTaps;  // (-1, -1): no tap
 
-    void init(disp::Group&, disp::RoundedRect& frame) override {
+    void init(display::Group&, display::RoundedRect& frame) override {
         calls.push_back("init");
         frameWidth = frame.width();
         frameHeight = frame.height();
@@ -85,7 +85,7 @@ protected:
         help.open(makePages(n), qd::HelpStyle::fromJson(style), driver);
         return help;
     }
-    disp::Group& view() { return scene::shownOverlay()->view(); }
+    display::Group& view() { return scene::shownOverlay()->view(); }
     double dotX(int page, int n) { return 160 - 9.0 * (n - 1) + 18.0 * (page - 1); }
     // The dots' looks, "W" for the current one (white, opaque), "b" for the others.
     std::string dotLooks(const qd::GameHelp& help) {
@@ -93,8 +93,8 @@ protected:
         for (const auto& d : help.dots) {
             auto dot = d.lock();
             if (!dot) return "gone";
-            const bool white = dot->fill.color == disp::Color{1, 1, 1, 1} && dot->alpha == 1;
-            const bool dim = dot->fill.color == disp::Color{0, 0, 0, 1} && dot->alpha == 0.3;
+            const bool white = dot->fill.color == display::Color{1, 1, 1, 1} && dot->alpha == 1;
+            const bool dim = dot->fill.color == display::Color{0, 0, 0, 1} && dot->alpha == 0.3;
             s += white ? "W" : dim ? "b" : "?";
         }
         return s;

@@ -26,9 +26,9 @@ public:
         ChapterDisplay::setApp(app);
         log_->push_back("setApp");
     }
-    void create(disp::Group&, const SceneEvent& e, const Value& o) override { note("create", e, o); }
-    void show(disp::Group&, const SceneEvent& e, const Value& o) override { note("show", e, o); }
-    void hide(disp::Group&, const SceneEvent& e, const Value& o) override { note("hide", e, o); }
+    void create(display::Group&, const SceneEvent& e, const Value& o) override { note("create", e, o); }
+    void show(display::Group&, const SceneEvent& e, const Value& o) override { note("show", e, o); }
+    void hide(display::Group&, const SceneEvent& e, const Value& o) override { note("hide", e, o); }
 
 private:
     void note(const char* step, const SceneEvent& e, const Value& o) {
@@ -46,7 +46,7 @@ TEST(ChapterList, StepsGoToTheDisplayModuleTheSettingsName) {
     qd::App& a = freshApp(settings);
     EXPECT_EQ(log, (std::vector<std::string>{"setApp"}));
 
-    auto view = disp::stage().scenes().addGroup();
+    auto view = display::stage().scenes().addGroup();
     const Value options = {{"k", 1}};
     for (Phase phase : {Phase::Will, Phase::Did}) {
         const SceneEvent e{.name = "qd.ui.scene-levelmap", .phase = phase};
@@ -81,16 +81,16 @@ TEST(ChapterList, FrameworkScreensDrawTheDisplayAndTheTrail) {
     a.game->showChapterList();
     host.advance(300);
     ASSERT_EQ(engine::scene::currentSceneName(), "qd.ui.scene-levelmap");
-    disp::Group& map = engine::scene::currentScene()->view();
+    display::Group& map = engine::scene::currentScene()->view();
     int boxes = 0;
-    walk(map, [&](disp::DisplayObject& o) { boxes += o.fields.contains("levelset") && !o.removed(); });
+    walk(map, [&](display::DisplayObject& o) { boxes += o.fields.contains("levelset") && !o.removed(); });
     EXPECT_EQ(boxes, 2);
     EXPECT_EQ(findTexts(map, "Chapters").size(), 1u);
 
     a.game->loadLevelTrail();
     host.advance(300);
     ASSERT_EQ(engine::scene::currentSceneName(), "qd.ui.scene-leveltrail");
-    disp::Group& trail = engine::scene::currentScene()->view();
+    display::Group& trail = engine::scene::currentScene()->view();
     EXPECT_NE(findText(trail, "Level Trail"), nullptr);
     EXPECT_NE(findText(trail, "1002"), nullptr);
     qd::resetApp();
@@ -102,14 +102,14 @@ protected:
         a = &freshApp();
         struct Plain : engine::scene::Scene {};
         engine::scene::registerScene("qd.ui.scene-level", [] { return std::make_unique<Plain>(); });
-        view = disp::stage().scenes().addGroup();
+        view = display::stage().scenes().addGroup();
     }
     void TearDown() override { qd::resetApp(); }
 
     // The trail's level containers, in order.
-    std::vector<disp::DisplayObject*> levelBoxes() {
-        std::vector<disp::DisplayObject*> out;
-        walk(*view, [&](disp::DisplayObject& o) {
+    std::vector<display::DisplayObject*> levelBoxes() {
+        std::vector<display::DisplayObject*> out;
+        walk(*view, [&](display::DisplayObject& o) {
             if (o.fields.contains("levelId")) out.push_back(&o);
         });
         return out;
@@ -117,7 +117,7 @@ protected:
 
     engine::host::TestHost host;
     qd::App* a = nullptr;
-    std::shared_ptr<disp::Group> view;
+    std::shared_ptr<display::Group> view;
 };
 
 TEST_F(LevelTrail, ZigZagsThroughEveryChapterAndLoadsTappedLevels) {
@@ -135,7 +135,7 @@ TEST_F(LevelTrail, ZigZagsThroughEveryChapterAndLoadsTappedLevels) {
     EXPECT_DOUBLE_EQ(centre(*title).x, 160);
     EXPECT_DOUBLE_EQ(centre(*title).y, 30);
 
-    const std::vector<disp::Point> at = {{69, 69}, {138, 99}, {207, 129}, {276, 189}, {207, 219}, {138, 249}, {69, 309}};
+    const std::vector<display::Point> at = {{69, 69}, {138, 99}, {207, 129}, {276, 189}, {207, 219}, {138, 249}, {69, 309}};
     const std::vector<int> ids = {1001, 1002, 1003, 1004, 3001, 3002, 3003};
     auto trail = levelBoxes();
     ASSERT_EQ(trail.size(), at.size());

@@ -15,7 +15,7 @@
 #include "qd/sound_files.h"
 #include "support/test_support.h"
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using qd::Value;
 
 namespace {
@@ -41,7 +41,7 @@ Value patched(Value base, const Value& patch) {
     return base;
 }
 
-disp::Color rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0, 1}; }
+display::Color rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0, 1}; }
 
 // A scene and an overlay to draw panels into.
 struct Plain : engine::scene::Scene {};
@@ -62,12 +62,12 @@ protected:
     qd::App& app() { return qd::app(); }
     qd::GameUI& ui() { return *qd::app().ui; }
     // A group of its own over the home scene.
-    disp::Group& layer() {
-        if (!canvas_) canvas_ = disp::stage().scenes().addGroup();
+    display::Group& layer() {
+        if (!canvas_) canvas_ = display::stage().scenes().addGroup();
         return *canvas_;
     }
     // A shown overlay's view, where panels live.
-    disp::Group& overlayView() {
+    display::Group& overlayView() {
         engine::scene::showOverlay("panel");
         return engine::scene::shownOverlay()->view();
     }
@@ -86,7 +86,7 @@ protected:
 
     engine::host::TestHost host;
     std::string dir_, openFile_, closeFile_;
-    std::shared_ptr<disp::Group> canvas_;
+    std::shared_ptr<display::Group> canvas_;
 };
 
 // ---- text buttons -------------------------------------------------------------------
@@ -112,7 +112,7 @@ TEST_F(GameUITest, ButtonGeometryFollowsBorderAndHeight) {
         SCOPED_TRACE(c.name);
         auto style = qd::ButtonStyle::fromJson(c.style);
         auto b = ui().newButton(layer(), "PLAY", style, qd::ButtonOptions::fromJson(c.options));
-        auto* clip = dynamic_cast<disp::Container*>(b.object.get());
+        auto* clip = dynamic_cast<display::Container*>(b.object.get());
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->parent(), &layer());
         EXPECT_DOUBLE_EQ(clip->width(), c.groupW);
@@ -125,7 +125,7 @@ TEST_F(GameUITest, ButtonGeometryFollowsBorderAndHeight) {
         std::size_t expectedChildren = 2 + (c.borderW > 0);
         ASSERT_EQ(clip->numChildren(), expectedChildren);
         if (c.borderW > 0) {
-            auto* border = dynamic_cast<disp::RoundedRect*>(clip->child(0));  // behind the button
+            auto* border = dynamic_cast<display::RoundedRect*>(clip->child(0));  // behind the button
             ASSERT_NE(border, nullptr);
             EXPECT_DOUBLE_EQ(border->width(), c.borderW);
             EXPECT_DOUBLE_EQ(border->height(), c.borderH);
@@ -169,7 +169,7 @@ TEST_F(GameUITest, ButtonWithoutOnTapRoutesItsTapFields) {
     registerSysSounds();
     // A panel with onClose left panelCloseFunc set.
     int closed = 0;
-    disp::Group& view = overlayView();
+    display::Group& view = overlayView();
     ui().newPanel(view, "Credits", qd::PanelStyle::fromJson(kP1), {.onClose = [&] { ++closed; }});
     auto b = ui().newButton(view, "BACK", qd::ButtonStyle::fromJson(kB1),
                             qd::ButtonOptions::fromJson({{"w", 100}, {"x", 160}, {"y", 400}}));
@@ -213,7 +213,7 @@ TEST_F(GameUITest, NineSliceButtonInOrOutOfItsClippingGroup) {
     o.container = std::nullopt;
     o.y = 300;
     auto boxed = ui().newButton(layer(), "NINE", qd::ButtonStyle::fromJson(style), o);
-    auto* clip = dynamic_cast<disp::Container*>(boxed.object.get());
+    auto* clip = dynamic_cast<display::Container*>(boxed.object.get());
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(boxed.button9->parent(), clip);
     EXPECT_DOUBLE_EQ(boxed.button9->x, 0);
@@ -224,7 +224,7 @@ TEST_F(GameUITest, NineSliceButtonInOrOutOfItsClippingGroup) {
 
 TEST_F(GameUITest, HookReplacesTheButton) {
     auto own = layer().addGroup();
-    app().custui.newButton = [&](disp::Group&, const std::string& label, const qd::ButtonStyle&,
+    app().custui.newButton = [&](display::Group&, const std::string& label, const qd::ButtonStyle&,
                                  const qd::ButtonOptions&) {
         qd::Button b;
         b.object = own;
@@ -277,7 +277,7 @@ TEST_F(GameUITest, IconButtonBorderShadowAndTap) {
     o.onTap = [&](const engine::input::TapEvent&) { return ++taps, true; };
     auto b = ui().newImgButton(layer(), "img/sample.png", qd::ImgButtonStyle::fromJson(style), o);
     EXPECT_DOUBLE_EQ(b.object->width(), 66);
-    auto* border = dynamic_cast<disp::RoundedRect*>(b.object->child(0));
+    auto* border = dynamic_cast<display::RoundedRect*>(b.object->child(0));
     ASSERT_NE(border, nullptr);
     EXPECT_DOUBLE_EQ(border->width(), 60);
     EXPECT_DOUBLE_EQ(border->x, 3);
@@ -322,7 +322,7 @@ void expectPanel(const qd::PanelBody& p, const PanelGeometry& g) {
 }
 
 TEST_F(GameUITest, PanelLayout) {
-    disp::Group& view = overlayView();
+    display::Group& view = overlayView();
     auto p = ui().newPanel(view, "Settings", qd::PanelStyle::fromJson(kP1), {});
     expectPanel(p, {300, 410, 280, 350, 240});
     // Drawn in order: backdrop, body, title strip and its filler, close box, container, title.
@@ -333,8 +333,8 @@ TEST_F(GameUITest, PanelLayout) {
     EXPECT_DOUBLE_EQ(backdrop->alpha, 0.9);
     EXPECT_EQ(view.child(1), p.body.get());
     EXPECT_EQ(p.body->fill.color, rgb(0x25, 0x25, 0x25));
-    EXPECT_DOUBLE_EQ(dynamic_cast<disp::RoundedRect&>(*p.body).radius, 2);
-    auto* strip = dynamic_cast<disp::RoundedRect*>(view.child(2));
+    EXPECT_DOUBLE_EQ(dynamic_cast<display::RoundedRect&>(*p.body).radius, 2);
+    auto* strip = dynamic_cast<display::RoundedRect*>(view.child(2));
     ASSERT_NE(strip, nullptr);
     EXPECT_DOUBLE_EQ(strip->width(), 300);
     EXPECT_DOUBLE_EQ(strip->height(), 32);
@@ -345,7 +345,7 @@ TEST_F(GameUITest, PanelLayout) {
     EXPECT_DOUBLE_EQ(filler->height(), 15);
     EXPECT_DOUBLE_EQ(filler->y, 45);
     EXPECT_EQ(view.child(4), p.close.get());
-    auto* icon = dynamic_cast<disp::Image*>(p.close->child(0));
+    auto* icon = dynamic_cast<display::Image*>(p.close->child(0));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->path(), "qd/img/ui/close.png");
     EXPECT_DOUBLE_EQ(icon->width(), 20);
@@ -355,7 +355,7 @@ TEST_F(GameUITest, PanelLayout) {
 }
 
 TEST_F(GameUITest, PanelSizes) {
-    disp::setScreenSize(640, 1136);  // visible area 320 x 568
+    display::setScreenSize(640, 1136);  // visible area 320 x 568
     struct Case {
         const char* name;
         Value options;
@@ -370,14 +370,14 @@ TEST_F(GameUITest, PanelSizes) {
         auto p = ui().newPanel(*group, "T", qd::PanelStyle::fromJson(patched(kP1, {{"radius", nullptr}})),
                                qd::PanelOptions::fromJson(c.options));
         expectPanel(p, c.g);
-        EXPECT_DOUBLE_EQ(dynamic_cast<disp::RoundedRect&>(*p.body).radius, 4);  // default radius
+        EXPECT_DOUBLE_EQ(dynamic_cast<display::RoundedRect&>(*p.body).radius, 4);  // default radius
         EXPECT_DOUBLE_EQ(group->child(0)->height(), 568);                       // the backdrop
         group->removeSelf();
     }
 }
 
 TEST_F(GameUITest, PanelBodySwallowsTapsAndTakesTheKeyboardAway) {
-    disp::Group& view = overlayView();
+    display::Group& view = overlayView();
     auto p = ui().newPanel(view, "T", qd::PanelStyle::fromJson(kP1), {});
     auto field = engine::native::createTextField(&view, 160, 400, 200, 30);
     engine::native::setKeyboardFocus(field.get());
@@ -457,9 +457,9 @@ TEST_F(GameUITest, ClosePanelOrderWithHook) {
 
 TEST_F(GameUITest, PanelHookGetsTheOpeningSoundFirst) {
     registerSysSounds();
-    auto own = std::make_shared<disp::Container>(10, 10);
+    auto own = std::make_shared<display::Container>(10, 10);
     std::size_t soundsAtHook = 0;
-    app().custui.newPanel = [&](disp::Group&, const std::string& title, const qd::PanelStyle&,
+    app().custui.newPanel = [&](display::Group&, const std::string& title, const qd::PanelStyle&,
                                 const qd::PanelOptions& o) {
         soundsAtHook = playedFiles().size();
         qd::PanelBody b;
@@ -478,10 +478,10 @@ TEST_F(GameUITest, PanelHookGetsTheOpeningSoundFirst) {
 }
 
 TEST_F(GameUITest, OlderPanelAndPlainButtons) {
-    disp::Group& view = overlayView();
+    display::Group& view = overlayView();
     auto p = ui().insertPanel(view, "Old", {.width = 200, .height = 300});
     EXPECT_DOUBLE_EQ(p.body->width(), 200);
-    EXPECT_EQ(p.body->fill.color, (disp::Color{0.3, 0.3, 0.3, 1}));
+    EXPECT_EQ(p.body->fill.color, (display::Color{0.3, 0.3, 0.3, 1}));
     EXPECT_DOUBLE_EQ(p.container->width(), 190);
     EXPECT_DOUBLE_EQ(p.container->height(), 260);
     EXPECT_DOUBLE_EQ(p.bottom, 130);
@@ -497,16 +497,16 @@ TEST_F(GameUITest, OlderPanelAndPlainButtons) {
     EXPECT_DOUBLE_EQ(t.object->width(), 90);
     EXPECT_DOUBLE_EQ(t.object->height(), 34);
     EXPECT_DOUBLE_EQ(t.rect->radius, 5);
-    EXPECT_EQ(t.text->fill.color, (disp::Color{1, 1, 1, 1}));
+    EXPECT_EQ(t.text->fill.color, (display::Color{1, 1, 1, 1}));
     EXPECT_DOUBLE_EQ(t.text->fontSize(), 8);  // the default style.font.tx
     EXPECT_FALSE(t.object->hasTapListeners());
     auto i = ui().newButtonImg(layer(), "play", {.w = 40, .h = 20, .x = 10, .y = 10});
     EXPECT_DOUBLE_EQ(i->width(), 50);
-    EXPECT_DOUBLE_EQ(dynamic_cast<disp::Image&>(*i->child(1)).width(), 20);
-    EXPECT_EQ(dynamic_cast<disp::Image&>(*i->child(1)).path(), "qd/img/button-play.png");
+    EXPECT_DOUBLE_EQ(dynamic_cast<display::Image&>(*i->child(1)).width(), 20);
+    EXPECT_EQ(dynamic_cast<display::Image&>(*i->child(1)).path(), "qd/img/button-play.png");
 
     ui().insertBackground(layer(), {{"img", "img/sample.png"}});
-    auto* bg = dynamic_cast<disp::Image*>(layer().child(layer().numChildren() - 1));
+    auto* bg = dynamic_cast<display::Image*>(layer().child(layer().numChildren() - 1));
     ASSERT_NE(bg, nullptr);
     EXPECT_DOUBLE_EQ(bg->width(), 350);
     EXPECT_DOUBLE_EQ(bg->height(), 580);
@@ -521,7 +521,7 @@ TEST_F(GameUITest, TextsAndSetApp) {
         {{"x", 20}, {"y", 30}, {"style", {{"font", "Roboto-Regular.ttf"}, {"size", "10"}, {"color", {1, 0.5, 0}}}}}));
     EXPECT_DOUBLE_EQ(t->x, 20);
     EXPECT_DOUBLE_EQ(t->fontSize(), 10);
-    EXPECT_EQ(t->fill.color, (disp::Color{1, 0.5, 0, 1}));
+    EXPECT_EQ(t->fill.color, (display::Color{1, 0.5, 0, 1}));
 
     app().settings = {{"leveldisp", {{"chapterDef", Value::object()}}}};
     ui().setApp(app());

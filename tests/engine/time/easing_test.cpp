@@ -6,14 +6,14 @@
 
 #include "engine/time/easing.h"
 
-namespace t = engine::time;
+namespace ttime = engine::time;
 namespace e = engine::time::easing;
 
 namespace {
 
 struct Named {
     const char* name;
-    t::Easing fn;
+    ttime::Easing fn;
 };
 
 const std::vector<Named>& allCurves() {
@@ -31,7 +31,7 @@ const std::vector<Named>& allCurves() {
 
 TEST(TimeEasing, PublishedPoints) {
     struct Point {
-        t::Easing fn;
+        ttime::Easing fn;
         double t;
         double expected;
     };
@@ -86,10 +86,10 @@ TEST(TimeEasing, EveryCurveStartsAtZeroAndEndsExactlyAtOneExceptTheLoop) {
 
 TEST(TimeEasing, ByNameFindsEveryCurveAndFallsBackToLinear) {
     for (const auto& c : allCurves()) {
-        EXPECT_EQ(t::easingByName(c.name), c.fn) << c.name;
+        EXPECT_EQ(ttime::easingByName(c.name), c.fn) << c.name;
     }
-    EXPECT_EQ(t::easingByName("outquad"), e::linear);
-    EXPECT_EQ(t::easingByName(""), e::linear);
+    EXPECT_EQ(ttime::easingByName("outquad"), e::linear);
+    EXPECT_EQ(ttime::easingByName(""), e::linear);
 }
 
 }  // namespace

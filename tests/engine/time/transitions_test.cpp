@@ -14,12 +14,12 @@
 #include "engine/time/timers.h"
 #include "engine/time/transitions.h"
 
-namespace t = engine::time;
-using t::Property;
+namespace ttime = engine::time;
+using ttime::Property;
 
 namespace {
 
-class Probe : public t::Animatable {
+class Probe : public ttime::Animatable {
 public:
     double animatedValue(Property p) const override {
         auto it = values.find(p);
@@ -37,17 +37,17 @@ public:
 class TimeTransitions : public ::testing::Test {
 protected:
     void SetUp() override {
-        t::resetScheduler();
+        ttime::resetScheduler();
         engine::addErrorListener([this](const engine::ErrorEvent& e) { errors.push_back(e); });
     }
     void TearDown() override {
-        t::resetScheduler();
+        ttime::resetScheduler();
         engine::removeAllErrorListeners();
     }
 
     // A anim moving X to `to` over `time` ms that records its callbacks in `events`.
-    t::TransitionSpec anim(double to, double time, const std::string& name = "t") {
-        t::TransitionSpec s;
+    ttime::TransitionSpec anim(double to, double time, const std::string& name = "t") {
+        ttime::TransitionSpec s;
         s.values = {{Property::X, to}};
         s.time = time;
         s.onStart = [this, name] { events.push_back(name + ":start"); };
@@ -67,49 +67,49 @@ TEST_F(TimeTransitions, ToMovesEasedAndEndsOnTheExactTarget) {
     probe->values[Property::Alpha] = 1;
     auto s = anim(0, 300);
     s.values = {{Property::X, 0.3}, {Property::Alpha, 0}};
-    s.easing = t::easing::outQuad;
-    t::transitionTo(probe, s);
-    EXPECT_EQ(t::transitionCount(), 1u);
+    s.easing = ttime::easing::outQuad;
+    ttime::transitionTo(probe, s);
+    EXPECT_EQ(ttime::transitionCount(), 1u);
 
-    t::advance(150);  // frames at 133.3: progress 4/9
-    double f = t::easing::outQuad(133.333333 / 300);
+    ttime::advance(150);  // frames at 133.3: progress 4/9
+    double f = ttime::easing::outQuad(133.333333 / 300);
     EXPECT_NEAR(probe->x(), 10 + (0.3 - 10) * f, 1e-4);
     EXPECT_NEAR(probe->values[Property::Alpha], 1 - f, 1e-6);
 
-    t::advance(150);
+    ttime::advance(150);
     EXPECT_EQ(probe->x(), 0.3);  // exact, not an interpolated near-miss
     EXPECT_EQ(probe->values[Property::Alpha], 0);
     EXPECT_EQ(events, (std::vector<std::string>{"t:start", "t:complete"}));
-    EXPECT_EQ(t::transitionCount(), 0u);
+    EXPECT_EQ(ttime::transitionCount(), 0u);
 }
 
 TEST_F(TimeTransitions, FromSetsTheStartValuesAtOnceAndAnimatesBack) {
     probe->values[Property::X] = 50;
     auto s = anim(200, 400);
     s.delay = 200;
-    t::transitionFrom(probe, s);
+    ttime::transitionFrom(probe, s);
     EXPECT_EQ(probe->x(), 200);  // set before the delay has passed
 
-    t::advance(200);
+    ttime::advance(200);
     EXPECT_EQ(probe->x(), 200);
-    t::advance(200);
+    ttime::advance(200);
     EXPECT_NEAR(probe->x(), 125, 1e-9);
-    t::advance(200);
+    ttime::advance(200);
     EXPECT_EQ(probe->x(), 50);
     EXPECT_EQ(events, (std::vector<std::string>{"t:start", "t:complete"}));
 }
 
 TEST_F(TimeTransitions, DelayedToStartsFromTheValueThePropertyHasWhenTheDelayEnds) {
-    t::transitionTo(probe, anim(100, 100, "first"));
+    ttime::transitionTo(probe, anim(100, 100, "first"));
     auto second = anim(200, 100, "second");
     second.delay = 100;
-    t::transitionTo(probe, second);
+    ttime::transitionTo(probe, second);
 
-    t::advance(100);
+    ttime::advance(100);
     EXPECT_EQ(probe->x(), 100);
-    t::advance(50);  // frame at 133.3: a third of the way from 100 to 200
+    ttime::advance(50);  // frame at 133.3: a third of the way from 100 to 200
     EXPECT_NEAR(probe->x(), 133.333, 1e-3);
-    t::advance(100);
+    ttime::advance(100);
     EXPECT_EQ(probe->x(), 200);
     EXPECT_EQ(events, (std::vector<std::string>{"first:start", "first:complete", "second:start",
                                                 "second:complete"}));
@@ -118,13 +118,13 @@ TEST_F(TimeTransitions, DelayedToStartsFromTheValueThePropertyHasWhenTheDelayEnd
 TEST_F(TimeTransitions, IterationsRestartFromTheStartValue) {
     auto s = anim(100, 300);
     s.iterations = 3;
-    t::transitionTo(probe, s);
+    ttime::transitionTo(probe, s);
 
-    t::advance(400);  // 100 ms into the second round
+    ttime::advance(400);  // 100 ms into the second round
     EXPECT_NEAR(probe->x(), 33.333, 1e-3);
     EXPECT_EQ(events, (std::vector<std::string>{"t:start", "t:repeat"}));
 
-    t::advance(5000);
+    ttime::advance(5000);
     EXPECT_EQ(probe->x(), 100);
     EXPECT_EQ(events, (std::vector<std::string>{"t:start", "t:repeat", "t:repeat", "t:complete"}));
 }
@@ -132,20 +132,20 @@ TEST_F(TimeTransitions, IterationsRestartFromTheStartValue) {
 TEST_F(TimeTransitions, EndlessRunsUntilCancelled) {
     for (int iterations : {0, -1}) {
         SCOPED_TRACE(iterations);
-        t::resetScheduler();
+        ttime::resetScheduler();
         events.clear();
         probe = std::make_shared<Probe>();
         auto s = anim(100, 100);
         s.iterations = iterations;
-        s.easing = t::easing::continuousLoop;
-        t::TransitionId id = t::transitionTo(probe, s);
-        t::advance(10050);  // frame at 10033.3: a third of the way up
+        s.easing = ttime::easing::continuousLoop;
+        ttime::TransitionId id = ttime::transitionTo(probe, s);
+        ttime::advance(10050);  // frame at 10033.3: a third of the way up
         EXPECT_NEAR(probe->x(), 66.667, 1e-3);
         EXPECT_EQ(events.size(), 101u);  // start and 100 repeats
-        EXPECT_TRUE(t::cancelTransition(id));
+        EXPECT_TRUE(ttime::cancelTransition(id));
         EXPECT_EQ(events.back(), "t:cancel");
-        EXPECT_FALSE(t::cancelTransition(id));
-        t::advance(100);
+        EXPECT_FALSE(ttime::cancelTransition(id));
+        ttime::advance(100);
         EXPECT_NEAR(probe->x(), 66.667, 1e-3);  // cancelled: stays where it was
     }
 }
@@ -153,11 +153,11 @@ TEST_F(TimeTransitions, EndlessRunsUntilCancelled) {
 TEST_F(TimeTransitions, ContinuousLoopEndsBackAtTheStart) {
     probe->values[Property::X] = 5;
     auto s = anim(100, 300);
-    s.easing = t::easing::continuousLoop;
-    t::transitionTo(probe, s);
-    t::advance(150);
+    s.easing = ttime::easing::continuousLoop;
+    ttime::transitionTo(probe, s);
+    ttime::advance(150);
     EXPECT_NEAR(probe->x(), 5 + 95 * 8.0 / 9, 1e-3);
-    t::advance(150);
+    ttime::advance(150);
     EXPECT_EQ(probe->x(), 5);
 }
 
@@ -166,34 +166,34 @@ TEST_F(TimeTransitions, CancelByIdTargetTagOrAllRunsOnCancelOfExactlyThose) {
     auto make = [&](const std::shared_ptr<Probe>& target, const std::string& name, const std::string& tag) {
         auto s = anim(100, 300, name);
         s.tag = tag;
-        return t::transitionTo(target, s);
+        return ttime::transitionTo(target, s);
     };
     struct Case {
         const char* what;
-        std::function<bool(t::TransitionId firstId)> cancel;
+        std::function<bool(ttime::TransitionId firstId)> cancel;
         std::vector<std::string> cancelled;
     };
     std::vector<Case> cases = {
-        {"id", [](t::TransitionId id) { return t::cancelTransition(id); }, {"a:cancel"}},
-        {"target", [&](t::TransitionId) { return t::cancelTransitions(probe.get()); }, {"a:cancel", "b:cancel"}},
-        {"tag", [](t::TransitionId) { return t::cancelTransitions(std::string("menu")); }, {"b:cancel", "c:cancel"}},
-        {"unknown tag", [](t::TransitionId) { return t::cancelTransitions(std::string("none")); }, {}},
-        {"all", [](t::TransitionId) { t::cancelAllTransitions(); return true; }, {"a:cancel", "b:cancel", "c:cancel"}},
+        {"id", [](ttime::TransitionId id) { return ttime::cancelTransition(id); }, {"a:cancel"}},
+        {"target", [&](ttime::TransitionId) { return ttime::cancelTransitions(probe.get()); }, {"a:cancel", "b:cancel"}},
+        {"tag", [](ttime::TransitionId) { return ttime::cancelTransitions(std::string("menu")); }, {"b:cancel", "c:cancel"}},
+        {"unknown tag", [](ttime::TransitionId) { return ttime::cancelTransitions(std::string("none")); }, {}},
+        {"all", [](ttime::TransitionId) { ttime::cancelAllTransitions(); return true; }, {"a:cancel", "b:cancel", "c:cancel"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        t::resetScheduler();
-        t::TransitionId first = make(probe, "a", "");
+        ttime::resetScheduler();
+        ttime::TransitionId first = make(probe, "a", "");
         make(probe, "b", "menu");
         make(other, "c", "menu");
-        t::advance(100);
+        ttime::advance(100);
         events.clear();
 
         EXPECT_EQ(c.cancel(first), !c.cancelled.empty());
         EXPECT_EQ(events, c.cancelled);
-        EXPECT_EQ(t::transitionCount(), 3 - c.cancelled.size());
+        EXPECT_EQ(ttime::transitionCount(), 3 - c.cancelled.size());
         events.clear();
-        t::advance(300);  // the rest complete normally
+        ttime::advance(300);  // the rest complete normally
         EXPECT_EQ(events.size(), 3 - c.cancelled.size());
     }
 }
@@ -202,15 +202,15 @@ TEST_F(TimeTransitions, CancellingFromACallbackIsSafe) {
     auto a = anim(100, 100, "a");
     a.onComplete = [&] {
         events.push_back("a:complete");
-        t::cancelAllTransitions();
-        t::transitionTo(probe, anim(0, 100, "next"));
+        ttime::cancelAllTransitions();
+        ttime::transitionTo(probe, anim(0, 100, "next"));
     };
-    t::transitionTo(probe, a);
-    t::transitionTo(probe, anim(50, 300, "b"));
-    t::advance(100);
+    ttime::transitionTo(probe, a);
+    ttime::transitionTo(probe, anim(50, 300, "b"));
+    ttime::advance(100);
     EXPECT_EQ(events, (std::vector<std::string>{"a:start", "b:start", "a:complete", "b:cancel"}));
-    EXPECT_EQ(t::transitionCount(), 1u);
-    t::advance(200);
+    EXPECT_EQ(ttime::transitionCount(), 1u);
+    ttime::advance(200);
     EXPECT_EQ(probe->x(), 0);
 }
 
@@ -218,54 +218,54 @@ TEST_F(TimeTransitions, ARemovedOrGoneTargetEndsSilently) {
     auto removed = std::make_shared<Probe>();
     auto gone = std::make_shared<Probe>();
     auto dropped = std::make_shared<Probe>();
-    t::transitionTo(removed, anim(100, 300, "removed"));
-    t::transitionTo(gone, anim(100, 300, "gone"));
-    t::transitionTo(dropped, anim(100, 300, "dropped"));
-    t::advance(100);
+    ttime::transitionTo(removed, anim(100, 300, "removed"));
+    ttime::transitionTo(gone, anim(100, 300, "gone"));
+    ttime::transitionTo(dropped, anim(100, 300, "dropped"));
+    ttime::advance(100);
     events.clear();
 
     removed->live = false;
     gone.reset();
-    t::dropTransitions(dropped.get());
-    EXPECT_FALSE(t::cancelTransitions(removed.get()));  // nothing left to cancel
-    t::advance(500);
+    ttime::dropTransitions(dropped.get());
+    EXPECT_FALSE(ttime::cancelTransitions(removed.get()));  // nothing left to cancel
+    ttime::advance(500);
 
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(t::transitionCount(), 0u);
+    EXPECT_EQ(ttime::transitionCount(), 0u);
     EXPECT_NEAR(removed->x(), 33.333, 1e-3);
     EXPECT_NEAR(dropped->x(), 33.333, 1e-3);
 
     auto neverLive = std::make_shared<Probe>();
     neverLive->live = false;
-    EXPECT_NE(t::transitionTo(neverLive, anim(100, 300)), 0u);
-    EXPECT_NE(t::transitionTo(nullptr, anim(100, 300)), 0u);
-    EXPECT_EQ(t::transitionCount(), 0u);
+    EXPECT_NE(ttime::transitionTo(neverLive, anim(100, 300)), 0u);
+    EXPECT_NE(ttime::transitionTo(nullptr, anim(100, 300)), 0u);
+    EXPECT_EQ(ttime::transitionCount(), 0u);
 }
 
 TEST_F(TimeTransitions, PauseHoldsTheProgressAndResumeGoesOn) {
-    t::TransitionId id = t::transitionTo(probe, anim(300, 300));
-    t::advance(100);
+    ttime::TransitionId id = ttime::transitionTo(probe, anim(300, 300));
+    ttime::advance(100);
     EXPECT_NEAR(probe->x(), 100, 1e-9);
-    ASSERT_TRUE(t::pauseTransition(id));
-    t::advance(1000);
+    ASSERT_TRUE(ttime::pauseTransition(id));
+    ttime::advance(1000);
     EXPECT_NEAR(probe->x(), 100, 1e-9);
-    ASSERT_TRUE(t::resumeTransition(id));
-    t::advance(100);
+    ASSERT_TRUE(ttime::resumeTransition(id));
+    ttime::advance(100);
     EXPECT_NEAR(probe->x(), 200, 1e-9);
-    t::advance(100);
+    ttime::advance(100);
     EXPECT_EQ(probe->x(), 300);
-    EXPECT_FALSE(t::pauseTransition(id));
+    EXPECT_FALSE(ttime::pauseTransition(id));
 }
 
 TEST_F(TimeTransitions, ExceptionsFromCallbacksAreReportedAndSteppingGoesOn) {
     auto s = anim(100, 100, "a");
     s.onComplete = [] { throw std::runtime_error("complete failed"); };
     s.onStart = [] { throw std::runtime_error("start failed"); };
-    t::transitionTo(probe, s);
+    ttime::transitionTo(probe, s);
     auto other = std::make_shared<Probe>();
-    t::transitionTo(other, anim(100, 200, "b"));
+    ttime::transitionTo(other, anim(100, 200, "b"));
 
-    t::advance(300);
+    ttime::advance(300);
 
     EXPECT_EQ(probe->x(), 100);
     EXPECT_EQ(other->x(), 100);
@@ -276,8 +276,8 @@ TEST_F(TimeTransitions, ExceptionsFromCallbacksAreReportedAndSteppingGoesOn) {
 }
 
 TEST_F(TimeTransitions, StartedFromATimerBetweenFramesCountsFromItsStartTime) {
-    t::after(110, [&] { t::transitionTo(probe, anim(300, 300)); });
-    t::advance(200);  // frames at 133.3, 166.7, 200
+    ttime::after(110, [&] { ttime::transitionTo(probe, anim(300, 300)); });
+    ttime::advance(200);  // frames at 133.3, 166.7, 200
     EXPECT_NEAR(probe->x(), 90, 1e-9);
 }
 

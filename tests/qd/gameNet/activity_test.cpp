@@ -6,7 +6,7 @@
 #include "qd/app.h"
 #include "qd/gameNet/activity.h"
 
-namespace disp = engine::display;
+namespace display = engine::display;
 
 namespace {
 
@@ -19,7 +19,7 @@ protected:
     // Overlays in the top layer, whatever the registrations say.
     int drawn() {
         int n = 0;
-        for (const auto& c : disp::stage().top().children()) n += c->name.rfind("activity:", 0) == 0;
+        for (const auto& c : display::stage().top().children()) n += c->name.rfind("activity:", 0) == 0;
         return n;
     }
 
@@ -47,9 +47,9 @@ TEST_F(ActivityTest, OneOverlayPerTypeUntilCleared) {
 }
 
 TEST_F(ActivityTest, CoversTheVisibleScreenAndSwallowsInput) {
-    disp::setScreenSize(640, 1136);  // a taller screen: the visible area is 320 x 568
+    display::setScreenSize(640, 1136);  // a taller screen: the visible area is 320 x 568
     int beneath = 0;
-    auto under = disp::stage().scenes().addRect(160, 240, 320, 480);
+    auto under = display::stage().scenes().addRect(160, 240, 320, 480);
     under->addTapListener([&](const engine::input::TapEvent&) { return ++beneath, true; });
     under->addTouchListener([&](const engine::input::TouchEvent&) { return ++beneath, true; });
 
@@ -131,21 +131,21 @@ TEST_F(ActivityTest, IconTurnsOverAndTitleSitsBelowIt) {
     // Without image settings: the system font at 20, 20 below where the 70-unit icon would end.
     busy().show("uploadImg", qd::ActivityInfo{.title = "loading image"});
     auto view = busy().screen("uploadImg");
-    auto* title = dynamic_cast<disp::Text*>(view->child(view->numChildren() - 1));
+    auto* title = dynamic_cast<display::Text*>(view->child(view->numChildren() - 1));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), "loading image");
     EXPECT_EQ(title->font(), "");
     EXPECT_DOUBLE_EQ(title->fontSize(), 20);
     EXPECT_DOUBLE_EQ(title->anchorY, 0);
     EXPECT_DOUBLE_EQ(title->y, -100 + 35 + 20);
-    EXPECT_EQ(title->fill.color, (disp::Color{1, 1, 1, 1}));
+    EXPECT_EQ(title->fill.color, (display::Color{1, 1, 1, 1}));
     busy().clear();
 
     busy().setImage({{"imgpath", "img/sample.png"}, {"imgsize", 50}, {"font", "Kanit-Regular.ttf"}, {"fontSize", 14}});
     busy().show("con", qd::ActivityInfo{.title = "wait"});
     view = busy().screen("con");
     ASSERT_EQ(view->numChildren(), 3u);
-    auto* icon = dynamic_cast<disp::Image*>(view->child(1));
+    auto* icon = dynamic_cast<display::Image*>(view->child(1));
     ASSERT_NE(icon, nullptr);
     EXPECT_DOUBLE_EQ(icon->width(), 50);
     EXPECT_DOUBLE_EQ(icon->y, -100);
@@ -156,7 +156,7 @@ TEST_F(ActivityTest, IconTurnsOverAndTitleSitsBelowIt) {
     EXPECT_NEAR(icon->xScale, -1, 0.05);
     host.advance(750 * 7);  // and on without end
     EXPECT_NEAR(icon->xScale, 1, 0.05);
-    auto* title2 = dynamic_cast<disp::Text*>(view->child(2));
+    auto* title2 = dynamic_cast<display::Text*>(view->child(2));
     EXPECT_EQ(title2->font(), "Kanit-Regular.ttf");
     EXPECT_DOUBLE_EQ(title2->y, -100 + 25 + 20);
     host.screenshot("activity-con.png");

@@ -76,15 +76,15 @@ TEST_F(BonusWheelTest, LaysOutWheelPointerAndPrizes) {
     auto bytes = storage::readFile(*storage::pathFor("img/3dots.png", storage::Folder::Resource));
     ASSERT_TRUE(bytes);
     ASSERT_TRUE(storage::writeFileAtomic("prize.png", storage::Folder::ApplicationSupport, *bytes));
-    auto own = std::make_shared<disp::Circle>(12);
+    auto own = std::make_shared<display::Circle>(12);
 
     WheelParams p;
     p.count = 8;
     p.rewards = {std::string("prize.png"), own};
     for (int i = 0; i < 6; ++i) p.rewards.emplace_back(std::string("img/3dots.png"));
-    disp::Group* initView = nullptr;
+    display::Group* initView = nullptr;
     BonusWheel* initScene = nullptr;
-    p.sceneinit = [&](disp::Group& view, BonusWheel& s) {
+    p.sceneinit = [&](display::Group& view, BonusWheel& s) {
         initView = &view;
         initScene = &s;
         EXPECT_EQ(s.prizes.size(), 8u);  // called last
@@ -110,7 +110,7 @@ TEST_F(BonusWheelTest, LaysOutWheelPointerAndPrizes) {
     EXPECT_GT(w.view().indexOf(pointers[0]), w.view().indexOf(w.wheel.get()));
 
     ASSERT_EQ(w.prizes.size(), 8u);
-    auto* fromUserData = dynamic_cast<disp::Image*>(w.prizes[0].get());
+    auto* fromUserData = dynamic_cast<display::Image*>(w.prizes[0].get());
     ASSERT_NE(fromUserData, nullptr);
     EXPECT_EQ(fromUserData->path(), *storage::pathFor("prize.png", storage::Folder::ApplicationSupport));
     EXPECT_TRUE(fromUserData->loaded());

@@ -11,7 +11,7 @@
 namespace {
 
 namespace pp = qd::progresspath;
-namespace disp = engine::display;
+namespace display = engine::display;
 using pathtest::props;
 using pathtest::writeJson;
 using qd::Value;
@@ -48,8 +48,8 @@ class PathLayerDraw : public ::testing::Test {
 protected:
     engine::host::TestHost host;
     qd::App& a = pathtest::freshApp();
-    std::shared_ptr<disp::Group> mapGroup = disp::stage().scenes().addGroup();
-    std::shared_ptr<disp::Group> entities = disp::stage().scenes().addGroup();
+    std::shared_ptr<display::Group> mapGroup = display::stage().scenes().addGroup();
+    std::shared_ptr<display::Group> entities = display::stage().scenes().addGroup();
     pp::PathState state;
 };
 
@@ -57,7 +57,7 @@ TEST_F(PathLayerDraw, BackgroundImageAtItsTopLeftCorner) {
     auto e = pp::createImageLayer(
         {{"image", "../img/3dots.png"}, {"properties", props({{"width", 640}, {"height", 900}})}}, 1920, "maps/a/");
     auto shown = e->render(*e, *mapGroup, *entities, state);
-    auto* image = dynamic_cast<disp::Image*>(shown.get());
+    auto* image = dynamic_cast<display::Image*>(shown.get());
     ASSERT_TRUE(image);
     EXPECT_EQ(image->parent(), mapGroup.get());
     EXPECT_EQ(image->path(), "img/3dots.png");
@@ -71,15 +71,15 @@ TEST_F(PathLayerDraw, BackgroundImageAtItsTopLeftCorner) {
 }
 
 TEST_F(PathLayerDraw, HostDrawsItsObjectsIntoTheElementsGroup) {
-    auto markers = disp::stage().scenes().addGroup();
+    auto markers = display::stage().scenes().addGroup();
     auto map = std::make_shared<pp::PathMap>(pp::PathMap{.mapdir = "maps/a/"});
     state.mapdisplay = std::make_shared<pp::MapDisplay>();
     pp::PathMapPtr seen;
     bool draw = true;
-    state.mapdisplay->get = [&](const pp::MapObject& o, pp::PathState& s) -> disp::Handle {
+    state.mapdisplay->get = [&](const pp::MapObject& o, pp::PathState& s) -> display::Handle {
         seen = s.levelDefinition;
         EXPECT_EQ(o.record["name"], "7");
-        return draw ? disp::make<disp::Circle>(nullptr, 10.0) : nullptr;
+        return draw ? display::make<display::Circle>(nullptr, 10.0) : nullptr;
     };
     auto e = pp::createMapElement(object({{"name", "7"}, {"x", 10}, {"y", 100}, {"width", 20}, {"height", 20}}, map),
                                   500, markers);
@@ -107,7 +107,7 @@ TEST_F(PathLayerDraw, SpritesAndTilesGoToTheEntityGroup) {
         object({{"type", "sprite"}, {"x", 50}, {"y", 80}, {"width", 16}, {"height", 16}, {"properties", spriteProps}},
                map, "maps/a/"),
         0);
-    auto* sprite = dynamic_cast<disp::Sprite*>(coin->render(*coin, *mapGroup, *entities, state).get());
+    auto* sprite = dynamic_cast<display::Sprite*>(coin->render(*coin, *mapGroup, *entities, state).get());
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->parent(), entities.get());
     EXPECT_TRUE(sprite->playing());
@@ -120,7 +120,7 @@ TEST_F(PathLayerDraw, SpritesAndTilesGoToTheEntityGroup) {
     auto rock = pp::createImageElement(
         object({{"gid", 3}, {"x", 10}, {"y", 200}, {"width", 80}, {"height", 60}, {"rotation", 45}}, map, "maps/a/"),
         100);
-    auto* image = dynamic_cast<disp::Image*>(rock->render(*rock, *mapGroup, *entities, state).get());
+    auto* image = dynamic_cast<display::Image*>(rock->render(*rock, *mapGroup, *entities, state).get());
     ASSERT_TRUE(image);
     EXPECT_DOUBLE_EQ(image->anchorX, 0);
     EXPECT_DOUBLE_EQ(image->anchorY, 1);

@@ -17,7 +17,7 @@
 namespace {
 
 namespace pp = qd::progresspath;
-namespace disp = engine::display;
+namespace display = engine::display;
 using engine::input::TouchPhase;
 using pathtest::props;
 using pathtest::writeJson;
@@ -56,27 +56,27 @@ Value mapJson(const Value& levelset, int rows = 30) {
 struct Host {
     std::shared_ptr<pp::MapDisplay> display = std::make_shared<pp::MapDisplay>();
     int cleanups = 0;
-    disp::Group* screen = nullptr;
+    display::Group* screen = nullptr;
     Host() {
         display->testGet = [](const pp::MapObject& o, pp::PathState&) { return o.record["type"] == "leveldisp"; };
-        display->get = [](const pp::MapObject& o, pp::PathState&) -> disp::Handle {
-            auto g = disp::make<disp::Group>(nullptr);
+        display->get = [](const pp::MapObject& o, pp::PathState&) -> display::Handle {
+            auto g = display::make<display::Group>(nullptr);
             const double level = o.level.value_or(0);
             g->name = std::to_string(static_cast<long long>(level));
             auto c = g->addCircle(0, 0, 34);
-            c->setFillColor(level < pp::kNoLevelSet ? disp::Color{0.95, 0.55, 0.1} : disp::Color{0.2, 0.5, 0.9});
+            c->setFillColor(level < pp::kNoLevelSet ? display::Color{0.95, 0.55, 0.1} : display::Color{0.2, 0.5, 0.9});
             c->setStrokeColor({1, 1, 1});
             c->strokeWidth = 5;
-            disp::TextOptions t;
+            display::TextOptions t;
             t.text = std::to_string(static_cast<long long>(std::fmod(level, 100)));
             t.fontSize = 30;
             auto label = g->addText(t);
-            label->align = disp::TextAlign::Center;
+            label->align = display::TextAlign::Center;
             return g;
         };
-        display->initScreen = [this](disp::Group& g) {
+        display->initScreen = [this](display::Group& g) {
             screen = &g;
-            disp::TextOptions t;
+            display::TextOptions t;
             t.text = "World map";
             t.x = 160;
             t.y = 24;
@@ -106,11 +106,11 @@ protected:
         pp::loadinfinitepath({bottom, top}, hostGame.display, {{"currentLevel", currentLevel}});
         host.advance(50);
     }
-    disp::Group& view() { return engine::scene::currentScene()->view(); }
-    disp::Group& mapGroup() { return *static_cast<disp::Group*>(view().child(1)); }
-    disp::Group& markers() { return *static_cast<disp::Group*>(view().child(3)); }
+    display::Group& view() { return engine::scene::currentScene()->view(); }
+    display::Group& mapGroup() { return *static_cast<display::Group*>(view().child(1)); }
+    display::Group& markers() { return *static_cast<display::Group*>(view().child(3)); }
     // The scroll position the camera shows (screen pixels).
-    double shown() { return disp::contentArea().safeY - mapGroup().y; }
+    double shown() { return display::contentArea().safeY - mapGroup().y; }
     std::set<std::string> drawnMarkers() {
         std::set<std::string> out;
         for (const auto& c : markers().children()) out.insert(c->name);
@@ -358,9 +358,9 @@ TEST_F(PathScene, Screenshot) {
     // Backgrounds painted here: grass with a sandy path winding through the markers.
     for (const char* dir : {"maps/m1", "maps/m2"}) {
         // A clipping box of the map's size; its children lie relative to its centre.
-        auto bg = std::make_shared<disp::Container>(640, kMap);
+        auto bg = std::make_shared<display::Container>(640, kMap);
         auto grass = bg->addRect(0, 0, 640, kMap);
-        grass->fill = disp::Paint::gradient({0.35, 0.65, 0.3}, {0.2, 0.45, 0.25});
+        grass->fill = display::Paint::gradient({0.35, 0.65, 0.3}, {0.2, 0.45, 0.25});
         auto path = bg->addLine(130 - 320, kMap / 2 + 60, 130 - 320, 1770 - kMap / 2);
         for (int n = 2; n <= 6; ++n) path->append((n % 2 ? 130 : 470) - 320, 1770 - 300 * (n - 1) - kMap / 2);
         path->append(470 - 320, -kMap / 2 - 60);
@@ -368,7 +368,7 @@ TEST_F(PathScene, Screenshot) {
         path->strokeWidth = 36;
         const std::string file =
             engine::storage::folderPath(engine::storage::Folder::ApplicationSupport) + "/" + dir + "/bg.png";
-        ASSERT_TRUE(disp::writeObjectPng(*bg, file, 1));
+        ASSERT_TRUE(display::writeObjectPng(*bg, file, 1));
     }
     open(102);
     EXPECT_FALSE(host.screenshot("progresspath").empty());

@@ -12,7 +12,7 @@
 namespace {
 
 namespace pp = qd::progresspath;
-namespace disp = engine::display;
+namespace display = engine::display;
 using pathtest::props;
 using pathtest::writeJson;
 using qd::Value;
@@ -140,7 +140,7 @@ TEST_F(PathTileSets, ResolveForKeyMakesTheTilesDisplayObject) {
     auto info = pp::loadTileSheets("maps/a/", pp::TileContext{.config = {{"tilesets", tilesets}}});
 
     auto coin = pp::resolveForKey(info.at(8));
-    auto* sprite = dynamic_cast<disp::Sprite*>(coin.imageRect.get());
+    auto* sprite = dynamic_cast<display::Sprite*>(coin.imageRect.get());
     ASSERT_TRUE(sprite);
     EXPECT_TRUE(sprite->playing());
     EXPECT_DOUBLE_EQ(sprite->xScale, 2);
@@ -149,7 +149,7 @@ TEST_F(PathTileSets, ResolveForKeyMakesTheTilesDisplayObject) {
     // Plain tiles of one image share the sheet made on first use.
     pp::TileInfo again = info.at(5);
     auto rock = pp::resolveForKey(info.at(5));
-    auto* image = dynamic_cast<disp::Image*>(rock.imageRect.get());
+    auto* image = dynamic_cast<display::Image*>(rock.imageRect.get());
     ASSERT_TRUE(image);
     EXPECT_EQ(image->frame(), 1);
     pp::resolveForKey(again);
@@ -161,12 +161,12 @@ TEST_F(PathTileSets, ResolveForKeyMakesTheTilesDisplayObject) {
     debug.row = 4;
     debug.width = debug.height = 126;
     auto tile = pp::resolveForKey(debug);
-    auto* group = dynamic_cast<disp::Group*>(tile.imageRect.get());
+    auto* group = dynamic_cast<display::Group*>(tile.imageRect.get());
     ASSERT_TRUE(group);
     ASSERT_EQ(group->numChildren(), 2u);
-    EXPECT_EQ(group->child(0)->fill.color, (disp::Color{1, 0, 1, 1}));
+    EXPECT_EQ(group->child(0)->fill.color, (display::Color{1, 0, 1, 1}));
     EXPECT_DOUBLE_EQ(group->child(0)->width(), 126);
-    auto* label = dynamic_cast<disp::Text*>(group->child(1));
+    auto* label = dynamic_cast<display::Text*>(group->child(1));
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), "3,4");
     EXPECT_DOUBLE_EQ(label->fontSize(), 24);
@@ -176,9 +176,9 @@ TEST_F(PathTileSets, ResolveForKeyMakesTheTilesDisplayObject) {
     pp::PathState path;
     path.mapdisplay = std::make_shared<pp::MapDisplay>();
     pp::PathMapPtr seen;
-    path.mapdisplay->get = [&seen](const pp::MapObject&, pp::PathState& s) -> disp::Handle {
+    path.mapdisplay->get = [&seen](const pp::MapObject&, pp::PathState& s) -> display::Handle {
         seen = s.levelDefinition;
-        return std::make_shared<disp::Group>();
+        return std::make_shared<display::Group>();
     };
     pp::TileInfo marker;
     marker.marker = true;
@@ -206,7 +206,7 @@ TEST(PathUtils, LoadLayersHandsEachLayerToTheHostsModule) {
         calls.push_back("image:" + o.record["name"].get<std::string>() + ":" + map["name"].get<std::string>());
         return std::any(2);
     };
-    module->createTileLayer = [&](const Value& layer, double, pp::TileContext& c, disp::Group& g) {
+    module->createTileLayer = [&](const Value& layer, double, pp::TileContext& c, display::Group& g) {
         calls.push_back("tiles:" + layer["name"].get<std::string>() + ":" + g.name + ":" +
                         std::to_string(c.layerGroups.size()));
         return std::any(3);
@@ -220,7 +220,7 @@ TEST(PathUtils, LoadLayersHandsEachLayerToTheHostsModule) {
                                          {{"type", "objectgroup"},
                                           {"objects", {{{"name", "c1"}, {"type", "coin"}},
                                                        {{"name", "t1"}, {"type", "tree"}}}}}}}}};
-    auto parent = std::make_shared<disp::Group>();
+    auto parent = std::make_shared<display::Group>();
     const std::map<std::string, std::any> handlers{{"coin", std::string("coinHandler")}};
     auto elements = pp::loadLayers(context, *parent, handlers);
     pp::setHostLayerModule(nullptr);

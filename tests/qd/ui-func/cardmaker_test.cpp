@@ -15,13 +15,13 @@
 
 namespace {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using qd::uifunc::CardData;
 using qd::uifunc::CardSettings;
 using qd::uifunc::LetterCard;
 
-std::vector<const disp::DisplayObject*> childrenOf(const disp::Group& g, disp::ObjectKind kind) {
-    std::vector<const disp::DisplayObject*> out;
+std::vector<const display::DisplayObject*> childrenOf(const display::Group& g, display::ObjectKind kind) {
+    std::vector<const display::DisplayObject*> out;
     for (const auto& c : g.children()) {
         if (c->kind() == kind) out.push_back(c.get());
     }
@@ -48,7 +48,7 @@ protected:
         data = qd::Value{{"id", 12}, {"letter", "q"}}.get<CardData>();
     }
     // Corner offsets of an object from the card's face: left and top, right and bottom.
-    static disp::Bounds inset(const LetterCard& card, const disp::DisplayObject& o) {
+    static display::Bounds inset(const LetterCard& card, const display::DisplayObject& o) {
         auto face = card.rrScore->contentBounds();
         auto b = o.contentBounds();
         return {b.xMin - face.xMin, b.yMin - face.yMin, face.xMax - b.xMax, face.yMax - b.yMax};
@@ -81,7 +81,7 @@ TEST_F(CardMaker, FaceCardHasItsLayersInPlace) {
     EXPECT_EQ(card->rr, card->rrswap);
     struct Layer {
         const char* name;
-        disp::RoundedRect* layer;
+        display::RoundedRect* layer;
         double w, h, radius, alpha;
     } layers[] = {{"rr", card->rr.get(), 39, 51, 4, 0},
                   {"rrScore", card->rrScore.get(), 39, 51, 7, 1},
@@ -95,14 +95,14 @@ TEST_F(CardMaker, FaceCardHasItsLayersInPlace) {
         EXPECT_EQ(l.layer->alpha, l.alpha) << l.name;
     }
     EXPECT_EQ(card->card->child(1), card->rr.get());  // the second of the two highlight layers
-    EXPECT_EQ(card->rrScore->fill.kind, disp::Paint::Kind::Image);
+    EXPECT_EQ(card->rrScore->fill.kind, display::Paint::Kind::Image);
     EXPECT_EQ(card->rrScore->fill.image, "img/gameTypes/cards/wood.jpg");
 
     ASSERT_TRUE(card->tt);
     EXPECT_EQ(card->tt->text(), "q");
     EXPECT_EQ(card->tt->font(), "Kanit-Regular.ttf");
     EXPECT_EQ(card->tt->fontSize(), 20);
-    EXPECT_EQ(card->tt->fill.color, (disp::Color{1, 1, 1, 1}));
+    EXPECT_EQ(card->tt->fill.color, (display::Color{1, 1, 1, 1}));
     EXPECT_NEAR(inset(*card, *card->tt).xMin, 7, 1e-9);
     EXPECT_NEAR(inset(*card, *card->tt).yMin, 7, 1e-9);
 
@@ -110,7 +110,7 @@ TEST_F(CardMaker, FaceCardHasItsLayersInPlace) {
     ASSERT_TRUE(card->pointbk);
     EXPECT_DOUBLE_EQ(card->pointbk->width(), 13);
     EXPECT_EQ(card->pointbk->radius, 2);
-    EXPECT_EQ(card->pointbk->fill.color, (disp::Color{1, 0, 0, 1}));
+    EXPECT_EQ(card->pointbk->fill.color, (display::Color{1, 0, 0, 1}));
     EXPECT_NEAR(inset(*card, *card->pointbk).xMin, 3, 1e-9);
     EXPECT_NEAR(inset(*card, *card->pointbk).yMax, 3, 1e-9);
     ASSERT_TRUE(card->pointtx && card->powerbk && card->powertx);
@@ -148,10 +148,10 @@ TEST_F(CardMaker, SpaceAndQuestionCards) {
     auto space = qd::uifunc::makeLetterCard("*", data, settings);
     EXPECT_TRUE(space->space);
     EXPECT_FALSE(space->tt);
-    EXPECT_NE(space->rrScore->fill.kind, disp::Paint::Kind::Image);  // no art
-    auto images = childrenOf(*space->card, disp::ObjectKind::Image);
+    EXPECT_NE(space->rrScore->fill.kind, display::Paint::Kind::Image);  // no art
+    auto images = childrenOf(*space->card, display::ObjectKind::Image);
     ASSERT_EQ(images.size(), 2u);  // the space picture and the frame
-    auto* pic = static_cast<const disp::Image*>(images[0]);
+    auto* pic = static_cast<const display::Image*>(images[0]);
     EXPECT_EQ(pic->path(), "img/space.png");
     EXPECT_NEAR(pic->width(), 40 / 1.7, 1e-9);
     EXPECT_EQ(pic->alpha, 0.4);
@@ -173,9 +173,9 @@ TEST_F(CardMaker, FlatCardHasNoShadow) {
     EXPECT_FALSE(card->shadow);
     EXPECT_FALSE(card->frame);
     EXPECT_EQ(card->numChildren(), 1u);  // the card alone
-    auto images = childrenOf(*card->card, disp::ObjectKind::Image);
+    auto images = childrenOf(*card->card, display::ObjectKind::Image);
     ASSERT_EQ(images.size(), 1u);  // the frame picture is still drawn
-    EXPECT_EQ(static_cast<const disp::Image*>(images[0])->path(), "img/baseCard1.png");
+    EXPECT_EQ(static_cast<const display::Image*>(images[0])->path(), "img/baseCard1.png");
 }
 
 TEST_F(CardMaker, FaceDownCardTurnsUpOnce) {
@@ -187,7 +187,7 @@ TEST_F(CardMaker, FaceDownCardTurnsUpOnce) {
     ASSERT_TRUE(card->pointbk);
     EXPECT_FALSE(card->pointtx || card->powerbk || card->powertx);
     EXPECT_FALSE(card->value.has_value());
-    EXPECT_TRUE(childrenOf(*card->card, disp::ObjectKind::Text).empty());
+    EXPECT_TRUE(childrenOf(*card->card, display::ObjectKind::Text).empty());
 
     ASSERT_TRUE(qd::uifunc::flipCard(*card));
     EXPECT_TRUE(card->flipped);
@@ -203,10 +203,10 @@ TEST_F(CardMaker, FaceDownCardTurnsUpOnce) {
     EXPECT_NEAR(letter.xMin - cardBox.xMin, 7, 1e-9);
     EXPECT_NEAR(letter.yMin - cardBox.yMin, 5, 1e-9);
     std::vector<std::pair<double, double>> shifts;
-    for (auto* o : childrenOf(*card->card, disp::ObjectKind::Text)) {
-        auto* t = static_cast<const disp::Text*>(o);
+    for (auto* o : childrenOf(*card->card, display::ObjectKind::Text)) {
+        auto* t = static_cast<const display::Text*>(o);
         if (t->text() != "Q" || t == card->tt.get()) continue;
-        EXPECT_EQ(t->fill.color, (disp::Color{0, 0, 0, 1}));
+        EXPECT_EQ(t->fill.color, (display::Color{0, 0, 0, 1}));
         EXPECT_EQ(t->alpha, 0.7);
         EXPECT_LT(card->card->indexOf(t), card->card->indexOf(card->tt.get()));  // under the white letter
         shifts.emplace_back(t->x - card->tt->x, t->y - card->tt->y);
@@ -214,7 +214,7 @@ TEST_F(CardMaker, FaceDownCardTurnsUpOnce) {
     EXPECT_EQ(shifts, (std::vector<std::pair<double, double>>{{2, 2}, {-2, -2}, {2, -2}, {-2, 2}}));
 
     // One points box, a third of the card wide, now with its points and effect layers.
-    EXPECT_EQ(childrenOf(*card->card, disp::ObjectKind::RoundedRect).size(), 5u + 2u);  // 5 layers, box, power box
+    EXPECT_EQ(childrenOf(*card->card, display::ObjectKind::RoundedRect).size(), 5u + 2u);  // 5 layers, box, power box
     ASSERT_TRUE(card->pointbk && card->pointtx && card->powerbk && card->powertx);
     EXPECT_NEAR(card->pointbk->width(), 40.0 / 3, 1e-9);
     EXPECT_EQ(card->pointtx->text(), "3");
@@ -229,11 +229,11 @@ TEST_F(CardMaker, FaceDownCardTurnsUpOnce) {
 }
 
 TEST_F(CardMaker, BitmapLettersNeedTheMakerAndItsFontSet) {
-    std::vector<disp::TextOptions> asked;
+    std::vector<display::TextOptions> asked;
     auto& ui = qd::app().custui;
-    ui.fm = [&](const disp::TextOptions& o) -> disp::Handle {
+    ui.fm = [&](const display::TextOptions& o) -> display::Handle {
         asked.push_back(o);
-        return std::make_shared<disp::Text>(o);
+        return std::make_shared<display::Text>(o);
     };
     auto plain = qd::uifunc::makeLetterCard("a", data, settings);  // no font set yet
     EXPECT_TRUE(plain->tt);
@@ -259,7 +259,7 @@ TEST_F(CardMaker, BitmapLettersNeedTheMakerAndItsFontSet) {
     EXPECT_EQ(asked[1].text, "B");
     EXPECT_DOUBLE_EQ(asked[1].x, -20 + 15);
     EXPECT_DOUBLE_EQ(asked[1].y, -26 + 18);
-    EXPECT_EQ(childrenOf(*down->card, disp::ObjectKind::Text).size(), 3u);  // the letter, points, power points
+    EXPECT_EQ(childrenOf(*down->card, display::ObjectKind::Text).size(), 3u);  // the letter, points, power points
 }
 
 TEST_F(CardMaker, RemoteArtIsFetchedOnceThenTakenFromTheCache) {
@@ -271,16 +271,16 @@ TEST_F(CardMaker, RemoteArtIsFetchedOnceThenTakenFromTheCache) {
     ASSERT_EQ(http.pendingCount(), 1u);
     const auto* request = http.pending();
     EXPECT_EQ(request->url, "http://images.test/cards/wood.jpg");
-    EXPECT_NE(first->rrScore->fill.kind, disp::Paint::Kind::Image);
+    EXPECT_NE(first->rrScore->fill.kind, display::Paint::Kind::Image);
     ASSERT_TRUE(http.answer(request->id, 200, "\xFF\xD8\xFF\xE0 jpeg bytes", {{"Content-Type", "image/jpeg"}}));
     host.advance(0);
-    EXPECT_EQ(first->rrScore->fill.kind, disp::Paint::Kind::Image);
+    EXPECT_EQ(first->rrScore->fill.kind, display::Paint::Kind::Image);
     EXPECT_EQ(engine::storage::readFile("cards/wood.jpg", engine::storage::Folder::Caches),
               std::string("\xFF\xD8\xFF\xE0 jpeg bytes"));
 
     auto second = qd::uifunc::makeLetterCard("b", data, settings);
     EXPECT_EQ(http.requests().size(), 1u);
-    EXPECT_EQ(second->rrScore->fill.kind, disp::Paint::Kind::Image);
+    EXPECT_EQ(second->rrScore->fill.kind, display::Paint::Kind::Image);
     EXPECT_EQ(second->rrScore->fill.image, first->rrScore->fill.image);
 }
 
@@ -290,17 +290,17 @@ TEST_F(CardMaker, OutlineIsAnEmptyCardAnchoredLeft) {
     EXPECT_EQ(outline->width(), 40);
     EXPECT_EQ(outline->height(), 52);
     ASSERT_EQ(outline->numChildren(), 3u);
-    auto* back = static_cast<const disp::RoundedRect*>(outline->child(0));
+    auto* back = static_cast<const display::RoundedRect*>(outline->child(0));
     EXPECT_EQ(back->width(), 40);
     EXPECT_EQ(back->alpha, 0);
-    EXPECT_EQ(back->fill.color, (disp::Color{0, 0, 0, 1}));
+    EXPECT_EQ(back->fill.color, (display::Color{0, 0, 0, 1}));
     EXPECT_EQ(outline->rr, outline->rrswap);
     EXPECT_EQ(outline->rr->width(), 36);
     EXPECT_EQ(outline->rr->alpha, 0);
     EXPECT_EQ(outline->rrScore->width(), 32);
     EXPECT_EQ(outline->rrScore->height(), 44);
     EXPECT_EQ(outline->rrScore->alpha, 1);
-    for (const auto& c : outline->children()) EXPECT_EQ(static_cast<const disp::RoundedRect*>(c.get())->radius, 7);
+    for (const auto& c : outline->children()) EXPECT_EQ(static_cast<const display::RoundedRect*>(c.get())->radius, 7);
 }
 
 }  // namespace

@@ -14,18 +14,18 @@
 
 namespace {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 namespace innerpanel = qd::uifunc::innerpanel;
 
 class InnerPanel : public ::testing::Test {
 protected:
     engine::host::TestHost host;
-    disp::Group& panel = disp::stage().overlay();
-    const double cx = disp::contentArea().centerX();
+    display::Group& panel = display::stage().overlay();
+    const double cx = display::contentArea().centerX();
 
     struct Page {
-        std::shared_ptr<disp::Group> group;
-        std::shared_ptr<disp::Rect> item;
+        std::shared_ptr<display::Group> group;
+        std::shared_ptr<display::Rect> item;
         std::shared_ptr<innerpanel::InnerPage> page;
     };
     // A page in its own group (placed off screen, as overlays make them) with one listed rectangle.

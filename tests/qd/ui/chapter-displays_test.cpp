@@ -31,9 +31,9 @@ Value settingsWithDisplay(const std::string& display) {
 
 SceneEvent sceneEvent(Phase phase) { return SceneEvent{.name = "qd.ui.scene-levelmap", .phase = phase}; }
 
-std::vector<native::ScrollView*> scrollViews(disp::DisplayObject& root) {
+std::vector<native::ScrollView*> scrollViews(display::DisplayObject& root) {
     std::vector<native::ScrollView*> out;
-    walk(root, [&](disp::DisplayObject& o) {
+    walk(root, [&](display::DisplayObject& o) {
         if (auto* s = dynamic_cast<native::ScrollView*>(&o)) out.push_back(s);
     });
     return out;
@@ -46,7 +46,7 @@ TEST(ChapterGrid, RowsBreakAfterFourBoxesOrAtTheScreensWidth) {
         const char* name;
         double pixelWidth, boxW, boxH;
         int count;
-        std::vector<disp::Point> topLefts;
+        std::vector<display::Point> topLefts;
         double backX;  // the back button's centre (the screen's left edge + 25)
     };
     const std::vector<Case> cases = {
@@ -61,15 +61,15 @@ TEST(ChapterGrid, RowsBreakAfterFourBoxesOrAtTheScreensWidth) {
         qd::App& a = freshApp();
         ASSERT_NE(dynamic_cast<qd::uifunc::GameChapterGrid*>(a.ui->chapterDisplay.get()), nullptr);
         writeChapterList(chapters(c.count));
-        std::vector<disp::Handle> boxes;
+        std::vector<display::Handle> boxes;
         fixedBoxes(a, c.boxW, c.boxH, &boxes);
-        auto view = disp::stage().scenes().addGroup();
+        auto view = display::stage().scenes().addGroup();
 
         a.ui->chapterListCreate(*view, sceneEvent(Phase::Will));
         a.ui->chapterListCreate(*view, sceneEvent(Phase::Did));  // not drawn again
         ASSERT_EQ(boxes.size(), c.topLefts.size());
         for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const disp::Bounds b = boxes[i]->contentBounds();
+            const display::Bounds b = boxes[i]->contentBounds();
             EXPECT_DOUBLE_EQ(b.xMin, c.topLefts[i].x) << "box " << i + 1;
             EXPECT_DOUBLE_EQ(b.yMin, c.topLefts[i].y) << "box " << i + 1;
         }
@@ -89,11 +89,11 @@ TEST(ChapterGrid, BackButtonGoesHomeAndNoListDrawsNoBoxes) {
     engine::host::TestHost host;
     qd::App& a = freshApp();
     writeChapterList(Value());
-    std::vector<disp::Handle> boxes;
+    std::vector<display::Handle> boxes;
     fixedBoxes(a, 50, 50, &boxes);
     int home = 0;
     a.custui.goHome = [&] { ++home; };
-    auto view = disp::stage().scenes().addGroup();
+    auto view = display::stage().scenes().addGroup();
     a.ui->chapterListCreate(*view, sceneEvent(Phase::Will));
     EXPECT_TRUE(boxes.empty());
     EXPECT_NE(findText(*view, "Chapters"), nullptr);
@@ -111,7 +111,7 @@ protected:
         scroll = dynamic_cast<qd::uifunc::GameChapterScroll*>(a->ui->chapterDisplay.get());
         ASSERT_NE(scroll, nullptr);
         fixedBoxes(*a, 100, 120, &boxes);
-        view = disp::stage().scenes().addGroup();
+        view = display::stage().scenes().addGroup();
     }
     void TearDown() override { qd::resetApp(); }
 
@@ -130,8 +130,8 @@ protected:
     engine::host::TestHost host;
     qd::App* a = nullptr;
     qd::uifunc::GameChapterScroll* scroll = nullptr;
-    std::vector<disp::Handle> boxes;
-    std::shared_ptr<disp::Group> view;
+    std::vector<display::Handle> boxes;
+    std::shared_ptr<display::Group> view;
 };
 
 TEST_F(ChapterScroll, ShowsTheCurrentLevelsChapterCentredOnce) {

@@ -13,7 +13,7 @@
 namespace chaptertest {
 
 using qd::Value;
-namespace disp = engine::display;
+namespace display = engine::display;
 namespace storage = engine::storage;
 
 // "levels/map.json"; a null list removes the file.
@@ -43,13 +43,13 @@ inline void writeLevelSet(int chapter, const Value& levels) {
 }
 
 // Chapter boxes of a fixed size from the app's hook; `made` collects them in order.
-inline void fixedBoxes(qd::App& a, double w, double h, std::vector<disp::Handle>* made = nullptr) {
-    a.custui.createChapterBox = [w, h, made](disp::Group& group, const Value&, const Value& chapter) {
+inline void fixedBoxes(qd::App& a, double w, double h, std::vector<display::Handle>* made = nullptr) {
+    a.custui.createChapterBox = [w, h, made](display::Group& group, const Value&, const Value& chapter) {
         auto box = group.addContainer(w, h);
         box->addRect(0, 0, w, h);
         box->fields["levelset"] = chapter.value("id", 0);
         if (made) made->push_back(box);
-        return disp::Handle(box);
+        return display::Handle(box);
     };
 }
 

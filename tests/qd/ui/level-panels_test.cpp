@@ -64,7 +64,7 @@ TEST_F(LevelPanels, PauseResumesWhenClosedWhileResultPanelsStay) {
 }
 
 TEST_F(LevelPanels, LevelBoxIsOpenUpToTheHighestLevelReached) {
-    auto& layer = *disp::stage().scenes().addGroup();
+    auto& layer = *display::stage().scenes().addGroup();
     const Value set = {{"id", 1000}};
     auto open = a->ui->createLevelBox(layer, 1005, 1005, set, {{"title", "Warm-up"}}, Value::object());
     auto locked = a->ui->createLevelBox(layer, 1006, 1005, set, Value::object(), Value::object());
@@ -78,9 +78,9 @@ TEST_F(LevelPanels, LevelBoxIsOpenUpToTheHighestLevelReached) {
 
     // The app's hook draws instead, told whether the box is locked.
     std::vector<bool> locks;
-    a->custui.createLevelBox = [&](disp::Group& g, int, bool isLocked, const Value&, const Value&, const Value&) {
+    a->custui.createLevelBox = [&](display::Group& g, int, bool isLocked, const Value&, const Value&, const Value&) {
         locks.push_back(isLocked);
-        return disp::Handle(g.addRect(0, 0, 10, 10));
+        return display::Handle(g.addRect(0, 0, 10, 10));
     };
     a->ui->createLevelBox(layer, 1005, 1005, set, Value::object(), Value::object());
     a->ui->createLevelBox(layer, 1006, 1005, set, Value::object(), Value::object());

@@ -52,7 +52,7 @@ protected:
         a->gotoScene(name, o);
         host.advance(50);
     }
-    disp::Group& view() { return scene::currentScene()->view(); }
+    display::Group& view() { return scene::currentScene()->view(); }
 
     engine::host::TestHost host;
     qd::App* a = nullptr;
@@ -77,7 +77,7 @@ TEST_F(LevelScreens, BeforeAndAfterHooksWrapEveryStepOfTheirScenes) {
         SCOPED_TRACE(c.scene);
         std::vector<std::string> calls;
         auto hook = [&calls](const char* step) {
-            return [&calls, step](disp::Group&, const scene::SceneEvent& e, const Value& options,
+            return [&calls, step](display::Group&, const scene::SceneEvent& e, const Value& options,
                                   const std::string& w) {
                 EXPECT_TRUE(options.is_null());
                 calls.push_back(std::string(step) + " " + when(e) + " " + w);
@@ -115,7 +115,7 @@ TEST_F(LevelScreens, BeforeHookReturningTrueSuppressesTheDefaultAndTheAfterCall)
         a->custui.levelsetShow = nullptr;
         if (c.beforeResult) {
             const bool r = *c.beforeResult;
-            a->custui.levelsetShow = [&calls, r](disp::Group& v, const scene::SceneEvent& e, const Value&,
+            a->custui.levelsetShow = [&calls, r](display::Group& v, const scene::SceneEvent& e, const Value&,
                                                  const std::string& w) {
                 if (e.phase == scene::Phase::Will) {
                     calls.push_back(w + ":" + std::to_string(findTexts(v, "Level name not set").size()));
@@ -138,7 +138,7 @@ TEST_F(LevelScreens, LevelSceneStepsGoToTheHooksOrDrawNothing) {
 
     std::vector<std::string> calls;
     auto rec = [&calls](const char* step) {
-        return [&calls, step](disp::Group& v, const scene::SceneEvent& e) {
+        return [&calls, step](display::Group& v, const scene::SceneEvent& e) {
             const std::string s = step;
             calls.push_back(s == "destroy" ? s : s + " " + when(e));
             if (std::string(step) == "create") v.addRect(0, 0, 10, 10);
@@ -156,7 +156,7 @@ TEST_F(LevelScreens, LevelSceneStepsGoToTheHooksOrDrawNothing) {
 }
 
 TEST_F(LevelScreens, TrailHooksReplaceTheDefaultTrail) {
-    a->custui.leveltrailCreate = [](disp::Group& v, const scene::SceneEvent&) { v.addRect(0, 0, 5, 5)->name = "own"; };
+    a->custui.leveltrailCreate = [](display::Group& v, const scene::SceneEvent&) { v.addRect(0, 0, 5, 5)->name = "own"; };
     enter("qd.ui.scene-leveltrail", {{"chapterList", chapterList(1)}});
     ASSERT_EQ(view().numChildren(), 1u);
     EXPECT_EQ(view().child(0)->name, "own");
@@ -166,9 +166,9 @@ TEST_F(LevelScreens, TrailHooksReplaceTheDefaultTrail) {
 
 class Boxes : public LevelScreens {
 protected:
-    disp::Group& layer() { return view(); }
+    display::Group& layer() { return view(); }
     template <class T>
-    std::vector<T*> all(disp::Group& g) {
+    std::vector<T*> all(display::Group& g) {
         std::vector<T*> out;
         for (const auto& c : g.children()) {
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -199,7 +199,7 @@ TEST_F(Boxes, PictureBoxSizesAndPlacesPictureAndLabel) {
         auto box = a->ui->createImgBox(layer(), std::string("L"), std::nullopt, def, c.holder, c.item);
         EXPECT_DOUBLE_EQ(box->width(), c.boxW);
         EXPECT_DOUBLE_EQ(box->height(), c.boxH);
-        auto pics = all<disp::Image>(*box);
+        auto pics = all<display::Image>(*box);
         ASSERT_EQ(pics.size(), 1u);
         EXPECT_EQ(pics[0]->path(), c.file);
         EXPECT_DOUBLE_EQ(pics[0]->width(), c.picW);
@@ -209,7 +209,7 @@ TEST_F(Boxes, PictureBoxSizesAndPlacesPictureAndLabel) {
         ASSERT_NE(label, nullptr);
         EXPECT_DOUBLE_EQ(label->y, c.labelY);
         EXPECT_DOUBLE_EQ(label->fontSize(), 11);
-        EXPECT_EQ(label->fill.color, (disp::Color{1, 0, 0, 1}));
+        EXPECT_EQ(label->fill.color, (display::Color{1, 0, 0, 1}));
     }
 }
 
@@ -221,9 +221,9 @@ TEST_F(Boxes, LockedPictureBoxGetsTheOverlayUnlessItIsAMoreEntry) {
     EXPECT_DOUBLE_EQ(locked->height(), 220);
     ASSERT_EQ(findImages(*locked, "box.png").size(), 1u);
     EXPECT_DOUBLE_EQ(findImages(*locked, "box.png")[0]->alpha, 0.3);
-    auto covers = all<disp::Rect>(*locked);
+    auto covers = all<display::Rect>(*locked);
     ASSERT_EQ(covers.size(), 1u);
-    EXPECT_EQ(covers[0]->fill.color, (disp::Color{0, 0, 1, 1}));
+    EXPECT_EQ(covers[0]->fill.color, (display::Color{0, 0, 1, 1}));
     EXPECT_DOUBLE_EQ(covers[0]->alpha, 0.5);
     EXPECT_DOUBLE_EQ(covers[0]->width(), 220);
     ASSERT_EQ(findImages(*locked, "lock.png").size(), 1u);
@@ -246,9 +246,9 @@ TEST_F(Boxes, RectangleBoxTakesItsLookFromTheLockStateAndTheItem) {
         bool locked;
         Value item;
         double boxW, boxH, rw, rh;
-        disp::Color clr;
+        display::Color clr;
     };
-    const disp::Color green{0, 1, 0, 1}, fallback{0x99 / 255.0, 0x99 / 255.0, 0, 1};
+    const display::Color green{0, 1, 0, 1}, fallback{0x99 / 255.0, 0x99 / 255.0, 0, 1};
     const Case cases[] = {
         {"open", def, false, Value(), 50, 70, 50, 40, green},
         {"locked: imgLocked, no colour there", def, true, Value(), 30, 30, 30, 20, fallback},
@@ -263,7 +263,7 @@ TEST_F(Boxes, RectangleBoxTakesItsLookFromTheLockStateAndTheItem) {
                                        c.def, Value(), c.item);
         EXPECT_DOUBLE_EQ(box->width(), c.boxW);
         EXPECT_DOUBLE_EQ(box->height(), c.boxH);
-        auto rects = all<disp::RoundedRect>(*box);
+        auto rects = all<display::RoundedRect>(*box);
         ASSERT_EQ(rects.size(), 1u);
         EXPECT_DOUBLE_EQ(rects[0]->width(), c.rw);
         EXPECT_DOUBLE_EQ(rects[0]->height(), c.rh);
@@ -323,13 +323,13 @@ TEST_F(Boxes, ChapterBoxLocksByProgressAndOpensItsGridEvenWhenLocked) {
 
 TEST_F(Boxes, ChapterBoxHookReplacesTheBox) {
     std::vector<Value> seen;
-    a->custui.createChapterBox = [&](disp::Group& g, const Value& list, const Value& chapter) {
+    a->custui.createChapterBox = [&](display::Group& g, const Value& list, const Value& chapter) {
         seen.push_back({list, chapter});
-        return disp::Handle(g.addRect(0, 0, 1, 1));
+        return display::Handle(g.addRect(0, 0, 1, 1));
     };
     const Value list = chapterList(1);
     auto box = a->ui->createChapterBox(layer(), list, list["sets"][0]);
-    EXPECT_EQ(box->kind(), disp::ObjectKind::Rect);
+    EXPECT_EQ(box->kind(), display::ObjectKind::Rect);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], (Value{list, list["sets"][0]}));
 }
@@ -343,13 +343,13 @@ protected:
         a->settings["leveldisp"]["levelDef"] = {{"img", {{"i", "lv.png"}, {"w", 60}, {"h", 60}, {"marginBottom", 20}}}};
     }
     // The level boxes the screen drew, in order: containers holding the box picture.
-    std::vector<disp::DisplayObject*> boxes() {
-        std::vector<disp::DisplayObject*> out;
-        walk(view(), [&](disp::DisplayObject& o) {
-            auto* c = dynamic_cast<disp::Container*>(&o);
+    std::vector<display::DisplayObject*> boxes() {
+        std::vector<display::DisplayObject*> out;
+        walk(view(), [&](display::DisplayObject& o) {
+            auto* c = dynamic_cast<display::Container*>(&o);
             if (!c) return;
             for (const auto& child : c->children()) {
-                auto* i = dynamic_cast<disp::Image*>(child.get());
+                auto* i = dynamic_cast<display::Image*>(child.get());
                 if (i && i->path() == "lv.png") {
                     out.push_back(&o);
                     return;
@@ -393,11 +393,11 @@ TEST_F(LevelSet, LevelIdsLocksAndSavedDataReachTheLevelBoxes) {
         Value saved;
     };
     std::vector<Seen> seen;
-    a->custui.createLevelBox = [&](disp::Group& g, int id, bool locked, const Value& set, const Value&,
+    a->custui.createLevelBox = [&](display::Group& g, int id, bool locked, const Value& set, const Value&,
                                    const Value& saved) {
         EXPECT_EQ(set["id"], 2000);
         seen.push_back({id, locked, saved});
-        return disp::Handle(g.addContainer(60, 60));
+        return display::Handle(g.addContainer(60, 60));
     };
     a->game->setCurrentLevel(2002);
     a->game->setLevelData(2003, {{"stars", 2}});
@@ -435,7 +435,7 @@ TEST_F(LevelSet, OpenBoxesLoadTheirLevelLockedOnesDoNothing) {
     auto bs = boxes();
     ASSERT_EQ(bs.size(), 2u);
     EXPECT_DOUBLE_EQ(bs[1]->alpha, 0.5);
-    const disp::Point locked = centre(*bs[1]), open = centre(*bs[0]);
+    const display::Point locked = centre(*bs[1]), open = centre(*bs[0]);
     host.tap(locked.x, locked.y);
     host.advance(200);
     EXPECT_EQ(scene::currentSceneName(), "qd.ui.scene-levelset");
@@ -454,7 +454,7 @@ TEST_F(LevelSet, BackButtonGoesToTheChapterListOnlyWhenThereAreSeveralChapters) 
         auto back = findImages(view(), "qd/img/ui/level-play-rounded.png");
         ASSERT_EQ(back.size(), 1u);
         EXPECT_LT(back[0]->xScale, 0);  // mirrored: it points back
-        const disp::Point p = centre(*back[0]);
+        const display::Point p = centre(*back[0]);
         EXPECT_DOUBLE_EQ(p.x, 25);
         EXPECT_DOUBLE_EQ(p.y, 25);
         host.tap(p.x, p.y);
@@ -466,7 +466,7 @@ TEST_F(LevelSet, BackButtonGoesToTheChapterListOnlyWhenThereAreSeveralChapters) 
 TEST_F(LevelSet, ShowingAgainRebuildsOneGridWithTheStyledTitle) {
     a->style["levelset"] = {{"h1", {{"font", "F.ttf"}, {"size", 17}, {"color", "00ff00"}}},
                             {"toptitlerect", {{"bk", "ff0000"}, {"alpha", 0.4}}}};
-    auto& g = *disp::stage().scenes().addGroup();
+    auto& g = *display::stage().scenes().addGroup();
     scene::SceneEvent will{"qd.ui.scene-levelset", scene::Phase::Will, Value(), ""};
     a->ui->levelsetShow(g, will);
     a->ui->levelsetShow(g, will);
@@ -477,9 +477,9 @@ TEST_F(LevelSet, ShowingAgainRebuildsOneGridWithTheStyledTitle) {
     auto titles = findTexts(g, "Level name not set");
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_DOUBLE_EQ(titles[0]->fontSize(), 17);
-    EXPECT_EQ(titles[0]->fill.color, (disp::Color{0, 1, 0, 1}));
+    EXPECT_EQ(titles[0]->fill.color, (display::Color{0, 1, 0, 1}));
     EXPECT_DOUBLE_EQ(titles[0]->y, 25);
-    auto* band = dynamic_cast<disp::Rect*>(static_cast<disp::Group*>(g.child(0))->child(0));
+    auto* band = dynamic_cast<display::Rect*>(static_cast<display::Group*>(g.child(0))->child(0));
     ASSERT_NE(band, nullptr);
     EXPECT_DOUBLE_EQ(band->alpha, 0.4);
     EXPECT_DOUBLE_EQ(band->width(), 320);

@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using qd::LifeMeter;
 using qd::Value;
 
@@ -25,18 +25,18 @@ constexpr double kMinute = 60 * 1000;
 struct RecordingUi {
     std::vector<std::string> calls;
     bool newIndicatorEachTime = true;
-    disp::Handle indicator;
+    display::Handle indicator;
 
     qd::LifeMeterUi ui() {
         qd::LifeMeterUi u;
-        u.showlife = [this](int n, bool full, disp::Group& g, bool recent) -> disp::Handle {
+        u.showlife = [this](int n, bool full, display::Group& g, bool recent) -> display::Handle {
             calls.push_back("life " + std::to_string(n) + (full ? " full" : " empty") + (recent ? " recent" : ""));
             return g.addRect(n * 20, 0, 16, 16);
         };
-        u.showtimer = [this](disp::Group&, std::int64_t seconds, std::int64_t count) {
+        u.showtimer = [this](display::Group&, std::int64_t seconds, std::int64_t count) {
             calls.push_back("timer " + std::to_string(seconds) + " " + std::to_string(count));
         };
-        u.showInfinite = [this](std::int64_t seconds, disp::Group& g, bool unlimited) -> disp::Handle {
+        u.showInfinite = [this](std::int64_t seconds, display::Group& g, bool unlimited) -> display::Handle {
             calls.push_back("infinite " + std::to_string(seconds) + (unlimited ? " unlimited" : ""));
             if (newIndicatorEachTime || !indicator || indicator->removed()) indicator = g.addRect(0, 40, 100, 20);
             return indicator;
@@ -66,7 +66,7 @@ protected:
 
     engine::host::TestHost host;
     std::unique_ptr<LifeMeter> meter;
-    std::shared_ptr<disp::Group> group = std::make_shared<disp::Group>();
+    std::shared_ptr<display::Group> group = std::make_shared<display::Group>();
     RecordingUi rec;
 };
 

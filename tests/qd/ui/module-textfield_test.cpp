@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 namespace native = engine::native;
 using qd::ui::InputStyle;
 using qd::ui::TextFieldOptions;
@@ -28,7 +28,7 @@ protected:
     engine::host::TestHost host;
     qd::ui::ModuleTextField& tf = qd::ui::moduleTextField();
     InputStyle style;
-    std::shared_ptr<disp::Group> group;
+    std::shared_ptr<display::Group> group;
 
     void SetUp() override {
         qd::resetApp();
@@ -38,7 +38,7 @@ protected:
                                       {"border", {{"color", "336699"}, {"size", 2}}},
                                       {"color", "ffffff"},
                                       {"tx", {{"font", "Kanit-Regular.ttf"}, {"size", 16}, {"color", "222222"}}}});
-        group = disp::stage().scenes().addGroup();
+        group = display::stage().scenes().addGroup();
     }
 };
 
@@ -72,7 +72,7 @@ TEST_F(ModuleTextField, AStyleMakesFrameBorderBackgroundAndField) {
         EXPECT_EQ(bk->height(), c.expected - 2);
         EXPECT_EQ(bk->radius, 7);
         EXPECT_EQ(bk->fill.color, qd::AppUtils::hexToRGB("ffffff"));
-        for (const disp::DisplayObject* o : {static_cast<disp::DisplayObject*>(border.get()), static_cast<disp::DisplayObject*>(bk.get())}) {
+        for (const display::DisplayObject* o : {static_cast<display::DisplayObject*>(border.get()), static_cast<display::DisplayObject*>(bk.get())}) {
             EXPECT_EQ(o->x, 160);
             EXPECT_EQ(o->y, 120);
         }
@@ -125,11 +125,11 @@ TEST_F(ModuleTextField, EveryFieldReportsToTheListenerOfTheLastFieldMade) {
 }
 
 TEST_F(ModuleTextField, ScreenshotOfAPanelPageWithFields) {
-    auto panel = disp::stage().overlay().addRoundedRect(160, 200, 280, 220, 12);
+    auto panel = display::stage().overlay().addRoundedRect(160, 200, 280, 220, 12);
     panel->setFillColor(qd::AppUtils::hexToRGB("e8eef5"));
     auto pages = qd::uifunc::innerpanel::create();
-    auto loginGroup = disp::stage().overlay().addGroup();
-    auto choiceGroup = disp::stage().overlay().addGroup();
+    auto loginGroup = display::stage().overlay().addGroup();
+    auto choiceGroup = display::stage().overlay().addGroup();
     auto login = pages.create(loginGroup, "login");
     pages.create(choiceGroup, "choice")->add(choiceGroup->addRect(0, 200, 200, 40));
     for (const auto& [y, text] : {std::pair{160.0, "ann@example.com"}, std::pair{220.0, "CODE-1234"}}) {
@@ -137,7 +137,7 @@ TEST_F(ModuleTextField, ScreenshotOfAPanelPageWithFields) {
         login->add(made.field);
     }
     pages.show("login");
-    EXPECT_EQ(loginGroup->x, disp::contentArea().centerX());
+    EXPECT_EQ(loginGroup->x, display::contentArea().centerX());
     EXPECT_FALSE(choiceGroup->children().front()->visible);
     const std::string path = host.screenshot("styled-textfields.png");
     EXPECT_FALSE(path.empty());

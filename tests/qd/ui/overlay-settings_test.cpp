@@ -28,26 +28,26 @@ protected:
         host.advance(500);
         return a;
     }
-    disp::Group& view() { return scene::shownOverlay()->view(); }
-    disp::Text* text(const std::string& s) { return findText(view(), s); }
+    display::Group& view() { return scene::shownOverlay()->view(); }
+    display::Text* text(const std::string& s) { return findText(view(), s); }
     // The button whose caption is s (the caption's parent).
-    disp::DisplayObject* button(const std::string& s) {
+    display::DisplayObject* button(const std::string& s) {
         auto* t = text(s);
         return t ? t->parent() : nullptr;
     }
     // The switch of a type ("snd", "music"), or nullptr.
-    disp::DisplayObject* switchOf(const std::string& type) {
-        disp::DisplayObject* found = nullptr;
-        walk(view(), [&](disp::DisplayObject& o) {
+    display::DisplayObject* switchOf(const std::string& type) {
+        display::DisplayObject* found = nullptr;
+        walk(view(), [&](display::DisplayObject& o) {
             if (o.fields.value("type", "") == type && o.isGroup()) found = &o;
         });
         return found;
     }
     // The visible icon of a switch: its path.
-    static std::string shownIcon(disp::DisplayObject& sw) {
-        auto& g = static_cast<disp::Group&>(sw);
+    static std::string shownIcon(display::DisplayObject& sw) {
+        auto& g = static_cast<display::Group&>(sw);
         for (const auto& c : g.children()) {
-            if (c->alpha > 0) return static_cast<disp::Image&>(*c).path();
+            if (c->alpha > 0) return static_cast<display::Image&>(*c).path();
         }
         return "";
     }
@@ -74,7 +74,7 @@ TEST_F(SettingsOverlay, LayoutFollowsTheSettingsRecord) {
         bool aboutVisible;
     };
     auto addsButton = [](qd::App& a) {
-        a.custui.settingsExtraButtons = [&a](disp::Container& c, const qd::SettingsPlacement& p) -> disp::Handle {
+        a.custui.settingsExtraButtons = [&a](display::Container& c, const qd::SettingsPlacement& p) -> display::Handle {
             qd::ButtonOptions o;
             o.w = p.width;
             o.x = p.x;
@@ -83,7 +83,7 @@ TEST_F(SettingsOverlay, LayoutFollowsTheSettingsRecord) {
         };
     };
     auto addsNothing = [](qd::App& a) {
-        a.custui.settingsExtraButtons = [](disp::Container&, const qd::SettingsPlacement&) -> disp::Handle {
+        a.custui.settingsExtraButtons = [](display::Container&, const qd::SettingsPlacement&) -> display::Handle {
             return nullptr;
         };
     };
@@ -148,9 +148,9 @@ TEST_F(SettingsOverlay, LayoutFollowsTheSettingsRecord) {
 
 TEST_F(SettingsOverlay, ExtraButtonsHookGetsThePlacementOfTheLastButton) {
     qd::SettingsPlacement seen;
-    disp::Container* seenBox = nullptr;
+    display::Container* seenBox = nullptr;
     open([&](qd::App& a) {
-        a.custui.settingsExtraButtons = [&](disp::Container& c, const qd::SettingsPlacement& p) -> disp::Handle {
+        a.custui.settingsExtraButtons = [&](display::Container& c, const qd::SettingsPlacement& p) -> display::Handle {
             seen = p;
             seenBox = &c;
             return nullptr;
@@ -179,7 +179,7 @@ TEST_F(SettingsOverlay, SwitchesShowAndStoreTheVolumes) {
     EXPECT_EQ(a.getProp("sndVol"), Value(1));
     EXPECT_EQ(a.getProp("sndVolMusic"), Value(1));
     EXPECT_EQ(shownIcon(*snd), "qd/img/ui/settings-sound-on.png");
-    for (const auto& icon : static_cast<disp::Group*>(snd)->children()) {
+    for (const auto& icon : static_cast<display::Group*>(snd)->children()) {
         EXPECT_TRUE(icon->alpha == 0 || icon->alpha == 0.8);
     }
 
@@ -250,11 +250,11 @@ TEST_F(SettingsOverlay, Screenshots) {
     EXPECT_FALSE(host.screenshot("settings-overlay").empty());
 
     open([](qd::App& a) {
-        a.custui.settingsExtraButtons = [&a](disp::Container& c, const qd::SettingsPlacement& p) -> disp::Handle {
+        a.custui.settingsExtraButtons = [&a](display::Container& c, const qd::SettingsPlacement& p) -> display::Handle {
             qd::ButtonOptions o;
             o.w = p.width;
             o.x = p.x;
-            disp::Handle last;
+            display::Handle last;
             const auto style = qd::ButtonStyle::fromJson(a.style["button"]["b1"]);
             double y = p.y;
             for (const char* caption : {"About Brevola", "Set Remote", "Delete Account"}) {

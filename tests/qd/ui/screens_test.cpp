@@ -29,7 +29,7 @@ protected:
     }
     // A hook that records its step and phase ("create:will").
     Step recorder(const std::string& step) {
-        return [this, step](disp::Group&, const scene::SceneEvent& e) {
+        return [this, step](display::Group&, const scene::SceneEvent& e) {
             calls.push_back(step + ":" + scene::toString(e.phase));
         };
     }
@@ -113,7 +113,7 @@ TEST_F(FrameworkScreens, StoreHooksRunBeforeAndAfterTheDefault) {
         SCOPED_TRACE(c.name);
         calls.clear();
         a->custui = qd::CustUI{};
-        a->custui.storeCreate = [&](disp::Group& view, const scene::SceneEvent&, const Value& options,
+        a->custui.storeCreate = [&](display::Group& view, const scene::SceneEvent&, const Value& options,
                                     const std::string& when) {
             EXPECT_TRUE(options.is_null());
             calls.push_back(when + ":" + std::to_string(findText(view, "Brevola Mobile Store") != nullptr));

@@ -69,7 +69,7 @@ protected:
     }
     qd::AppShop& shop() { return *qd::app().shop; }
     std::string overlay() { return scene::overlayName(); }
-    disp::Group& view() { return scene::shownOverlay()->view(); }
+    display::Group& view() { return scene::shownOverlay()->view(); }
     void openOptions() {
         shop().openOptionShop();
         host.advance(50);
@@ -78,31 +78,31 @@ protected:
         shop().openUnitShop(std::move(back));
         host.advance(50);
     }
-    std::vector<disp::DisplayObject*> named(const std::string& name) {
-        std::vector<disp::DisplayObject*> out;
-        walk(view(), [&](disp::DisplayObject& o) {
+    std::vector<display::DisplayObject*> named(const std::string& name) {
+        std::vector<display::DisplayObject*> out;
+        walk(view(), [&](display::DisplayObject& o) {
             if (o.name == name) out.push_back(&o);
         });
         return out;
     }
-    disp::DisplayObject* cell(const std::string& id) {
+    display::DisplayObject* cell(const std::string& id) {
         for (auto* c : named("optionCell")) {
             if (c->fields.value("option", "") == id) return c;
         }
         return nullptr;
     }
-    disp::DisplayObject* row(const std::string& caption) {
+    display::DisplayObject* row(const std::string& caption) {
         auto* t = findText(view(), caption);
         return t ? t->parent() : nullptr;
     }
-    static std::string imageOf(disp::DisplayObject& cell) {
+    static std::string imageOf(display::DisplayObject& cell) {
         std::string path;
-        walk(cell, [&](disp::DisplayObject& o) {
-            if (o.name == "optionImage") path = static_cast<disp::Image&>(o).path();
+        walk(cell, [&](display::DisplayObject& o) {
+            if (o.name == "optionImage") path = static_cast<display::Image&>(o).path();
         });
         return path;
     }
-    void tapOn(disp::DisplayObject* o) {
+    void tapOn(display::DisplayObject* o) {
         ASSERT_NE(o, nullptr);
         auto c = centre(*o);
         host.tap(c.x, c.y);
@@ -195,7 +195,7 @@ TEST_F(ShopScreens, CancelledUnlockSpendsNothingAndBalanceLineFollowsChanges) {
     start(catalogueWith({hats()}));
     shop().addUnits("gem", 9);
     openOptions();
-    auto* balance = static_cast<disp::Text*>(named("unitCount").at(0));
+    auto* balance = static_cast<display::Text*>(named("unitCount").at(0));
     EXPECT_EQ(balance->text(), "9");
     tapOn(cell("blue"));
     auto alert = nt::topAlert();
@@ -327,7 +327,7 @@ TEST_F(ShopScreens, TimedRewardRowsCountDownAndTurnReady) {
     a.settings["timedRewards"] = settings["timedRewards"];
     a.timedRewards = std::make_shared<qd::AppTimedRewards>(a);
     int readyCalls = 0;
-    a.custui.unitRowUpdateFuncs["ready"] = [&](disp::DisplayObject&) { ++readyCalls; };
+    a.custui.unitRowUpdateFuncs["ready"] = [&](display::DisplayObject&) { ++readyCalls; };
     openUnits();
     EXPECT_NE(findText(view(), "Next - 00:02"), nullptr);
     EXPECT_NE(findText(view(), "Next - 04:59"), nullptr);
@@ -340,8 +340,8 @@ TEST_F(ShopScreens, TimedRewardRowsCountDownAndTurnReady) {
     host.advance(1000);
     auto* quick = row("Watch now");
     ASSERT_NE(quick, nullptr);
-    auto* box = static_cast<disp::Group*>(quick)->child(0);
-    EXPECT_EQ(box->fill.color, (disp::Color{0, 1, 0, 1}));
+    auto* box = static_cast<display::Group*>(quick)->child(0);
+    EXPECT_EQ(box->fill.color, (display::Color{0, 1, 0, 1}));
     EXPECT_EQ(readyCalls, 1);
     host.advance(3000);  // the chain runs on for the rewards still cooling down
     EXPECT_NE(findText(view(), "Next - 04:54"), nullptr);

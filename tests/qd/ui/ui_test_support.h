@@ -16,7 +16,7 @@
 namespace uitest {
 
 using qd::Value;
-namespace disp = engine::display;
+namespace display = engine::display;
 
 inline Value appStyle() {
     const Value txt = {{"font", "Kanit-Regular.ttf"}, {"size", "12"}, {"color", "ffffff"}};
@@ -55,37 +55,37 @@ inline qd::App& freshApp(const Value& settings = baseSettings()) {
     return a;
 }
 
-inline void walk(disp::DisplayObject& o, const std::function<void(disp::DisplayObject&)>& fn) {
+inline void walk(display::DisplayObject& o, const std::function<void(display::DisplayObject&)>& fn) {
     fn(o);
-    if (auto* g = dynamic_cast<disp::Group*>(&o)) {
+    if (auto* g = dynamic_cast<display::Group*>(&o)) {
         for (const auto& c : g->children()) walk(*c, fn);
     }
 }
 
 // Every text object below root showing exactly `text`.
-inline std::vector<disp::Text*> findTexts(disp::DisplayObject& root, const std::string& text) {
-    std::vector<disp::Text*> out;
-    walk(root, [&](disp::DisplayObject& o) {
-        if (auto* t = dynamic_cast<disp::Text*>(&o); t && t->text() == text) out.push_back(t);
+inline std::vector<display::Text*> findTexts(display::DisplayObject& root, const std::string& text) {
+    std::vector<display::Text*> out;
+    walk(root, [&](display::DisplayObject& o) {
+        if (auto* t = dynamic_cast<display::Text*>(&o); t && t->text() == text) out.push_back(t);
     });
     return out;
 }
 
-inline disp::Text* findText(disp::DisplayObject& root, const std::string& text) {
+inline display::Text* findText(display::DisplayObject& root, const std::string& text) {
     auto all = findTexts(root, text);
     return all.empty() ? nullptr : all.front();
 }
 
-inline std::vector<disp::Image*> findImages(disp::DisplayObject& root, const std::string& path) {
-    std::vector<disp::Image*> out;
-    walk(root, [&](disp::DisplayObject& o) {
-        if (auto* i = dynamic_cast<disp::Image*>(&o); i && i->path() == path) out.push_back(i);
+inline std::vector<display::Image*> findImages(display::DisplayObject& root, const std::string& path) {
+    std::vector<display::Image*> out;
+    walk(root, [&](display::DisplayObject& o) {
+        if (auto* i = dynamic_cast<display::Image*>(&o); i && i->path() == path) out.push_back(i);
     });
     return out;
 }
 
 // The centre of an object in content coordinates.
-inline disp::Point centre(const disp::DisplayObject& o) {
+inline display::Point centre(const display::DisplayObject& o) {
     auto b = o.contentBounds();
     return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
 }

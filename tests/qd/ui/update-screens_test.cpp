@@ -32,9 +32,9 @@ protected:
         reply.response = cfg.dump();
         a->onConfigReply(&reply);
     }
-    std::vector<disp::DisplayObject*> updateLayers() {
-        std::vector<disp::DisplayObject*> out;
-        for (const auto& c : disp::stage().top().children()) {
+    std::vector<display::DisplayObject*> updateLayers() {
+        std::vector<display::DisplayObject*> out;
+        for (const auto& c : display::stage().top().children()) {
             if (findText(*c, "Update App : Brevola Mobile")) out.push_back(c.get());
         }
         return out;
@@ -79,7 +79,7 @@ TEST_F(UpdateScreens, RequiredUpdateLayerStaysAboveEverythingAndLeadsToTheStore)
 TEST_F(UpdateScreens, UpdatingScreenPulsesWhileShown) {
     a->gotoScene("qd.ui.scene-levelSync");
     host.advance(50);
-    disp::Group& view = scene::currentScene()->view();
+    display::Group& view = scene::currentScene()->view();
     auto* updating = findText(view, "Updating");
     auto* name = findText(view, "  Brevola Mobile  ");
     ASSERT_NE(updating, nullptr);

@@ -21,7 +21,7 @@ using qd::statsBasic::StatItem;
 using qd::statsBasic::StatsBasic;
 using qd::Value;
 namespace storage = engine::storage;
-namespace disp = engine::display;
+namespace display = engine::display;
 using storage::Folder;
 
 std::optional<Value> savedTable() {
@@ -69,7 +69,7 @@ TEST_F(Stats, FilesThatHoldNoTableGiveTheStartingTable) {
 }
 
 TEST_F(Stats, DisplayLaysTheBoxesOutInRows) {
-    auto parent = disp::stage().scenes().addGroup();
+    auto parent = display::stage().scenes().addGroup();
     parent->x = 10;
     parent->y = 20;
     stats.add("kills", 12);
@@ -90,7 +90,7 @@ TEST_F(Stats, DisplayLaysTheBoxesOutInRows) {
     EXPECT_EQ(grid->parent(), parent.get());
 
     const double boxW = 210.0 / 2 - 3;  // width / cols - margin / 3 x (cols - 1)
-    const disp::Bounds area = grid->contentBounds();
+    const display::Bounds area = grid->contentBounds();
     EXPECT_DOUBLE_EQ(area.xMin, 10);
     EXPECT_DOUBLE_EQ(area.yMin, 20);
     EXPECT_DOUBLE_EQ(area.width(), 210);
@@ -104,22 +104,22 @@ TEST_F(Stats, DisplayLaysTheBoxesOutInRows) {
         const double left = 10 + static_cast<double>(i % 2) * (boxW + 9);
         const double top = 20 + static_cast<double>(i / 2) * (40 + 9);
         auto* box = take();
-        ASSERT_EQ(box->kind(), disp::ObjectKind::RoundedRect);
-        const disp::Bounds b = box->contentBounds();
+        ASSERT_EQ(box->kind(), display::ObjectKind::RoundedRect);
+        const display::Bounds b = box->contentBounds();
         EXPECT_DOUBLE_EQ(b.xMin, left);
         EXPECT_DOUBLE_EQ(b.yMin, top);
         EXPECT_DOUBLE_EQ(b.width(), boxW);
         EXPECT_DOUBLE_EQ(b.height(), 40);
         EXPECT_EQ(box->fill.color, qd::AppUtils::getClr("336699"));
 
-        auto* caption = dynamic_cast<disp::Text*>(take());
+        auto* caption = dynamic_cast<display::Text*>(take());
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->text(), items[i].name);
         EXPECT_EQ(caption->font(), "Kanit-Regular.ttf");
         EXPECT_DOUBLE_EQ(caption->contentBounds().xMin, left + 4);
         EXPECT_DOUBLE_EQ(caption->contentBounds().yMin, top + 4);
 
-        auto* value = dynamic_cast<disp::Text*>(take());
+        auto* value = dynamic_cast<display::Text*>(take());
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value->font(), "Kanit-Bold.ttf");
         EXPECT_DOUBLE_EQ(value->fontSize(), 16);
@@ -129,8 +129,8 @@ TEST_F(Stats, DisplayLaysTheBoxesOutInRows) {
 
         if (!items[i].img.empty()) {
             auto* image = take();
-            ASSERT_EQ(image->kind(), disp::ObjectKind::Image);
-            const disp::Bounds ib = image->contentBounds();
+            ASSERT_EQ(image->kind(), display::ObjectKind::Image);
+            const display::Bounds ib = image->contentBounds();
             EXPECT_DOUBLE_EQ(ib.xMax, left + boxW - 4);
             EXPECT_DOUBLE_EQ(ib.width(), 12);
             EXPECT_DOUBLE_EQ((ib.yMin + ib.yMax) / 2, top + 4 + caption->height() / 2);
@@ -138,7 +138,7 @@ TEST_F(Stats, DisplayLaysTheBoxesOutInRows) {
     }
     EXPECT_EQ(next, grid->numChildren());
 
-    auto text = [&](std::size_t index) { return dynamic_cast<disp::Text*>(grid->child(index))->text(); };
+    auto text = [&](std::size_t index) { return dynamic_cast<display::Text*>(grid->child(index))->text(); };
     EXPECT_EQ(text(2), "3");
     EXPECT_EQ(text(5), "12");   // the counter
     EXPECT_EQ(text(9), "1:05");
@@ -150,7 +150,7 @@ TEST_F(Stats, DisplayLaysTheBoxesOutInRows) {
 }
 
 TEST_F(Stats, DisplayRowHeightsForEveryCount) {
-    auto parent = disp::stage().scenes().addGroup();
+    auto parent = display::stage().scenes().addGroup();
     const Value style = {{"box", {{"height", 30}}}};
     const struct {
         std::size_t items;

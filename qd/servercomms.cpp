@@ -156,7 +156,10 @@ CommandCallback ServerComms::corocallback(const CoroutineHandle& self) {
 void ServerComms::send(const std::string& cmd, const Value& body, CommandCallback callback) {
     const std::int64_t id = nextId();
     Value header = {{"cmd", cmd}, {"id", id}};
-    if (callback) waiting[std::to_string(id)] = Waiting{std::move(callback), nowSeconds() + kRequestTimeoutSeconds};
+    if (callback) {
+        waiting[std::to_string(id)] = Waiting{std::move(callback), nowSeconds() + kRequestTimeoutSeconds};
+        if (accepted_) startProcessing();  // the time-out comes also while the connection is down
+    }
     std::string text = body.is_string() ? body.get<std::string>() : body.dump();
     if (text.size() > kCompressAbove) {
         std::string packed = engine::codec::base64Encode(engine::codec::zlibCompress(text, 6));
@@ -214,7 +217,9 @@ void ServerComms::processIncoming() {
         }
     }
     for (auto& h : expired) deliver({h}, CommandReply::timedOut());
-    if (!isConnected && cmdTimer) {
+    // While the connection is down the step goes on as long as requests wait,
+    // so that each of them still gets its time-out.
+    if (!isConnected && waiting.empty() && cmdTimer) {
         engine::time::cancelTimer(cmdTimer);
         cmdTimer = 0;
     }
@@ -288,7 +293,16 @@ void ServerComms::internalconnect() {
         retryTimer = 0;
     }
     const std::uint64_t generation = ++generation_;
+    // An open socket is closed first, and the change reported as a close would
+    // be: commands sent from now on wait for the new socket.
+    const bool wasConnected = socket && isConnected;
     socket.reset();  // the old socket goes without further events
+    if (wasConnected) {
+        handleCommand({{"cmd", "connected"}}, "false");
+        isConnected = false;
+        isLoggedIn = false;
+        print("server connection replaced");
+    }
     std::weak_ptr<const int> life = alive_;
     socket = net::WebSocket::connect(p.uri, [this, life, generation](const net::WebSocketEvent& e) {
         if (!life.expired()) onSocketEvent(generation, e);
@@ -312,15 +326,18 @@ void ServerComms::internalOnOpen() {
     }
     retrycount = 0;
     isConnected = true;
-    if (!cmdTimer) {
-        std::weak_ptr<const int> life = alive_;
-        cmdTimer = engine::time::every(
-            kProcessStepMs, [this, life](const engine::time::TimerEvent&) {
-                if (!life.expired()) processIncoming();
-            },
-            0, life);
-    }
+    startProcessing();
     handleCommand({{"cmd", "connected"}}, "true");
+}
+
+void ServerComms::startProcessing() {
+    if (cmdTimer) return;
+    std::weak_ptr<const int> life = alive_;
+    cmdTimer = engine::time::every(
+        kProcessStepMs, [this, life](const engine::time::TimerEvent&) {
+            if (!life.expired()) processIncoming();
+        },
+        0, life);
 }
 
 void ServerComms::internalOnClose() {
@@ -356,6 +373,9 @@ void ServerComms::retryconnection() {
 void ServerComms::onReachability(const net::Reachability& r) {
     isReachableViaWiFi = r.viaWiFi;
     isReachableViaCellular = r.viaCellular;
+    isConnectionRequired = r.connectionRequired;
+    isConnectionOnDemand = r.connectionOnDemand;
+    isInteractionRequired = r.interactionRequired;
     setReachable(r.isReachable);
 }
 

@@ -16,7 +16,9 @@
 // by a processing step every 100 ms, so handlers and callbacks never run
 // inside a WebSocket event (except the local "connected" event, which the
 // open and close handling deliver at once). A request unanswered for 60 s
-// receives the time-out reply. The channel reconnects itself after every
+// receives the time-out reply, also while the connection is down. Opening
+// the channel while a socket is open closes that socket first and reports
+// "connected" false; commands sent meanwhile wait for the new socket. The channel reconnects itself after every
 // close, with a random delay that grows with the attempts (up to 4 s).
 //
 // The module lives as long as the application object: `qd::servercomms()`
@@ -177,6 +179,7 @@ public:
 private:
     void internalSend(std::string frame);
     void internalOnOpen();
+    void startProcessing();
     void internalOnClose();
     void onSocketEvent(std::uint64_t generation, const engine::net::WebSocketEvent& event);
     void onReachability(const engine::net::Reachability& r);

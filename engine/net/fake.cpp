@@ -348,7 +348,10 @@ void FakeTcp::close(ConnectionId id) {
 
 void FakeReachability::set(const Reachability& status) {
     const bool changed = status.isReachable != status_.isReachable || status.viaWiFi != status_.viaWiFi ||
-                         status.viaCellular != status_.viaCellular;
+                         status.viaCellular != status_.viaCellular ||
+                         status.connectionRequired != status_.connectionRequired ||
+                         status.connectionOnDemand != status_.connectionOnDemand ||
+                         status.interactionRequired != status_.interactionRequired;
     status_ = status;
     if (changed && reports_ && sink_) sink_(status_, "");
 }

@@ -13,6 +13,11 @@ struct Reachability {
     bool isReachable = true;
     bool viaWiFi = false;      // the platform names Wi-Fi (or Ethernet) as the medium
     bool viaCellular = false;  // the platform names a cellular network as the medium
+    // Where the platform tells them (false elsewhere): a connection must be
+    // made first, it is made on demand, the user must act (a captive portal).
+    bool connectionRequired = false;
+    bool connectionOnDemand = false;
+    bool interactionRequired = false;
 };
 
 Reachability reachability();

@@ -29,6 +29,9 @@ public:
                 default: break;
             }
         }
+        if (info->supports(QNetworkInformation::Feature::CaptivePortal)) {
+            r.interactionRequired = info->isBehindCaptivePortal();
+        }
         return r;
     }
 
@@ -49,6 +52,7 @@ public:
         };
         QObject::connect(info, &QNetworkInformation::reachabilityChanged, context_, changed);
         QObject::connect(info, &QNetworkInformation::transportMediumChanged, context_, changed);
+        QObject::connect(info, &QNetworkInformation::isBehindCaptivePortalChanged, context_, changed);
     }
 
 private:

@@ -64,12 +64,13 @@ TEST_F(ServerCommsLoopback, CommandsGetTheirRepliesAndPushesReachTheHandlers) {
     EXPECT_EQ(frames[0].app, "brevola");
     EXPECT_EQ(frames[0].header["c"], 1);
 
+    const auto user = server.accounts().create("ann", "", "", "s3cret");
     std::optional<CommandReply> auth;
-    comms().login("u1", "s3cret", [&](const CommandReply& r) { auth = r; });
+    comms().login(user.id, "s3cret", [&](const CommandReply& r) { auth = r; });
     ASSERT_TRUE(pump([&] { return auth.has_value(); }));
     EXPECT_EQ(auth->data, R"({"result":"ok"})");
     const Value record = Value::parse(server.framesOf("auth").at(0).body);
-    EXPECT_EQ(record["u"], "u1");
+    EXPECT_EQ(record["u"], user.id);
     EXPECT_EQ(record["h"].get<std::string>().size(), 128u);
 
     std::vector<std::string> friends;

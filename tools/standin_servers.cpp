@@ -24,9 +24,12 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <nlohmann/json.hpp>
 
 #include "fixtures/product_api.h"
+#include "fixtures/server_channel.h"
 #include "fixtures/sync_gateway.h"
 
 using nlohmann::json;
@@ -37,6 +40,18 @@ namespace {
 const char* const kStandInUserId = "STANDINUSERIDABCDEFGH";
 const char* const kStandInSecret = "STANDINSECRETABCDEFGH";
 
+// Pass codes and secrets are left out of what is printed.
+std::string redacted(std::string text) {
+    for (const char* key : {"passcode=", "\"passcode\":\"", "\"secret\":\"", "\"h\":\""}) {
+        for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            const auto start = at + std::string(key).size();
+            const auto end = text.find_first_of("&\"", start);
+            text.replace(start, (end == std::string::npos ? text.size() : end) - start, "***");
+        }
+    }
+    return text;
+}
+
 struct Running {
     std::shared_ptr<void> keep;  // the stand-in's objects
     std::function<std::vector<fixtures::HttpRecord>()> requests;
@@ -44,32 +59,55 @@ struct Running {
 
 struct Options {
     json config = json::object();
+    std::shared_ptr<fixtures::AccountStore> accounts;  // the channel's users, shared with the product API
 };
 
 struct StandIn {
     const char* name;
     const char* what;
-    std::function<Running(const Options&, json& settings)> start;
+    std::function<Running(Options&, json& settings)> start;
 };
 
 const StandIn kStandIns[] = {
+    {"channel", "online server channel (accounts, friends, ledger, uploads) and its image host",
+     [](Options& o, json& settings) {
+         auto channel = std::make_shared<fixtures::ServerChannelStandIn>();
+         channel->setLogSink([](const std::string& line) { std::cout << "[channel] " << line << "\n" << std::flush; });
+         o.accounts = channel->sharedAccounts();
+         settings["apiServer"] = channel->url();
+         settings["remoteImageBasePath"] = channel->imageUrl();
+         std::cout << "channel: uploads are kept in " << channel->uploadDir() << "\n";
+         // Frames as request records: the command as the path, the body as the body.
+         return Running{channel, [channel] {
+                            std::vector<fixtures::HttpRecord> out;
+                            for (const auto& f : channel->frames()) {
+                                fixtures::HttpRecord r;
+                                r.method = "WS";
+                                r.path = f.header.is_object() ? f.header.value("cmd", "?") : "?";
+                                r.body = f.body.size() > 200 ? f.body.substr(0, 200) + "..." : f.body;
+                                out.push_back(std::move(r));
+                            }
+                            return out;
+                        }};
+     }},
     {"api", "product API and push service",
-     [](const Options& o, json& settings) {
+     [](Options& o, json& settings) {
          auto api = std::make_shared<fixtures::ProductApiStandIn>();
          api->setConfig(o.config);
+         if (o.accounts) api->setAccounts(o.accounts);
          settings["api"] = {{"url", api->apiUrl()}, {"appuserid", kStandInUserId}, {"appsecret", kStandInSecret}};
          settings["push"] = {{"apiurl", api->pushUrl()}};
          return Running{api, [api] { return api->requests(); }};
      }},
     {"content", "content host (sync.json and its files)",
-     [](const Options&, json& settings) {
+     [](Options&, json& settings) {
          auto content = std::make_shared<fixtures::ContentHostStandIn>();
          content->setManifest({{"ver", 1}, {"data", json::array()}, {"modules", json::array()}});
          settings["sync"] = {{"url", content->contentUrl()}};
          return Running{content, [content] { return content->requests(); }};
      }},
     {"gateway", "sync gateway and its upload storage",
-     [](const Options&, json& settings) {
+     [](Options&, json& settings) {
          std::error_code ec;
          const std::string store = (std::filesystem::temp_directory_path(ec) / "brevola-gateway-uploads").string();
          auto gateway = std::make_shared<fixtures::SyncGatewayStandIn>(store);
@@ -99,6 +137,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication qt(argc, argv);  // the channel stand-in runs on Qt's event loop
     Options options;
     std::string settingsOut;
     std::vector<std::string> names;
@@ -142,8 +181,9 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
     std::vector<size_t> seen(running.size(), 0);
     while (!stopRequested) {
-        // Wake on a signal or every 200 ms to print the requests that arrived.
-        timespec wait{0, 200 * 1000 * 1000};
+        // Serve the channel, and every 200 ms print the requests that arrived.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+        timespec wait{0, 20 * 1000 * 1000};
         nanosleep(&wait, nullptr);
         for (size_t i = 0; i < running.size(); ++i) {
             auto records = running[i].second.requests();
@@ -151,8 +191,9 @@ int main(int argc, char** argv) {
                 const auto& r = records[seen[i]];
                 std::string query;
                 for (const auto& [k, v] : r.query) query += (query.empty() ? "?" : "&") + k + "=" + v;
-                std::cout << "[" << running[i].first << "] " << r.method << " " << r.path << query
-                          << (r.body.empty() ? "" : "  body: " + r.body) << "\n"
+                std::cout << redacted("[" + running[i].first + "] " + r.method + " " + r.path + query +
+                                      (r.body.empty() ? "" : "  body: " + r.body))
+                          << "\n"
                           << std::flush;
             }
         }

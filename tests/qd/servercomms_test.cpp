@@ -294,6 +294,46 @@ TEST_F(ServerCommsTest, AnUnreachableNetworkDefersTheConnectionUntilItComesBack)
     EXPECT_TRUE(comms().isReachableViaWiFi);
 }
 
+// Reopening while a socket is open (the network went and came back): the old
+// socket is closed and reported, and a command sent meanwhile reaches the new one.
+TEST_F(ServerCommsTest, ReopeningClosesTheOpenSocketAndACommandWaitsForTheNewOne) {
+    openChannel();
+    comms().isLoggedIn = true;
+    net::fakeReachability()->set({false, false, false});
+    net::Reachability back{true, true, false};
+    back.interactionRequired = true;
+    net::fakeReachability()->set(back);
+    ASSERT_EQ(server().connections().size(), 2u);
+    EXPECT_TRUE(server().connections()[0].dropped);
+    EXPECT_EQ(connectedEvents, (std::vector<std::string>{"true/open", "false/open"}));
+    EXPECT_FALSE(comms().isConnected);
+    EXPECT_FALSE(comms().isLoggedIn);
+    EXPECT_TRUE(comms().isInteractionRequired);
+    std::optional<CommandReply> reply;
+    comms().send("getprops", Value{{"props", {"email"}}}, [&](const CommandReply& r) { reply = r; });
+    host.advance(200);
+    server().accept(lastId());
+    host.advance(100);
+    ASSERT_EQ(server().connections()[1].sent.size(), 1u);
+    EXPECT_TRUE(server().connections()[0].sent.empty());
+    server().push(lastId(), serverFrame({{"cmd", "getprops"}, {"id", parseFrame(server().connections()[1].sent[0]).header["id"]}}, "{}"));
+    host.advance(100);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, 1);
+}
+
+// A request still gets its time-out while the connection stays down.
+TEST_F(ServerCommsTest, ARequestTimesOutWhileTheConnectionIsDown) {
+    openChannel();
+    server().breakConnection(lastId());
+    net::fakeReachability()->set({false, false, false});
+    std::optional<CommandReply> reply;
+    comms().send("getprops", Value::object(), [&](const CommandReply& r) { reply = r; });
+    host.advance(62000);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, 0);
+}
+
 TEST_F(ServerCommsTest, FilesGoInPacketsOfSixteenThousandCharactersEachAwaitingItsReply) {
     struct Case {
         std::size_t bytes;

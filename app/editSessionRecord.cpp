@@ -4,6 +4,7 @@
 
 #include "engine/codec/date.h"
 #include "engine/codec/json.h"
+#include "qd/util/values.h"
 
 namespace brevola {
 namespace {
@@ -19,10 +20,21 @@ bool readAs(const Value& v, std::optional<std::string>& out) {
     out = v.get<std::string>();
     return true;
 }
+// Numbers are taken only where the field holds them exactly; any other stays
+// in `extra` and is written back as it was read (an integer above 2^53 in a
+// double field, one above the signed 64-bit range in an integer field).
+constexpr std::int64_t kExactIntegers = std::int64_t{1} << 53;
+
 template <>
 bool readAs(const Value& v, std::optional<double>& out) {
     if (!v.is_number()) return false;
-    out = v.get<double>();
+    const double d = v.get<double>();
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(kExactIntegers)) return false;
+    if (v.is_number_integer() && !v.is_number_unsigned() &&
+        (v.get<std::int64_t>() > kExactIntegers || v.get<std::int64_t>() < -kExactIntegers)) {
+        return false;
+    }
+    out = d;
     return true;
 }
 template <>
@@ -33,8 +45,10 @@ bool readAs(const Value& v, std::optional<bool>& out) {
 }
 template <>
 bool readAs(const Value& v, std::optional<std::int64_t>& out) {
-    if (v.is_number_integer()) {
-        out = v.get<std::int64_t>();
+    if (v.is_number_integer()) {  // signed or unsigned
+        auto n = qd::values::toInteger<std::int64_t>(v);
+        if (!n) return false;
+        out = *n;
         return true;
     }
     if (v.is_number_float()) {
@@ -284,8 +298,11 @@ std::string safeSessionNamePart(std::string_view name) {
 
 std::string getSessionFileName(const EditSession& record) {
     if (!record.idx || !record.time) return "";
-    const auto seconds = static_cast<std::int64_t>(std::floor(*record.time));
-    return "rq" + std::to_string(*record.idx) + "-" + engine::codec::formatLocalTime("%Y%m%d%H%M", seconds) + "-" +
+    // A time no date can show counts as absent.
+    const auto seconds = qd::values::toInteger<std::int64_t>(*record.time);
+    const std::string stamp = seconds ? engine::codec::formatLocalTime("%Y%m%d%H%M", *seconds) : std::string();
+    if (stamp.size() != 12) return "";
+    return "rq" + std::to_string(*record.idx) + "-" + stamp + "-" +
            safeSessionNamePart(record.name.value_or(kDefaultSessionName)) + kSessionFileExtension;
 }
 

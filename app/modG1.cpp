@@ -14,6 +14,7 @@
 #include "engine/time/timers.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
+#include "qd/util/values.h"
 
 namespace brevola::modG1 {
 
@@ -39,7 +40,7 @@ bool isWholeNumber(const Value& v) {
 
 std::optional<int> wholeNumber(const Value& v) {
     if (!isWholeNumber(v)) return std::nullopt;
-    return static_cast<int>(std::llround(v.get<double>()));
+    return qd::values::toInteger<int>(v.get<double>());
 }
 
 bool inRange(const Value& v, int lo, int hi) {

@@ -66,7 +66,7 @@ std::optional<NameParts> parseFileName(std::string_view fileName) {
     auto stamp = engine::codec::parseLocalTime(base.substr(i + 1, 12), "%Y%m%d%H%M");
     if (!stamp) return std::nullopt;
     NameParts parts;
-    if (auto n = engine::codec::parseNumber(base.substr(2, i - 2))) parts.idx = static_cast<std::int64_t>(*n);
+    if (auto n = engine::codec::parseNumber(base.substr(2, i - 2))) parts.idx = qd::values::toInteger(*n);
     parts.time = static_cast<double>(*stamp);
     parts.name = std::string(base.substr(i + 14));
     return parts;
@@ -183,7 +183,7 @@ SessionListRow readRow(const std::string& folder, const std::string& fileName) {
     }
     row.name = fields.name && !fields.name->empty() ? *fields.name : fallbackName;
     row.time = fields.time;
-    if (fields.idx) row.idx = static_cast<std::int64_t>(*fields.idx);
+    if (fields.idx) row.idx = qd::values::toInteger(*fields.idx);
     row.synced = fields.sync == 1.0;
     row.lastT = fields.lastT;
     return row;
@@ -377,15 +377,16 @@ std::vector<SessionListRow> readSessionList() {
 }
 
 std::string formatSessionStart(std::optional<double> unixSeconds) {
-    if (!unixSeconds || !std::isfinite(*unixSeconds)) return "...";
-    return engine::codec::formatLocalTime("%x %H:%M", static_cast<std::int64_t>(std::floor(*unixSeconds)));
+    const auto seconds = unixSeconds ? qd::values::toInteger(*unixSeconds) : std::nullopt;
+    const std::string shown = seconds ? engine::codec::formatLocalTime("%x %H:%M", *seconds) : std::string();
+    return shown.empty() ? "..." : shown;
 }
 
 std::string formatSessionLength(std::optional<double> lastMs) {
     if (!lastMs || !std::isfinite(*lastMs)) return "--";
     const double seconds = std::max(0.0, *lastMs / 1000);
     const double minutes = std::floor(seconds / 60);
-    const int rest = static_cast<int>(std::floor(seconds - 60 * minutes));
+    const int rest = qd::values::toInteger<int>(seconds - 60 * minutes, 0, 59).value_or(0);
     std::string out = engine::codec::formatNumber(minutes) + "m ";
     if (rest < 10) out += "0";
     return out + std::to_string(rest) + "s";

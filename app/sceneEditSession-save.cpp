@@ -3,6 +3,7 @@
 // screen, the summary after a successful upload, and the cancel.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/cameraModule.h"
 #include "app/drawHelpers.h"
@@ -69,7 +70,7 @@ using draw::addText;  // white, centred unless told otherwise
 // ---- figures ------------------------------------------------------------------------------
 
 std::string formatDuration(double ms) {
-    const long long total = ms > 0 ? static_cast<long long>(std::floor(ms / 1000)) : 0;
+    const long long total = ms > 0 ? qd::values::toInteger<long long>(ms / 1000).value_or(0) : 0;
     const long long minutes = total / 60, seconds = total % 60;
     return (minutes > 0 ? std::to_string(minutes) + "m " : std::string()) + std::to_string(seconds) + "s";
 }
@@ -134,8 +135,8 @@ void EditScreen::saveSession() {
     appendClosingEntries();
 
     const std::string label = "s:" + shell().syncCode() + ";c:" + std::to_string(record.cuts.size()) +
-                              ";tm:" + std::to_string(static_cast<long long>(
-                                           std::floor(record.cuts.back().t.value_or(0) / 1000 + 0.5)));
+                              ";tm:" +
+                              std::to_string(qd::values::toInteger(record.cuts.back().t.value_or(0) / 1000 + 0.5).value_or(0));
     qd::app().logEvent("session", "save", label);
 
     // From here on nothing changes the record: edit actions, keys, sticks,
@@ -153,8 +154,13 @@ void EditScreen::saveSession() {
     playClick();
 
     const Value stored = qd::app().getProp("sessionIdx");
+    // A stored index that is no number, or too large to count on from, counts as 0.
     const std::int64_t idx =
-        (stored.is_number() ? static_cast<std::int64_t>(std::floor(stored.get<double>())) : 0) + 1;
+        (stored.is_number() ? qd::values::toInteger<std::int64_t>(stored, std::numeric_limits<std::int64_t>::min(),
+                                                                  std::numeric_limits<std::int64_t>::max() - 1)
+                                  .value_or(0)
+                            : 0) +
+        1;
     record.idx = idx;
     if (qd::values::isTrue(qd::app().getProp("optSeq"))) {
         if (auto seq = propText("seqName"); !seq.empty()) record.sname = seq;

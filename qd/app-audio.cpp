@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "qd/app.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
@@ -42,7 +43,9 @@ SoundRef SoundEntry::fromJson(const nlohmann::json& v) {
         else if (it->is_string()) e->au = engine::audio::loadSound(it->get<std::string>());
     }
     if (auto it = v.find("vol"); it != v.end() && it->is_number()) e->vol = it->get<double>();
-    if (auto it = v.find("channel"); it != v.end() && it->is_number()) e->channel = it->get<int>();
+    if (auto it = v.find("channel"); it != v.end() && it->is_number()) {
+        if (auto channel = qd::values::toInteger<int>(*it)) e->channel = *channel;
+    }
     return e;
 }
 

@@ -1,7 +1,9 @@
 // Starting the framework: init, the run counter and start-up event, the
 // server configuration download and what its answer switches, the
 // maintenance clean-up and the settings-driven start.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/codec/json.h"
 #include "engine/codec/random.h"
@@ -36,6 +38,8 @@ namespace qd {
 namespace {
 
 namespace codec = engine::codec;
+
+constexpr double kMinConfigIntervalMs = 60000;  // the shortest re-download interval of the configuration
 
 // The UI kit's required-update screen, called once the UI kit offers it
 // (its default overlay bodies come separately); the alert leads to the store either way.
@@ -107,7 +111,10 @@ void App::goInitAppLogData() {
         logEvent("app", "init", 1, data);
         newInstall = true;
     } else {
-        count = static_cast<int>(codec::asNumber(stored, 0)) + 1;
+        // A stored count that is no number, or none an int can hold, counts as 0.
+        count = values::toInteger<int>(stored, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() - 1)
+                    .value_or(0) +
+                1;
         logEvent("app", "load", count, data);
     }
     setProp("appRun", count);
@@ -211,8 +218,10 @@ void App::onConfigReply(const engine::net::HttpReply* event) {
         }
     }
     // 10. The re-download; 0, a negative value or anything not a number counts as absent.
+    // A shorter time than kMinConfigInterval waits that long: the server's
+    // answer must not make the app fetch it many times a second.
     if (std::optional<double> ms = values::number(cfg, "cfgUpdate"); ms && std::isfinite(*ms) && *ms > 0) {
-        cfgUpdateTimer = engine::time::after(*ms, [this] { goInitApp(); }, alive);
+        cfgUpdateTimer = engine::time::after(std::max(*ms, kMinConfigIntervalMs), [this] { goInitApp(); }, alive);
     }
     // 11. The content sync check.
     syncCheckTimer = engine::time::after(500, [this] { sync->check(); }, alive);

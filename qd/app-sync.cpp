@@ -21,7 +21,7 @@ bool isOn(const Value& v) { return v == true || v == "true"; }
 
 // A number as JSON, whole numbers as integers (so files show "4", not "4.0").
 Value numberValue(double d) {
-    if (d == static_cast<double>(static_cast<long long>(d))) return Value(static_cast<long long>(d));
+    if (auto n = values::toInteger<long long>(d); n && static_cast<double>(*n) == d) return Value(*n);
     return Value(d);
 }
 

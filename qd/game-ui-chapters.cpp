@@ -20,6 +20,9 @@ using engine::scene::Phase;
 // ---- chapter display modules ------------------------------------------------------------
 
 namespace {
+
+constexpr int kMaxChapterId = 1 << 30;  // far above any real id; the level ids after it still fit an int
+
 std::map<std::string, ChapterDisplayFactory>& displayRegistry() {
     static std::map<std::string, ChapterDisplayFactory> registry = {
         {"qd.ui-func.game-chapterGrid", [] { return std::make_shared<uifunc::GameChapterGrid>(); }},
@@ -123,9 +126,9 @@ void GameUI::leveltrailCreate(display::Group& view, const SceneEvent& event, con
     double x = kTrailStep, y = kTrailStep, dir = 1;
     App* app = &a;
     for (const Value& chapter : ChapterDisplay::chapterSets(list)) {
-        const std::optional<double> chapterId = values::toNumber(values::member(chapter, "id"));
+        const std::optional<int> chapterId = values::toInteger<int>(values::member(chapter, "id"), -kMaxChapterId, kMaxChapterId);
         if (!chapterId || !a.game) continue;
-        const Value set = a.game->levelmgr.getLevelSet(static_cast<int>(*chapterId), a.game->levGroup);
+        const Value set = a.game->levelmgr.getLevelSet(*chapterId, a.game->levGroup);
         const Value& levels = values::member(set, "levels");
         if (!levels.is_array()) continue;
         int position = 0;
@@ -133,8 +136,8 @@ void GameUI::leveltrailCreate(display::Group& view, const SceneEvent& event, con
             ++position;
             // A record without an id stands at its position in the chapter.
             const Value& idValue = values::member(level, "id");
-            const std::optional<double> id = values::toNumber(idValue);
-            const int levelId = id ? static_cast<int>(*id) : static_cast<int>(*chapterId) + position;
+            const std::optional<int> id = values::toInteger<int>(idValue);
+            const int levelId = id ? *id : *chapterId + position;
             const std::string label = idValue.is_null() ? std::to_string(levelId) : values::toText(idValue);
 
             auto box = trail->content()->addContainer(kTrailBox, kTrailBox);

@@ -169,8 +169,8 @@ display::Handle GameUI::createChapterBox(display::Group& parent, const Value& ch
     if (!member(chapter, "name").is_null()) label = textOr(chapter, "name");
     const Value& def = member(member(app.settings, "leveldisp"), "chapterDef");
     auto box = createImgBox(parent, label, locked ? std::optional<std::string>("level") : std::nullopt, def, chapter);
-    if (id && *id == std::floor(*id)) {
-        box->fields["levelset"] = static_cast<long long>(*id);
+    if (auto whole = id ? values::toInteger<long long>(*id) : std::nullopt; whole && static_cast<double>(*whole) == *id) {
+        box->fields["levelset"] = *whole;
     } else {
         box->fields["levelset"] = member(chapter, "id");
     }
@@ -233,7 +233,8 @@ void GameUI::levelsetShow(display::Group& view, const SceneEvent& event) {
     }
     if (const Value& given = member(event.params, "levelset"); !given.is_null()) {
         set = given;
-        if (auto id = number(set, "id")) chapterId = static_cast<int>(*id);
+        // Far above any real id, so the level ids after it still fit an int.
+        if (auto id = values::toInteger<int>(member(set, "id"), -(1 << 30), 1 << 30)) chapterId = *id;
     } else if (app.game) {
         set = app.game->levelmgr.getLevelSet(chapterId, app.game->levGroup);
     }
@@ -285,7 +286,7 @@ void GameUI::levelsetShow(display::Group& view, const SceneEvent& event) {
         int position = 0;
         for (const Value& record : levels) {
             ++position;
-            const int id = static_cast<int>(number(record, "id").value_or(chapterId + position));
+            const int id = values::toInteger<int>(member(record, "id")).value_or(chapterId + position);
             const Value& data = member(saved, std::to_string(id).c_str());
             display::Handle box = createLevelBox(content, id, highest, set, record, data);
             if (!box) continue;

@@ -10,11 +10,7 @@
 namespace qd {
 namespace {
 
-std::optional<int> wholeNumber(const Value& v) {
-    std::optional<double> n = values::toNumber(v);
-    if (!n || !std::isfinite(*n)) return std::nullopt;
-    return static_cast<int>(std::floor(*n));
-}
+std::optional<int> wholeNumber(const Value& v) { return values::toInteger<int>(v); }
 
 const char* kLevelScene = "qd.ui.scene-level";
 

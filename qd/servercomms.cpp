@@ -35,18 +35,22 @@ Value CommandReply::toJson() const {
 
 CommandReply CommandReply::fromJson(const Value& v) {
     CommandReply r;
-    r.status = static_cast<int>(values::toNumberOr(values::member(v, "status"), 0));
+    r.status = values::toInteger<int>(values::member(v, "status")).value_or(0);
     const Value& data = values::member(v, "data");
     if (data.is_string()) r.data = data.get<std::string>();
-    if (auto reason = values::toNumber(values::member(v, "reason"))) r.reason = static_cast<int>(*reason);
+    if (auto reason = values::toInteger<int>(values::member(v, "reason"))) r.reason = *reason;
     return r;
 }
 
 namespace {
 
+// Server times beyond this many seconds from 1970 (about 30,000 years) are no clock's.
+constexpr std::int64_t kMaxClockSeconds = 1'000'000'000'000;
+
 // An id as the matching text: numbers by their decimal text, texts as they are.
 std::string idText(const Value& id) {
-    if (id.is_number_integer() || id.is_number_unsigned()) return std::to_string(id.get<std::int64_t>());
+    if (id.is_number_unsigned()) return std::to_string(id.get<std::uint64_t>());
+    if (id.is_number_integer()) return std::to_string(id.get<std::int64_t>());
     if (id.is_number()) return values::numberText(id.get<double>());
     if (id.is_string()) return id.get<std::string>();
     return values::toText(id);
@@ -198,7 +202,12 @@ void ServerComms::processIncoming() {
         auto header = engine::codec::parseJson(pieces[0]);
         if (header && header->is_object()) {
             const Value& t = values::member(*header, "t");
-            if (t.is_number()) timeDiff = static_cast<std::int64_t>(t.get<double>()) - now;
+            // The server's clock in Unix seconds; a time no clock shows is ignored.
+            if (t.is_number()) {
+                if (auto seconds = values::toInteger<std::int64_t>(t, -kMaxClockSeconds, kMaxClockSeconds)) {
+                    timeDiff = *seconds - now;
+                }
+            }
             handleCommand(*header, pieces.size() > 1 ? std::move(pieces[1]) : std::string());
         } else {
             print("server channel: a frame without a JSON header was dropped");

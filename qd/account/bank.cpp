@@ -8,6 +8,7 @@
 #include "qd/app.h"
 #include "qd/coroutines.h"
 #include "qd/servercomms.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
@@ -26,7 +27,8 @@ Bank::Bank(ServerComms& comms) : comms_(comms) {
 
 void Bank::addTransaction(const std::string& unit, double count, const std::string& transactionId) {
     // Whole counts go as integers ("5", not "5.0").
-    const Value units = std::floor(count) == count ? Value(static_cast<std::int64_t>(count)) : Value(count);
+    const auto whole = values::toInteger<std::int64_t>(count);
+    const Value units = whole && static_cast<double>(*whole) == count ? Value(*whole) : Value(count);
     comms_.send("bank", {{"operation", "add"}, {"prod", unit}, {"count", units}, {"xactid", transactionId}},
                 [](const CommandReply&) {});
 }

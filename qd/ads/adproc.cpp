@@ -160,7 +160,7 @@ std::string AdSystem::percent(const std::string& name, const Value& rotation, Va
     std::string result = "none";
     if (!state.is_object()) state = Value::object();
     const auto slot = static_cast<std::int64_t>(
-        values::floorMod(static_cast<std::int64_t>(values::toNumberOr(member(state, "index"), 0)), std::int64_t{kSlots}));
+        values::floorMod(values::toInteger(member(state, "index")).value_or(0), std::int64_t{kSlots}));
     state["index"] = slot + 1 >= kSlots ? 0 : slot + 1;
 
     const std::string pattern = toText(member(rotation, "rotation"));

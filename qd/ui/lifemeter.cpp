@@ -15,14 +15,14 @@ namespace {
 
 std::int64_t nowSeconds() { return static_cast<std::int64_t>(std::floor(engine::time::wallSeconds())); }
 
-std::optional<std::int64_t> wholeNumber(const nlohmann::json& v) {
-    auto n = values::toNumber(v);
-    if (!n || !std::isfinite(*n)) return std::nullopt;
-    return static_cast<std::int64_t>(std::floor(*n));
-}
+// Stored times (seconds) and counts; beyond 10^15 they count as absent, so
+// sums and differences of them never overflow.
+constexpr std::int64_t kMaxWhole = 1'000'000'000'000'000;
+
+std::optional<std::int64_t> wholeNumber(const nlohmann::json& v) { return values::toInteger(v, -kMaxWhole, kMaxWhole); }
 
 std::int64_t toSeconds(double minutes) {
-    return std::isfinite(minutes) ? static_cast<std::int64_t>(std::llround(minutes * 60)) : 0;
+    return values::toInteger(std::round(minutes * 60), -kMaxWhole, kMaxWhole).value_or(0);
 }
 
 void removeObject(const engine::display::WeakHandle<engine::display::DisplayObject>& handle) {

@@ -5,16 +5,21 @@
 // - floored modulo (the result takes the divisor's sign),
 // - splitting that keeps empty pieces,
 // - 1-based positions wherever a user or a file sees a position,
-// - the fields of a record read as a number, a text or a flag.
+// - the fields of a record read as a number, a text or a flag,
+// - an outside number turned into an integer with its range checked.
 //
 // Numbers as text follow engine::codec (formatNumber / parseNumber), so a value
 // written to a file and read back is the same here and in the engine.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,6 +45,18 @@ std::optional<double> toNumber(std::string_view text);
 std::optional<double> toNumber(const nlohmann::json& value);
 // The same with a fallback.
 double toNumberOr(const nlohmann::json& value, double fallback);
+
+// An outside number (a JSON number, or text read as above) as an integer of
+// type T: its floor, when that lies within [min, max]; nothing otherwise (a
+// fraction is floored; 1e300, NaN, a boolean or an integer out of range give
+// nothing). Whole JSON numbers are taken exactly, unsigned ones above the
+// signed range included.
+template <class T = std::int64_t>
+std::optional<T> toInteger(const nlohmann::json& value, T min = std::numeric_limits<T>::min(),
+                           T max = std::numeric_limits<T>::max());
+// The same for a number already read.
+template <class T = std::int64_t>
+std::optional<T> toInteger(double value, T min = std::numeric_limits<T>::min(), T max = std::numeric_limits<T>::max());
 
 // A JSON value shown as text: a text as it is, a number by numberText,
 // true/false as "true"/"false", null as "", anything else as compact JSON.
@@ -104,5 +121,37 @@ std::optional<std::size_t> lastIndexOf(std::string_view text, std::string_view p
 // A 0-based index as the 1-based position shown to a user or written to a file, and back.
 constexpr std::size_t toPosition(std::size_t index) { return index + 1; }
 constexpr std::size_t toIndex(std::size_t position) { return position - 1; }
+
+// ---- implementation of the integer conversions ------------------------------------
+
+template <class T>
+std::optional<T> toInteger(double value, T min, T max) {
+    static_assert(std::is_integral_v<T>);
+    if (!std::isfinite(value)) return std::nullopt;
+    const double whole = std::floor(value);
+    // Compared as doubles: max + 1 is a power of two, so exact for every T.
+    const double above = static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
+    if (whole < static_cast<double>(std::numeric_limits<T>::min()) || whole >= above) return std::nullopt;
+    const T n = static_cast<T>(whole);
+    if (n < min || n > max) return std::nullopt;
+    return n;
+}
+
+template <class T>
+std::optional<T> toInteger(const nlohmann::json& value, T min, T max) {
+    static_assert(std::is_integral_v<T>);
+    if (value.is_number_unsigned()) {
+        const std::uint64_t u = value.get<std::uint64_t>();
+        if (!std::in_range<T>(u) || static_cast<T>(u) < min || static_cast<T>(u) > max) return std::nullopt;
+        return static_cast<T>(u);
+    }
+    if (value.is_number_integer()) {
+        const std::int64_t i = value.get<std::int64_t>();
+        if (!std::in_range<T>(i) || static_cast<T>(i) < min || static_cast<T>(i) > max) return std::nullopt;
+        return static_cast<T>(i);
+    }
+    if (auto d = toNumber(value)) return toInteger<T>(*d, min, max);
+    return std::nullopt;
+}
 
 }  // namespace qd::values

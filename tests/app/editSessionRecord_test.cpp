@@ -2,6 +2,8 @@
 // modelled, the session file name and the clip-tag text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/editSessionRecord.h"
 #include "engine/codec/date.h"
 #include "engine/storage/files.h"
@@ -56,6 +58,25 @@ TEST(EditSessionRecord, RoundTripKeepsUnknownKeysAndThreeStateFlags) {
     EXPECT_EQ(Value(*reread), expected);
 }
 
+// Numbers the record's fields cannot hold exactly are written back as they were read.
+TEST(EditSessionRecord, NumbersBeyondTheFieldsRangeComeBackAsRead) {
+    const char* files[] = {
+        R"({"idx": 18446744073709551615, "cuts": []})",
+        R"({"sync": 9223372036854775808, "cuts": []})",
+        R"({"ver": 1e300, "idx": -1e300, "cuts": []})",
+        R"({"time": 18446744073709551615, "timems": 9007199254740993, "cuts": []})",
+        R"({"cuts": [{"t": 0, "e": "*", "track": 18446744073709551615, "len": 1e300, "tg": -9223372036854775809}]})",
+    };
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        const Value file = Value::parse(text);
+        auto record = brevola::sessionFromJson(file);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(Value(*record), file);
+        EXPECT_EQ(Value::parse(brevola::sessionJsonText(*record)), file);
+    }
+}
+
 TEST(EditSessionRecord, KeysWithoutValuesAreLeftOut) {
     EditSession fresh;
     EXPECT_EQ(Value(fresh), Value::parse(R"({"cuts": []})"));
@@ -93,6 +114,10 @@ TEST(EditSessionRecord, SessionFileNames) {
         {3, t, "Scene-1 take", "rq3-202303051409-Scene-1 take.kstv"},
         {std::nullopt, t, "x", ""},
         {3, std::nullopt, "x", ""},
+        {3, 1e300, "x", ""},  // a time no date shows counts as absent
+        {3, -1e300, "x", ""},
+        {3, 1e17, "x", ""},
+        {3, std::nan(""), "x", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.value_or("(no name)"));

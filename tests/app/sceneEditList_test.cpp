@@ -193,6 +193,8 @@ TEST_F(HistoryList, BrokenFilesAreShownAsFarAsTheyCanBeAndNeverStopTheList) {
         {"deep.kstv", R"({"name":"too deep","x":)" + std::string(600, '[') + std::string(600, ']') + "}", "deep",
          "...", "n/a", false},
         {"huge.kstv", R"({"name":"too large"})", "huge", "...", "n/a", false},  // made sparse below
+        {"rq99999999999999999999-" + stamp + "-big.kstv", R"({"name":"big","idx":1e300,"time":-1e300,"cuts":[]})",
+         "big", "...", "--", true},
     };
     for (const auto& c : cases) write(c.file, c.bytes);
     std::filesystem::resize_file(folder + "/huge.kstv", 200ull << 30);
@@ -321,6 +323,7 @@ TEST(HistoryListText, LengthAndStartColumns) {
     };
     for (const auto& [ms, text] : lengths) EXPECT_EQ(brevola::formatSessionLength(ms), text);
     EXPECT_EQ(brevola::formatSessionStart(std::nullopt), "...");
+    for (double unshowable : {1e300, -1e300, 1e17}) EXPECT_EQ(brevola::formatSessionStart(unshowable), "...");
 }
 
 }  // namespace

@@ -119,6 +119,25 @@ TEST_F(AppStart, LaterRunCountsOnAndSendsLoadEvent) {
     EXPECT_EQ(a.getProp("appRun"), json(7));
 }
 
+// A stored count that no int holds counts as 0, as text that is no number does,
+// so the run after it is 1 and the count (and the clean-up on every fifth run) goes on.
+TEST_F(AppStart, RunCountFromAStoredValueOutOfRange) {
+    const std::pair<json, int> cases[] = {
+        {4, 5}, {"4", 5}, {4.5, 5}, {"abc", 1}, {1e300, 1}, {-1e300, 1}, {2147483646, 2147483647}, {2147483647, 1},
+    };
+    for (const auto& [stored, count] : cases) {
+        SCOPED_TRACE(stored.dump());
+        qd::resetApp();
+        http().clear();
+        qd::app().setProp("appRun", stored);
+        qd::resetApp();
+        qd::App& a = start();
+        EXPECT_EQ(a.runct, count);
+        EXPECT_EQ(a.getProp("appRun"), json(count));
+        EXPECT_FALSE(a.newInstall);
+    }
+}
+
 TEST_F(AppStart, AddressSetBeforeInitAndHookTextAreUsed) {
     qd::App& a = qd::app();
     a.quendleApiURL = "https://other.test/";
@@ -215,8 +234,24 @@ TEST_F(AppStart, CfgUpdateThatIsNoPositiveNumberCountsAsAbsent) {
         http().clear();
         start();
         answerConfig({{"cfgUpdate", value}});
-        host.advance(30000);
+        host.advance(60000);
         EXPECT_EQ(countRequests("/v1/appconfig"), armed ? 2 : 1);
+    }
+}
+
+// A shorter cfgUpdate than a minute waits a minute: the answer cannot make the app fetch it non-stop.
+TEST_F(AppStart, CfgUpdateWaitsAtLeastAMinute) {
+    const std::pair<json, double> cases[] = {{1, 60000}, {"1", 60000}, {59999, 60000}, {60000, 60000}, {90000, 90000}};
+    for (const auto& [value, due] : cases) {
+        SCOPED_TRACE(value.dump());
+        qd::resetApp();
+        http().clear();
+        start();
+        answerConfig({{"cfgUpdate", value}});
+        host.advance(due - 1);
+        EXPECT_EQ(countRequests("/v1/appconfig"), 1);
+        host.advance(1);
+        EXPECT_EQ(countRequests("/v1/appconfig"), 2);
     }
 }
 

@@ -163,6 +163,44 @@ TEST(Values, FieldsOfARecord) {
     EXPECT_EQ(qd::values::number(qd::Value("12"), "n"), std::nullopt);  // not a record
 }
 
+TEST(Values, OutsideNumbersAsIntegersWithTheirRangeChecked) {
+    using qd::Value;
+    using qd::values::toInteger;
+    constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
+    const std::pair<Value, std::optional<std::int64_t>> to64[] = {
+        {7, 7},
+        {2.9, 2},
+        {-2.5, -3},
+        {"12", 12},
+        {" 4.5 ", 4},
+        {kMax64, kMax64},
+        {kMin64, kMin64},
+        {9223372036854775807ull + 1, std::nullopt},  // unsigned above the signed range
+        {9.2233720368547758e18, std::nullopt},       // 2^63 as a float
+        {-9.2233720368547758e18, kMin64},
+        {1e300, std::nullopt},
+        {-1e300, std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {true, std::nullopt},
+        {nullptr, std::nullopt},
+        {"abc", std::nullopt},
+        {Value::array({1}), std::nullopt},
+    };
+    for (const auto& [value, expected] : to64) EXPECT_EQ(toInteger(value), expected) << value.dump();
+
+    EXPECT_EQ(toInteger<int>(Value(2147483647)), 2147483647);
+    EXPECT_EQ(toInteger<int>(Value(2147483648.0)), std::nullopt);
+    EXPECT_EQ(toInteger<int>(Value(-2147483649.0)), std::nullopt);
+    EXPECT_EQ(toInteger<std::uint64_t>(Value(18446744073709551615ull)), 18446744073709551615ull);
+    EXPECT_EQ(toInteger<std::uint64_t>(Value(-1)), std::nullopt);
+    EXPECT_EQ(toInteger<int>(Value(11), 0, 10), std::nullopt);  // a narrower range of the reader's own
+    EXPECT_EQ(toInteger<int>(Value(-1), 0, 10), std::nullopt);
+    EXPECT_EQ(toInteger<int>(Value(10), 0, 10), 10);
+    EXPECT_EQ(toInteger<int>(1e300), std::nullopt);
+}
+
 TEST(Values, FlooredModulo) {
     EXPECT_EQ(qd::values::floorMod(-1.0, 3.0), 2.0);
     EXPECT_EQ(qd::values::floorMod(1.0, -3.0), -2.0);

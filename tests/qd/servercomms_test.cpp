@@ -187,6 +187,24 @@ TEST_F(ServerCommsTest, PushesWithTheSameIdAreDeliveredOnceWithinAMinute) {
     EXPECT_EQ(delivered, 2);
 }
 
+// Numbers in a header beyond what their use can hold: ids stay apart by their
+// exact text, and a server time no clock shows leaves the clock difference as it was.
+TEST_F(ServerCommsTest, HeaderNumbersOutOfRangeAreKeptApartOrIgnored) {
+    openChannel();
+    std::vector<std::string> seen;
+    comms().addHandler("userdata", [&](const CommandReply& r) { seen.push_back(r.data); });
+    receive(serverFrame({{"cmd", "userdata"}, {"id", 18446744073709551615ull}, {"serverinitiated", 1}}, "a"));
+    receive(serverFrame({{"cmd", "userdata"}, {"id", -1}, {"serverinitiated", 1}}, "b"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+
+    receive(serverFrame({{"cmd", "none"}, {"t", t0 + 5}}, ""));
+    EXPECT_EQ(comms().timeDiff, 5);
+    for (const Value& t : {Value(1e300), Value(-1e300), Value(9223372036854775807ll), Value(18446744073709551615ull)}) {
+        receive(serverFrame({{"cmd", "none"}, {"t", t}}, ""));
+        EXPECT_EQ(comms().timeDiff, 5) << t.dump();
+    }
+}
+
 TEST_F(ServerCommsTest, AnUnansweredRequestTimesOutOnceAndItsLateReplyGoesToTheHandlers) {
     openChannel();
     std::vector<Value> callbacks;

@@ -201,6 +201,20 @@ struct CustUI {
     // timed reward is ready).
     std::map<std::string, std::function<bool(const engine::input::TapEvent* event, const Value& row)>> unitRowFuncs;
     std::map<std::string, std::function<void(engine::display::DisplayObject& box)>> unitRowUpdateFuncs;
+    // account screens — qd/account/*, qd/ui/overlay-accountlogin.cpp (replace)
+    ScreenStep accountConnectShow, accountConnectHide;  // "qd.account.scene-accountConnect"
+    ScreenStep accountConnectEmailCreate, accountConnectEmailShow, accountConnectEmailHide;
+    // The code overlay and the completion overlay both consult these.
+    ScreenStep accountConnectEmailCodeCreate, accountConnectEmailCodeShow, accountConnectEmailCodeHide;
+    // "qd.account.overlay-accountSetup" and "qd.ui.overlay-accountlogin" both consult these.
+    ScreenStep accountLoginCreate, accountLoginShow, accountLoginHide;
+    ScreenStep profileCreate, profileShow, profileHide;  // "qd.account.overlay-profile"
+};
+
+// The actions of the account connect scene, handed to the app's own builder of its view.
+struct AccountConnectActions {
+    std::function<void()> funcPlay;
+    std::function<void()> funcConnect;
 };
 
 class App {
@@ -400,6 +414,14 @@ public:
     std::shared_ptr<Account> acc;
     std::shared_ptr<Friends> friends;
     std::shared_ptr<GameSystem> gameSystem;
+    // ---- account screens (qd/account/scene-accountConnect.cpp, overlay-accountConnectEmail*.cpp)
+    // The e-mail address being connected ("" = none).
+    std::string connectEmail;
+    // Set by a host app that draws the connect scene itself: called in place of
+    // the default view with the scene's Play and Connect actions.
+    std::function<void(engine::display::Group& view, const engine::scene::SceneEvent& event,
+                       const AccountConnectActions& actions)>
+        accountConnectCreate;
     // ---- logging (qd/debuglog.cpp) ------------------------------------------
     // The category loggers, the global print and the log mirror. Constructing
     // it (first in the load order) starts logging with the built-in flag

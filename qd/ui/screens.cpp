@@ -1,5 +1,7 @@
 #include "qd/ui/screens.h"
 
+#include "qd/account/screens.h"
+
 namespace qd::ui {
 
 void runStep(const CustUI::ScreenStep& hook, DefaultStep fallback, engine::display::Group& view,
@@ -79,6 +81,8 @@ void registerFrameworkScenes() {
     registerSceneLeveltrail();
     registerOverlayShopoptions();
     registerOverlayShopunits();
+    registerOverlayAccountlogin();
+    accountscreens::registerAccountScreens();
     registerAppGohome();
 }
 

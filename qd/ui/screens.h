@@ -103,6 +103,7 @@ void registerSceneLevelset();
 void registerSceneLeveltrail();
 void registerOverlayShopoptions();
 void registerOverlayShopunits();
+void registerOverlayAccountlogin();
 
 }  // namespace qd::ui
 

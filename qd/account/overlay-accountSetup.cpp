@@ -1,0 +1,225 @@
+// "qd.account.overlay-accountSetup": log in with e-mail address and password,
+// register a new password account, or get a login code by e-mail and log in
+// with it. One panel with five pages ("choice", "login", "register",
+// "recoverstart", "reccode"); the account service's goMode picks the first.
+#include <memory>
+#include <string>
+
+#include "engine/display/stage.h"
+#include "engine/native/text_field.h"
+#include "qd/account/account.h"
+#include "qd/account/screens.h"
+#include "qd/app.h"
+#include "qd/translations.h"
+#include "qd/ui-func/innerpanel.h"
+#include "qd/ui/screens.h"
+#include "qd/util/values.h"
+
+namespace qd::accountscreens {
+
+namespace disp = engine::display;
+namespace native = engine::native;
+using engine::scene::SceneEvent;
+
+namespace {
+
+std::string setupTitle(const std::string& mode) {
+    if (mode == "reg") return t("Create Account");
+    if (mode == "login" || mode == "beginrec" || mode == "endrec") return t("Account Login");
+    return t("My Account");
+}
+
+class SetupOverlay : public AccountScreen {
+public:
+    SetupOverlay()
+        : AccountScreen(&CustUI::accountLoginCreate, &CustUI::accountLoginShow, &CustUI::accountLoginHide) {}
+
+protected:
+    void build(const SceneEvent&) override {
+        App& a = app();
+        Account& account = acc();
+        PanelOptions po;
+        po.type = "pause";
+        po.height = 350;
+        po.full = true;
+        panel_ = a.ui->newPanel(view(), setupTitle(account.goMode), panelStyle(), po);
+        if (!panel_.container) return;
+        pages_ = uifunc::innerpanel::create();
+        const disp::ContentArea& area = disp::contentArea();
+        const double w = panel_.container->width(), h = panel_.container->height();
+        const double top = -h / 2;
+        auto page = [&](const char* name) {
+            auto c = std::make_shared<disp::Container>(w, h);
+            c->x = std::string(name) == "choice" ? area.centerX() : area.centerX() + 1200;
+            c->y = panel_.container->y;
+            c->name = name;
+            view().insert(c);
+            return std::make_pair(c, pages_.create(c, name));
+        };
+        const ButtonStyle b1 = buttonStyle("b1");
+        const double bh = b1.height.value_or(35);
+        auto button = [&](disp::Group& g, const std::string& label, double x, double y, double width,
+                          std::function<void()> fn) {
+            ButtonOptions o;
+            o.w = width;
+            o.x = x;
+            o.y = y;
+            o.onTap = [fn = std::move(fn)](const engine::input::TapEvent&) {
+                fn();
+                return true;
+            };
+            Button b = a.ui->newButton(g, t(label), b1, o);
+            b.object->name = label;
+            return b;
+        };
+        auto go = [this](std::string action) { return [this, action] { switchTo(action); }; };
+        const FontStyle link = FontStyle::fromJson(styleAt({"font", "h1"}));
+        const Value linkColour = styleAt({"font", "tx", "color"});
+        auto addLink = [&](disp::Group& g, const std::string& label, double y, const std::string& action) {
+            FontStyle f = link;
+            f.size = 14;
+            auto text = addCentredText(g, t(label), f, 0, y, 0, linkColour);
+            text->anchorY = 0.5;
+            text->name = label;
+            text->addTapListener([this, action](const engine::input::TapEvent&) {
+                switchTo(action);
+                return true;
+            });
+        };
+        auto field = [&](disp::Group& g, const std::shared_ptr<uifunc::innerpanel::InnerPage>& p,
+                         const std::string& placeholder, double y, bool secure) {
+            auto f = native::createTextField(&g, 0, y, 250, 30);
+            f->setPlaceholder(t(placeholder));
+            f->setSecure(secure);
+            p->add(f);
+            return f;
+        };
+
+        {  // choice
+            auto [g, p] = page("choice");
+            button(*g, "Create Account", 0, -20 - bh / 2, 150, go("reg"));
+            button(*g, "Login", 0, 20 + bh / 2, 150, go("login"));
+        }
+        {  // login
+            auto [g, p] = page("login");
+            double y = top + 50;
+            uname_ = field(*g, p, "email address", y, false);
+            pass_ = field(*g, p, "password", y += 40, true);
+            y += 15 + 12 + bh / 2;
+            button(*g, "Login", 60, y, 100, [this] { login(); });
+            button(*g, "Cancel", -60, y, 100, go("cancel"));
+            addLink(*g, "Retrieve Account", y += 70, "recoverstart");
+            addLink(*g, "Create Account", y += 25, "register");
+        }
+        {  // register
+            auto [g, p] = page("register");
+            double y = top + 50;
+            reguname_ = field(*g, p, "email address", y, false);
+            regpass1_ = field(*g, p, "password", y += 40, true);
+            regpass2_ = field(*g, p, "verify password", y += 40, true);
+            y += 15 + 12 + bh / 2;
+            button(*g, "Create", 60, y, 100, [this] { create(); });
+            button(*g, "Cancel", -60, y, 100, go("cancel"));
+            addLink(*g, "Login to your account", y += 60, "login");
+        }
+        {  // recoverstart
+            auto [g, p] = page("recoverstart");
+            double y = top + 50;
+            recuname_ = field(*g, p, "recover email address", y, false);
+            y += 15 + 12 + bh / 2;
+            button(*g, "Get Login Code", 0, y, 140, [this] { getLoginCode(); });
+            addLink(*g, "Have A Code", y += 70, "reccode");
+            addLink(*g, "Create Account", y += 25, "register");
+        }
+        {  // reccode
+            auto [g, p] = page("reccode");
+            double y = top + 50;
+            reccode_ = field(*g, p, "account login code", y, false);
+            y += 15 + 12 + bh / 2;
+            button(*g, "Login", 0, y, 140, [this] { codeLogin(); });
+            addLink(*g, "Create Account", y += 70, "register");
+        }
+        pages_.show("choice");
+        if (!account.goMode.empty()) switchTo(account.goMode);
+        account.goMode.clear();
+    }
+
+private:
+    static std::string textOf(const std::shared_ptr<native::TextField>& f) { return f ? f->text() : std::string(); }
+
+    void switchTo(const std::string& action) {
+        if (panel_.textTitle) panel_.textTitle->setText(setupTitle(action));
+        if (action == "cancel") {
+            pages_.hide();
+            if (acc().returnFunc) {
+                acc().callReturnFunc();
+            } else {
+                pages_.show("choice");
+            }
+            return;
+        }
+        pages_.show(action == "reg" ? "register" : action);
+    }
+
+    void login() {
+        const std::string user = textOf(uname_), pass = textOf(pass_);
+        if (user.empty() || pass.empty()) {
+            native::showAlert(t("Account login"), t("Please enter your email address/password."), {"OK"});
+            return;
+        }
+        native::setKeyboardFocus(nullptr);
+        acc().doLogin(user, pass);
+    }
+
+    void create() {
+        const std::string email = textOf(reguname_);
+        if (auto message = registerCheck(email, textOf(regpass1_), textOf(regpass2_))) {
+            native::showAlert(t("Account Create"), *message, {"OK"});
+            return;
+        }
+        acc().doRegisterUser(email, textOf(regpass1_));
+        native::setKeyboardFocus(nullptr);
+    }
+
+    void getLoginCode() {
+        const std::string email = textOf(recuname_);
+        if (email.empty()) {
+            native::showAlert(t("Account login"), t("Please enter your email address."), {"OK"});
+            return;
+        }
+        native::setKeyboardFocus(nullptr);
+        auto life = this->life();
+        acc().recoverLogin(email, std::nullopt, [this, life](bool) {
+            if (life.lock()) switchTo("reccode");
+        });
+    }
+
+    void codeLogin() {
+        const std::string code = textOf(reccode_);
+        if (code.empty()) {
+            native::showAlert(t("Account login"), t("Please enter the login code."), {"OK"});
+            return;
+        }
+        const std::string email = values::toText(app().getProp("recoveryemail"));
+        if (email.empty()) {
+            // Reached through "Have A Code" before any code was asked for.
+            native::showAlert(t("Account login"), t("Please get a login code for your email address first."), {"OK"});
+            switchTo("recoverstart");
+            return;
+        }
+        native::setKeyboardFocus(nullptr);
+        acc().recoverLogin(email, code);
+    }
+
+    PanelBody panel_;
+    uifunc::innerpanel::PageSet pages_;
+    std::shared_ptr<native::TextField> uname_, pass_, reguname_, regpass1_, regpass2_, recuname_, reccode_;
+};
+
+}  // namespace
+
+void registerOverlayAccountSetup() {
+    ui::registerIfFree(kSetupOverlay, [] { return std::make_unique<SetupOverlay>(); });
+}
+
+}  // namespace qd::accountscreens

@@ -136,9 +136,10 @@ protected:
             loadCountries(toText(member(profile, "country")));
             auto made = tf.newTextField(content, left + R / 2, ry += 40, R, 30, input, fieldOptions(t("Country")));
             made.field->x += 2000;
-            countryText_ = made.frame->addText({.text = countryShown_, .font = input.tx.font, .fontSize = input.tx.size});
+            countryText_ = content.addText({.text = countryShown_, .font = input.tx.font, .fontSize = input.tx.size});
             countryText_->anchorX = 0;
-            countryText_->x = -R / 2 + 8;
+            countryText_->x = left + 8;
+            countryText_->y = ry;
             countryText_->setFillColor(AppUtils::getClr(input.tx.color));
             countryText_->name = "country";
             if (auto bk = made.frame->bk.lock()) {

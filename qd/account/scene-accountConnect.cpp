@@ -108,7 +108,7 @@ public:
 private:
     void play() {
         App& a = app();
-        if (!gameSystem().checkConnected({.alert = false})) {
+        if (!gameSystem().checkConnected(GameSystem::CheckOptions{})) {
             a.goHome();
             return;
         }
@@ -138,7 +138,9 @@ private:
     }
 
     void connect() {
-        if (!gameSystem().checkConnected({.alert = true})) return;
+        GameSystem::CheckOptions withAlert;
+        withAlert.alert = true;
+        if (!gameSystem().checkConnected(withAlert)) return;
         if (acc().init().recoveryPending) {
             resumePending();
             return;

@@ -169,9 +169,10 @@ void AppAccount::accountLoginCreate(disp::Group& view, const SceneEvent& event) 
     button(*login, "Cancel", -60, y, 100, go("cancel"));
     link(*login, "Forgot Password", y += 70, [self] {
         const Value url = values::member(self->app_->appLinks.value_or(Value()), "account_pass");
-        self->app_->showOverlay("qd.ui.overlay-webview",
-                                SceneOptions{.params = {{"title", "Reset Quendle Password"}, {"url", url}},
-                                             .isModal = true});
+        SceneOptions o;
+        o.params = {{"title", "Reset Quendle Password"}, {"url", url}};
+        o.isModal = true;
+        self->app_->showOverlay("qd.ui.overlay-webview", o);
     });
     link(*login, "Create Account", y += 25, go("reg"));
     p.login = login;

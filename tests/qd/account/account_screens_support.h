@@ -1,0 +1,407 @@
+#pragma once
+// Shared set-up of the account screen tests: the app's styles with an input
+// style, the server channel connected to the loopback stand-in, lookups of
+// native fields and alerts, and screenshots that show the native fields.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/codec/base64.h"
+#include "fixtures/loopback_http.h"
+#include "qd/util/values.h"
+
+#include "engine/display/display.h"
+#include "engine/display/stage.h"
+#include "engine/host/test_host.h"
+#include "engine/native/testing.h"
+#include "engine/scene/scenes.h"
+#include "engine/storage/files.h"
+#include "fixtures/product_api.h"
+#include "fixtures/server_channel.h"
+#include "qd/account/account.h"
+#include "qd/account/screens.h"
+#include "qd/app-utils.h"
+#include "qd/app.h"
+#include "qd/gameNet/activity.h"
+#include "qd/gameNet/gameSystem.h"
+#include "qd/servercomms.h"
+#include "qd/ui/ui_test_support.h"
+
+namespace accounttest {
+
+using namespace uitest;
+namespace nt = engine::native::testing;
+namespace native = engine::native;
+namespace scene = engine::scene;
+
+inline Value accountStyle() {
+    Value s = appStyle();
+    s["input"] = {{"b1",
+                   {{"height", 30},
+                    {"radius", 4},
+                    {"border", {{"color", "6a6a6a"}, {"size", 2}}},
+                    {"color", "ffffff"},
+                    {"tx", {{"font", "Roboto-Regular.ttf"}, {"size", 14}, {"color", "222222"}}}}}};
+    return s;
+}
+
+inline engine::host::TestHostOptions realNetwork() {
+    engine::host::TestHostOptions o;
+    o.realNetwork = true;
+    return o;
+}
+
+// The native fields and boxes on the display now.
+inline std::vector<native::TextField*> liveFields() {
+    std::vector<native::TextField*> out;
+    for (native::TextField* f : nt::textFields()) {
+        if (!f->removed()) out.push_back(f);
+    }
+    return out;
+}
+
+// True when the field is where the user can see it (visible, on the screen).
+inline bool onScreen(const disp::DisplayObject& o) {
+    if (!o.effectivelyVisible()) return false;
+    const disp::ContentArea& area = disp::contentArea();
+    const disp::Point c = centre(o);
+    return c.x > area.screenOriginX && c.x < area.screenOriginX + area.visibleWidth && c.y > area.screenOriginY &&
+           c.y < area.screenOriginY + area.visibleHeight;
+}
+
+// The live field with that placeholder: the one in sight, else the last made.
+inline native::TextField* fieldWith(const std::string& placeholder) {
+    native::TextField* found = nullptr;
+    for (native::TextField* f : liveFields()) {
+        if (f->look().placeholder == placeholder && (!found || !onScreen(*found))) found = f;
+    }
+    return found;
+}
+
+// The texts of the modal alert showing now ("" when none).
+struct ModalAlert {
+    std::string title, text;
+    std::vector<std::string> buttons;
+};
+inline std::optional<ModalAlert> modalAlert() {
+    qd::App& a = qd::app();
+    if (!a.alertPopup || a.alertPopup->closing || !a.alertPopup->cbox) return std::nullopt;
+    ModalAlert m;
+    const auto& box = *a.alertPopup->cbox;
+    if (box.title) m.title = box.title->text();
+    if (box.text) m.text = box.text->text();
+    for (const auto& b : box.buttonList) m.buttons.push_back(b->fields["alertOption"].value("t", ""));
+    return m;
+}
+
+// Writes a screenshot with the native fields painted in as the platform draws
+// them above the canvas (the engine's picture leaves them out).
+inline std::string screenshotWithFields(engine::host::TestHost& host, const std::string& name) {
+    auto& top = disp::stage().top();
+    std::vector<disp::Handle> added;
+    for (native::TextField* f : liveFields()) {
+        if (!onScreen(*f)) continue;
+        const disp::Bounds b = f->contentBounds();
+        const double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
+        if (f->look().background) {
+            auto frame = top.addRoundedRect(cx, cy, b.xMax - b.xMin, b.yMax - b.yMin, 3);
+            frame->setFillColor(1, 1, 1);
+            frame->stroke = disp::Color{0.6, 0.6, 0.6, 1};
+            frame->strokeWidth = 1;
+            added.push_back(frame);
+        }
+        const bool empty = f->text().empty();
+        const std::string shown = empty ? f->look().placeholder
+                                        : (f->look().secure ? std::string(f->text().size(), '*') : f->text());
+        disp::TextOptions o;
+        o.text = shown;
+        o.font = f->look().font;
+        o.fontSize = f->look().fontSize;
+        auto text = top.addText(o);
+        text->anchorX = 0;
+        text->x = b.xMin + 4;
+        text->y = cy;
+        if (empty) text->setFillColor(0.6, 0.6, 0.6);
+        else text->setFillColor(f->look().color);
+        added.push_back(text);
+    }
+    const std::string path = host.screenshot(name);
+    for (auto& o : added) o->removeSelf();
+    return path;
+}
+
+// The online server's account side, answered through the channel stand-in
+// and the product API stand-in: users with e-mail addresses and passwords,
+// e-mailed codes, uploaded files and an image host serving them.
+class AccountServer {
+public:
+    using Frame = fixtures::ServerChannelStandIn::Frame;
+    struct User {
+        std::string id, name, secret, email, password;
+    };
+
+    void attach(fixtures::ServerChannelStandIn& channel, fixtures::ProductApiStandIn& api) {
+        auto answer = [this](std::string (AccountServer::*fn)(const Value&)) {
+            return [this, fn](const Frame& f) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                return std::optional<std::string>((this->*fn)(Value::parse(f.body, nullptr, false)));
+            };
+        };
+        channel.setAnswer("auth", answer(&AccountServer::auth));
+        channel.setAnswer("namelookup", answer(&AccountServer::namelookup));
+        channel.setAnswer("newuser", answer(&AccountServer::newuser));
+        channel.setAnswer("setuserlogin", answer(&AccountServer::setuserlogin));
+        channel.setAnswer("recoverlogin", answer(&AccountServer::recoverlogin));
+        channel.setAnswer("getreguser", answer(&AccountServer::getreguser));
+        channel.setAnswer("setprop", [](const Frame&) { return std::optional<std::string>(R"({"result":"ok"})"); });
+        channel.setAnswer("getprops", [](const Frame&) { return std::optional<std::string>(R"({"result":"ok","data":{}})"); });
+        channel.setAnswer("sendfile", [this](const Frame& f) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            const std::string path = f.header.value("path", "");
+            if (f.header.value("pkt", 0) != -1) {
+                parts_[path] += f.body;
+            } else {
+                files_[path] = engine::codec::base64Decode(parts_[path]).value_or("");
+                parts_.erase(path);
+            }
+            return std::optional<std::string>(R"({"result":"ok"})");
+        });
+        auto http = [this](std::string (AccountServer::*fn)(const fixtures::HttpRecord&)) {
+            return [this, fn](const fixtures::HttpRecord& r) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                return fixtures::LoopbackReply::json(Value::parse((this->*fn)(r)));
+            };
+        };
+        api.server().on("GET", "/api/brevola/v1/registeruser", http(&AccountServer::registeruser));
+        api.server().on("GET", "/api/brevola/v1/getreguser", http(&AccountServer::httplogin));
+        images_.on("GET", "/img/*", [this](const fixtures::HttpRecord& r) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            // usr/<id>/<app id>/<path as uploaded>
+            const auto parts = qd::values::split(r.path, "/");
+            if (parts.size() < 6) return fixtures::LoopbackReply::text("missing", 404);
+            std::string rest;
+            for (std::size_t i = 5; i < parts.size(); ++i) rest += (rest.empty() ? "" : "/") + parts[i];
+            auto it = files_.find(rest);
+            if (it == files_.end()) return fixtures::LoopbackReply::text("missing", 404);
+            return fixtures::LoopbackReply{200, it->second, "image/jpeg"};
+        });
+    }
+
+    std::string emailedCode(const std::string& email) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = codes_.find(qd::accountscreens::lowerCase(email));
+        return it == codes_.end() ? "" : it->second;
+    }
+    std::string userIdOf(const std::string& email) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const User* u = byEmail(email);
+        return u ? u->id : "";
+    }
+    std::string uploadedFile(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return files_.count(path) ? files_[path] : "";
+    }
+    std::string imageHostUrl() const { return images_.url("/img/"); }
+
+private:
+    static std::string lower(std::string s) { return qd::accountscreens::lowerCase(std::move(s)); }
+    User* byEmail(const std::string& email) {
+        for (User& u : users_) {
+            if (!u.email.empty() && u.email == lower(email)) return &u;
+        }
+        return nullptr;
+    }
+    User* current() {
+        for (User& u : users_) {
+            if (u.id == current_) return &u;
+        }
+        return nullptr;
+    }
+    static std::string record(const User& u) {
+        return Value{{"result", "ok"}, {"userid", u.id}, {"username", u.name}, {"secret", u.secret}}.dump();
+    }
+    User& make() {
+        const std::string n = std::to_string(users_.size() + 1);
+        users_.push_back({"U" + n + "X", "player" + n, "S" + n + "SECRET", "", ""});
+        return users_.back();
+    }
+    std::string auth(const Value& b) {
+        current_ = qd::values::toText(qd::values::member(b, "u"));
+        return R"({"result":"ok"})";
+    }
+    std::string namelookup(const Value& b) {
+        return byEmail(qd::values::toText(qd::values::member(b, "email"))) ? "found:true" : "found:false";
+    }
+    std::string newuser(const Value&) { return record(make()); }
+    std::string setuserlogin(const Value& b) {
+        const std::string email = lower(qd::values::toText(qd::values::member(b, "email")));
+        User* me = current();
+        if (!me) return R"({"result":"err","why":"nologin"})";
+        if (User* other = byEmail(email); other && other != me) return R"({"result":"err","why":"emailtaken"})";
+        me->email = email;
+        if (b.contains("name")) me->name = qd::values::toText(b["name"]);
+        return R"({"result":"ok"})";
+    }
+    std::string recoverlogin(const Value& b) {
+        const std::string email = lower(qd::values::toText(qd::values::member(b, "email")));
+        User* u = byEmail(email);
+        if (!u) return R"({"result":"err"})";
+        if (!b.contains("code")) {
+            codes_[email] = "C" + std::to_string(100000 + codes_.size() * 7919);
+            return R"({"result":"ok"})";
+        }
+        if (codes_[email].empty() || qd::values::toText(b["code"]) != codes_[email]) return R"({"result":"err"})";
+        return record(*u);
+    }
+    std::string getreguser(const Value& b) {
+        User* u = byEmail(qd::values::toText(qd::values::member(b, "username")));
+        if (!u || u->password.empty() || u->password != qd::values::toText(qd::values::member(b, "passcode")))
+            return R"({"result":"err","errstr":"bad details"})";
+        return record(*u);
+    }
+    std::string registeruser(const fixtures::HttpRecord& r) {
+        const std::string email = lower(r.param("email").value_or(""));
+        if (byEmail(email)) return R"({"result":"err","errstr":"Email address already registered"})";
+        User& u = make();
+        u.email = email;
+        u.password = r.param("passcode").value_or("");
+        return record(u);
+    }
+    std::string httplogin(const fixtures::HttpRecord& r) {
+        User* u = byEmail(r.param("username").value_or(""));
+        if (!u || u->password != r.param("passcode").value_or("")) return R"({"result":"err","errstr":"Invalid login"})";
+        return record(*u);
+    }
+
+    std::mutex mutex_;
+    std::vector<User> users_;
+    std::string current_;
+    std::map<std::string, std::string> codes_, parts_, files_;
+    fixtures::LoopbackHttpServer images_;
+};
+
+// The framework with the channel connected to the stand-in and the app's styles.
+class AccountScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::storage::resetBackend();
+        Value settings = baseSettings();
+        settings["apiServer"] = server.url();
+        qd::App& a = freshApp(settings);
+        a.setStyles(accountStyle());
+        a.quendleApiURL = api.apiUrl();
+        a.qdapiname = "brevola";
+        accounts.attach(server, api);
+        qd::acc();
+        qd::gameSystem().start(server.url(), "brevola");
+        ASSERT_TRUE(pump([] { return qd::servercomms().isConnected; }));
+    }
+    void TearDown() override { qd::resetApp(); }
+
+    // Runs the event loop, moving the engine clock 10 ms a turn.
+    bool pump(const std::function<bool()>& pred, int timeoutMs = 5000) {
+        return host.pumpUntil(
+            [&] {
+                host.advance(10);
+                return pred();
+            },
+            timeoutMs);
+    }
+    void settle(double ms = 300) {
+        for (double t = 0; t < ms; t += 10) {
+            host.pumpUntil([] { return true; }, 1);
+            host.advance(10);
+        }
+    }
+    std::string overlay() const { return scene::overlayName(); }
+    disp::Group& overlayView() { return scene::shownOverlay()->view(); }
+    disp::Group& sceneView() { return scene::currentScene()->view(); }
+
+    void tapOn(disp::DisplayObject* o) {
+        ASSERT_NE(o, nullptr);
+        auto c = centre(*o);
+        host.tap(c.x, c.y);
+        settle(50);
+    }
+    // Taps the text `caption` in sight in the overlay (else the scene).
+    void tapText(const std::string& caption) {
+        disp::Text* t = nullptr;
+        for (disp::Group* root : {scene::shownOverlay() ? &overlayView() : nullptr, &sceneView()}) {
+            if (!root || t) continue;
+            for (disp::Text* each : findTexts(*root, caption)) {
+                if (!t && onScreen(*each)) t = each;
+            }
+        }
+        ASSERT_NE(t, nullptr) << caption;
+        tapOn(t);
+    }
+    void type(const std::string& placeholder, const std::string& text) {
+        native::TextField* f = fieldWith(placeholder);
+        ASSERT_NE(f, nullptr) << placeholder;
+        nt::typeText(*f, text);
+    }
+    // Presses the modal alert's button `caption` (its only button when none is named).
+    void pressModal(const std::string& caption = "") {
+        settle(300);  // the alert's opening animation
+        qd::App& a = qd::app();
+        ASSERT_TRUE(a.alertPopup && a.alertPopup->cbox);
+        disp::DisplayObject* button = nullptr;
+        for (const auto& b : a.alertPopup->cbox->buttonList) {
+            if (caption.empty() || b->fields["alertOption"].value("t", "") == caption) button = b.get();
+        }
+        ASSERT_NE(button, nullptr) << caption;
+        tapOn(button);
+        settle(300);
+    }
+    // The newest native alert's texts, and a press of its button `index` (1-based).
+    std::optional<nt::AlertRecord> native() const { return nt::topAlert(); }
+    void pressNative(int index = 1) {
+        auto top = nt::topAlert();
+        ASSERT_TRUE(top.has_value());
+        ASSERT_TRUE(nt::pressAlertButton(top->id, index));
+        settle(50);
+    }
+
+    // The native alert open now with that title and text.
+    bool nativeSays(const std::string& title, const std::string& text) const {
+        auto top = nt::topAlert();
+        return top && top->title == title && top->text == text;
+    }
+
+    engine::host::TestHost host{realNetwork()};
+    fixtures::ServerChannelStandIn server;
+    fixtures::ProductApiStandIn api;
+    AccountServer accounts;
+    std::string emailedCode(const std::string& email) { return accounts.emailedCode(email); }
+    std::string userIdOf(const std::string& email) { return accounts.userIdOf(email); }
+    std::string uploadedFile(const std::string& path) { return accounts.uploadedFile(path); }
+    std::string imageHostUrl() const { return accounts.imageHostUrl(); }
+};
+
+// Cases of the checks of a new password account, with the message each gets.
+struct RegisterCase {
+    const char* name;
+    std::string email, password, verify;
+    std::string message;  // "" = passes
+};
+inline std::vector<RegisterCase> registerCases() {
+    const std::string at50 = std::string(38, 'a') + "@example.com";  // 50 characters
+    return {
+        {"no address", "", "pw", "pw", "Please enter your email address/password."},
+        {"no password", "ann@example.com", "", "pw", "Please enter your email address/password."},
+        {"no verify", "ann@example.com", "pw", "", "Please enter your email address/password."},
+        {"51 characters", "a" + at50, "pw", "pw", "Your email address is too long."},
+        {"51 characters, no address", std::string(51, 'a'), "pw", "pw", "Your email address is too long."},
+        {"no dot after the at sign", "ann@example", "pw", "pw", "Please enter a valid email address"},
+        {"one letter ending", "ann@example.c", "pw", "pw", "Please enter a valid email address"},
+        {"passwords differ", "ann@example.com", "pw", "pW", "Password and confirm password do not match."},
+        {"50 characters", at50, "pw", "pw", ""},
+        {"words around the address", "mail: ann@example.com thanks", "pw", "pw", ""},
+    };
+}
+
+}  // namespace accounttest

@@ -1,0 +1,212 @@
+// The account setup overlay: its pages and titles, the checks of each page,
+// login, register and recovery against the stand-ins on loopback.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qd/account/account_screens_support.h"
+#include "qd/account/screens.h"
+
+namespace {
+
+using namespace accounttest;
+namespace as = qd::accountscreens;
+
+class AccountSetup : public AccountScreens {
+protected:
+    void open(const std::string& mode, std::function<void()> back = {}) {
+        qd::acc().openLoginRegisterOverlay(mode, std::move(back));
+        settle(100);
+        ASSERT_EQ(overlay(), as::kSetupOverlay);
+    }
+    std::string title() {
+        // The panel's title: the text on the title strip.
+        for (const char* t : {"My Account", "Account Login", "Create Account"}) {
+            for (auto* text : findTexts(overlayView(), t)) {
+                if (text->parent() == &overlayView()) return t;
+            }
+        }
+        return "";
+    }
+    // The page whose container is in sight.
+    std::string page() {
+        std::string shown;
+        for (const auto& c : overlayView().children()) {
+            const std::string& n = c->name;
+            if ((n == "choice" || n == "login" || n == "register" || n == "recoverstart" || n == "reccode") &&
+                c->x == disp::contentArea().centerX()) {
+                shown += (shown.empty() ? "" : ",") + n;
+            }
+        }
+        return shown;
+    }
+    std::string prop(const std::string& key) { return qd::values::toText(qd::app().getProp(key)); }
+};
+
+TEST_F(AccountSetup, TheModePicksTheFirstPageAndTheTitle) {
+    struct Case {
+        const char* mode;
+        std::string title, page;
+        std::vector<std::string> fields;  // placeholders in sight
+    };
+    const Case cases[] = {
+        {"", "My Account", "choice", {}},
+        {"login", "Account Login", "login", {"email address", "password"}},
+        {"reg", "Create Account", "register", {"email address", "password", "verify password"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        open(c.mode);
+        EXPECT_EQ(title(), c.title);
+        EXPECT_EQ(page(), c.page);
+        std::vector<std::string> seen;
+        for (auto* f : liveFields()) {
+            if (onScreen(*f)) seen.push_back(f->look().placeholder);
+        }
+        EXPECT_EQ(seen, c.fields);
+        EXPECT_EQ(qd::acc().goMode, "");
+        if (c.page == "choice") EXPECT_FALSE(screenshotWithFields(host, "account-setup-choice").empty());
+        qd::app().hideOverlay();
+        settle(100);
+    }
+}
+
+TEST_F(AccountSetup, LinksAndCancelMoveBetweenPages) {
+    open("login");
+    tapText("Create Account");  // the link
+    EXPECT_EQ(page(), "register");
+    EXPECT_EQ(title(), "My Account");
+    tapText("Login to your account");
+    EXPECT_EQ(page(), "login");
+    tapText("Retrieve Account");
+    EXPECT_EQ(page(), "recoverstart");
+    tapText("Have A Code");  // shows the code page and sends nothing
+    EXPECT_EQ(page(), "reccode");
+    EXPECT_TRUE(server.framesOf("recoverlogin").empty());
+    tapText("Create Account");
+    tapText("Cancel");
+    EXPECT_EQ(page(), "choice");
+    EXPECT_EQ(title(), "My Account");
+
+    int back = 0;
+    open("login", [&] { ++back; });
+    tapText("Cancel");
+    EXPECT_EQ(back, 1);
+    EXPECT_EQ(page(), "");
+}
+
+TEST_F(AccountSetup, RegisterChecksThenCreatesAPasswordAccount) {
+    for (const RegisterCase& c : registerCases()) {
+        SCOPED_TRACE(c.name);
+        open("reg");
+        type("email address", c.email);
+        type("password", c.password);
+        type("verify password", c.verify);
+        const std::size_t before = api.requestsTo("registeruser").size();
+        tapText("Create");
+        if (!c.message.empty()) {
+            EXPECT_TRUE(nativeSays("Account Create", c.message));
+            EXPECT_EQ(api.requestsTo("registeruser").size(), before);
+        } else {
+            ASSERT_TRUE(pump([&] { return api.requestsTo("registeruser").size() == before + 1; }));
+        }
+        for (auto a : nt::openAlerts()) nt::dismissAlert(a.id);
+        qd::acc().logoutUser();
+        qd::app().hideOverlay();
+        settle(100);
+    }
+
+    open("reg");
+    type("email address", "Bea@Example.com");
+    type("password", "Secret 1");
+    type("verify password", "Secret 1");
+    EXPECT_FALSE(screenshotWithFields(host, "account-setup-register").empty());
+    tapText("Create");
+    ASSERT_TRUE(pump([&] { return nativeSays("Account Created", "Your account has been created."); }));
+    const auto sent = api.requestsTo("registeruser").back();
+    EXPECT_EQ(sent.param("email"), "bea@example.com");
+    EXPECT_EQ(sent.param("passcode"), "Secret 1");
+    EXPECT_TRUE(qd::acc().isUserLoggedIn());
+}
+
+TEST_F(AccountSetup, LoginAsksForTheDetailsAndConfirmsTheAccount) {
+    open("reg");
+    type("email address", "cy@example.com");
+    type("password", "pw9");
+    type("verify password", "pw9");
+    tapText("Create");
+    ASSERT_TRUE(pump([&] { return nativeSays("Account Created", "Your account has been created."); }));
+    pressNative();
+    const std::string user = prop("quendle.id");
+    qd::acc().logoutUser();
+
+    open("login");
+    EXPECT_FALSE(screenshotWithFields(host, "account-setup-login").empty());
+    tapText("Login");
+    EXPECT_TRUE(nativeSays("Account login", "Please enter your email address/password."));
+    pressNative();
+
+    type("email address", "CY@example.com");
+    type("password", "wrong");
+    tapText("Login");
+    ASSERT_TRUE(pump([&] {
+        return nativeSays("Login Error", "There was a problem with the account details you provided.");
+    })) << (native() ? native()->title + " | " + native()->text : "no alert");
+    pressNative();
+    EXPECT_FALSE(qd::acc().isUserLoggedIn());
+
+    type("password", "pw9");
+    tapText("Login");
+    ASSERT_TRUE(pump([&] { return nativeSays("Account login", "Are you sure you want to login with this account?"); }));
+    EXPECT_EQ(Value::parse(server.framesOf("getreguser").back().body)["username"], "cy@example.com");
+    pressNative(1);
+    EXPECT_EQ(prop("quendle.id"), user);
+}
+
+TEST_F(AccountSetup, RecoveryByAnEmailedLoginCode) {
+    // An account with an address, made on this device, then forgotten.
+    qd::app().showOverlay(as::kEmailOverlay);
+    settle(100);
+    type("email address", "dee@example.com");
+    tapText("Connect Email");
+    ASSERT_TRUE(pump([&] { return !qd::activity().isOpen() && prop("account.email") == "dee@example.com"; }));
+    const std::string user = prop("quendle.id");
+    qd::acc().logoutUser();
+    qd::app().setProp("account.email", "");
+
+    open("login");
+    tapText("Retrieve Account");
+    EXPECT_FALSE(screenshotWithFields(host, "account-setup-recover").empty());
+    tapText("Get Login Code");
+    EXPECT_TRUE(nativeSays("Account login", "Please enter your email address."));
+    pressNative();
+    type("recover email address", "Dee@example.com");
+    tapText("Get Login Code");
+    ASSERT_TRUE(pump([&] { return page() == "reccode"; }));
+    EXPECT_EQ(prop("recoveryemail"), "dee@example.com");
+    EXPECT_EQ(Value::parse(server.framesOf("recoverlogin").back().body).count("appName"), 0u);
+    EXPECT_FALSE(screenshotWithFields(host, "account-setup-code").empty());
+
+    tapText("Login");
+    EXPECT_TRUE(nativeSays("Account login", "Please enter the login code."));
+    pressNative();
+    type("account login code", emailedCode("dee@example.com"));
+    tapText("Login");
+    ASSERT_TRUE(pump([&] { return prop("quendle.id") == user; }));
+    EXPECT_EQ(prop("recoveryemail"), "");
+    EXPECT_EQ(prop("account.email"), "dee@example.com");
+    EXPECT_EQ(overlay(), as::kSetupOverlay);  // shows no outcome and stays
+}
+
+TEST_F(AccountSetup, ACodeWithoutARequestedOneAsksForTheAddressFirst) {
+    open("login");
+    tapText("Retrieve Account");
+    tapText("Have A Code");
+    type("account login code", "123456");
+    tapText("Login");
+    EXPECT_TRUE(nativeSays("Account login", "Please get a login code for your email address first."));
+    EXPECT_EQ(page(), "recoverstart");
+    EXPECT_TRUE(server.framesOf("recoverlogin").empty());
+}
+
+}  // namespace

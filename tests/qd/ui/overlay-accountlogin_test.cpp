@@ -1,0 +1,191 @@
+// The HTTP account module's login and create-account panel against the
+// product API stand-in on loopback: pages and titles, every check and alert.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qd/account/account_screens_support.h"
+#include "qd/app-account.h"
+
+namespace {
+
+using namespace accounttest;
+
+class AccountLoginPanel : public AccountScreens {
+protected:
+    qd::AppAccount& account() { return *qd::app().account; }
+    void open(const std::string& mode, std::function<void()> back = {}) {
+        account().openLoginRegisterOverlay(mode, std::move(back));
+        settle(100);
+        ASSERT_EQ(overlay(), qd::AppAccount::kOverlay);
+    }
+    // The page in sight.
+    std::string page() {
+        for (const auto& c : overlayView().children()) {
+            if ((c->name == "choice" || c->name == "login" || c->name == "register") &&
+                c->x == disp::contentArea().centerX())
+                return c->name;
+        }
+        return "";
+    }
+    bool titled(const std::string& title) {
+        for (auto* t : findTexts(overlayView(), title)) {
+            if (t->parent() == &overlayView()) return true;
+        }
+        return false;
+    }
+    std::vector<std::string> fieldsInSight() {
+        std::vector<std::string> seen;
+        for (auto* f : liveFields()) {
+            if (onScreen(*f)) seen.push_back(f->look().placeholder);
+        }
+        return seen;
+    }
+    std::string prop(const std::string& key) { return qd::values::toText(qd::app().getProp(key)); }
+};
+
+TEST_F(AccountLoginPanel, ModesPagesAndCancel) {
+    struct Case {
+        const char* mode;
+        std::string title, page;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"", "My Account", "choice", {}},
+        {"login", "Account Login", "login", {"email address", "password"}},
+        {"reg", "Create Account", "register", {"email address", "password", "verify password"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        open(c.mode);
+        EXPECT_TRUE(titled(c.title));
+        EXPECT_EQ(page(), c.page);
+        EXPECT_EQ(fieldsInSight(), c.fields);
+        EXPECT_EQ(account().goMode, "");
+        if (c.page == "choice") EXPECT_FALSE(screenshotWithFields(host, "account-http-panel").empty());
+        qd::app().hideOverlay();
+        settle(100);
+    }
+
+    open("");
+    tapText("Logins");
+    EXPECT_EQ(page(), "login");
+    EXPECT_TRUE(titled("Account Login"));
+    tapText("Create Account");
+    EXPECT_EQ(page(), "register");
+    EXPECT_TRUE(titled("Create Account"));
+    tapText("Cancel");  // without a return function: the choice page again
+    EXPECT_EQ(page(), "choice");
+    EXPECT_TRUE(titled("My Account"));
+    EXPECT_TRUE(fieldsInSight().empty());
+
+    int back = 0;
+    open("login", [&] { ++back; });
+    tapText("Cancel");
+    EXPECT_EQ(back, 1);
+
+    open("login");
+    tapText("Forgot Password");
+    EXPECT_EQ(overlay(), "qd.ui.overlay-webview");
+}
+
+TEST_F(AccountLoginPanel, RegisterChecksEachField) {
+    for (const RegisterCase& c : registerCases()) {
+        SCOPED_TRACE(c.name);
+        open("reg");
+        type("email address", c.email);
+        type("password", c.password);
+        type("verify password", c.verify);
+        const std::size_t before = api.requestsTo("registeruser").size();
+        tapText("Create");
+        if (!c.message.empty()) {
+            EXPECT_TRUE(nativeSays("Account Create", c.message));
+            EXPECT_EQ(api.requestsTo("registeruser").size(), before);
+        } else {
+            ASSERT_TRUE(pump([&] { return api.requestsTo("registeruser").size() == before + 1; }));
+        }
+        for (auto a : nt::openAlerts()) nt::dismissAlert(a.id);
+        account().setUserLogin("", "", "");
+        qd::app().hideOverlay();
+        settle(100);
+    }
+}
+
+TEST_F(AccountLoginPanel, RegisterThenLogInWithTheSameDetails) {
+    int back = 0;
+    open("reg", [&] { ++back; });
+    type("email address", "Eve@Example.com");
+    type("password", "Pass Word");
+    type("verify password", "Pass Word");
+    EXPECT_FALSE(screenshotWithFields(host, "account-http-register").empty());
+    tapText("Create");
+    ASSERT_TRUE(pump([&] { return nativeSays("Account Created", "Your account has been created."); }));
+    const auto sent = api.requestsTo("registeruser").back();
+    EXPECT_EQ(sent.param("email"), "eve@example.com");
+    EXPECT_EQ(sent.param("passcode"), "Pass Word");
+    EXPECT_TRUE(sent.param("os").has_value());
+    EXPECT_TRUE(sent.param("deviceType").has_value());
+    const std::string user = prop("quendle.id");
+    EXPECT_FALSE(user.empty());
+    pressNative();
+    EXPECT_EQ(back, 1);  // dismissing the alert returns
+
+    // The same address again: the server's reason after "ERR: ".
+    account().setUserLogin("", "", "");
+    open("reg");
+    type("email address", "eve@example.com");
+    type("password", "x");
+    type("verify password", "x");
+    tapText("Create");
+    ASSERT_TRUE(pump([&] {
+        auto top = native();
+        return top && top->title == "Account Creation Error";
+    }));
+    EXPECT_EQ(native()->text.rfind("ERR: ", 0), 0u);
+    pressNative();
+
+    open("login");
+    tapText("Login");
+    EXPECT_TRUE(nativeSays("Account login", "Please enter your email address/password."));
+    pressNative();
+    type("email address", "EVE@example.com");
+    type("password", "wrong");
+    tapText("Login");
+    ASSERT_TRUE(pump([&] {
+        auto top = native();
+        return top && top->title == "Login Error";
+    }));
+    EXPECT_EQ(native()->text.rfind("ERR: ", 0), 0u);
+    pressNative();
+
+    type("password", "Pass Word");
+    EXPECT_FALSE(screenshotWithFields(host, "account-http-login").empty());
+    tapText("Login");
+    ASSERT_TRUE(pump([&] { return nativeSays("Account login", "Are you sure you want to login with this acount? "); }));
+    EXPECT_EQ(api.requestsTo("getreguser").back().param("username"), "eve@example.com");
+    pressNative(2);  // Cancel: nothing stored
+    EXPECT_EQ(prop("quendle.id"), "");
+    tapText("Login");
+    ASSERT_TRUE(pump([&] { return nativeSays("Account login", "Are you sure you want to login with this acount? "); }));
+    pressNative(1);
+    EXPECT_EQ(prop("quendle.id"), user);
+}
+
+TEST_F(AccountLoginPanel, NoAnswerFromTheServer) {
+    api.server().on("GET", "*", fixtures::LoopbackReply::serverError());
+    open("reg");
+    type("email address", "fay@example.com");
+    type("password", "p");
+    type("verify password", "p");
+    tapText("Create");
+    ASSERT_TRUE(pump([&] { return nativeSays("Account Creation Error", "Error creating youryour account."); }));
+    pressNative();
+    open("login");
+    type("email address", "fay@example.com");
+    type("password", "p");
+    tapText("Login");
+    ASSERT_TRUE(pump([&] { return nativeSays("Account login", "Error Logging into your account."); }));
+    EXPECT_EQ(prop("quendle.id"), "");
+}
+
+}  // namespace

@@ -3,15 +3,11 @@
 // style, the server channel connected to the loopback stand-in, lookups of
 // native fields and alerts, and screenshots that show the native fields.
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/codec/base64.h"
-#include "fixtures/loopback_http.h"
 #include "qd/util/values.h"
 
 #include "engine/display/display.h"
@@ -34,6 +30,7 @@
 namespace accounttest {
 
 using namespace uitest;
+namespace disp = engine::display;
 namespace nt = engine::native::testing;
 namespace native = engine::native;
 namespace scene = engine::scene;
@@ -134,156 +131,6 @@ inline std::string screenshotWithFields(engine::host::TestHost& host, const std:
     return path;
 }
 
-// The online server's account side, answered through the channel stand-in
-// and the product API stand-in: users with e-mail addresses and passwords,
-// e-mailed codes, uploaded files and an image host serving them.
-class AccountServer {
-public:
-    using Frame = fixtures::ServerChannelStandIn::Frame;
-    struct User {
-        std::string id, name, secret, email, password;
-    };
-
-    void attach(fixtures::ServerChannelStandIn& channel, fixtures::ProductApiStandIn& api) {
-        auto answer = [this](std::string (AccountServer::*fn)(const Value&)) {
-            return [this, fn](const Frame& f) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                return std::optional<std::string>((this->*fn)(Value::parse(f.body, nullptr, false)));
-            };
-        };
-        channel.setAnswer("auth", answer(&AccountServer::auth));
-        channel.setAnswer("namelookup", answer(&AccountServer::namelookup));
-        channel.setAnswer("newuser", answer(&AccountServer::newuser));
-        channel.setAnswer("setuserlogin", answer(&AccountServer::setuserlogin));
-        channel.setAnswer("recoverlogin", answer(&AccountServer::recoverlogin));
-        channel.setAnswer("getreguser", answer(&AccountServer::getreguser));
-        channel.setAnswer("setprop", [](const Frame&) { return std::optional<std::string>(R"({"result":"ok"})"); });
-        channel.setAnswer("getprops", [](const Frame&) { return std::optional<std::string>(R"({"result":"ok","data":{}})"); });
-        channel.setAnswer("sendfile", [this](const Frame& f) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            const std::string path = f.header.value("path", "");
-            if (f.header.value("pkt", 0) != -1) {
-                parts_[path] += f.body;
-            } else {
-                files_[path] = engine::codec::base64Decode(parts_[path]).value_or("");
-                parts_.erase(path);
-            }
-            return std::optional<std::string>(R"({"result":"ok"})");
-        });
-        auto http = [this](std::string (AccountServer::*fn)(const fixtures::HttpRecord&)) {
-            return [this, fn](const fixtures::HttpRecord& r) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                return fixtures::LoopbackReply::json(Value::parse((this->*fn)(r)));
-            };
-        };
-        api.server().on("GET", "/api/brevola/v1/registeruser", http(&AccountServer::registeruser));
-        api.server().on("GET", "/api/brevola/v1/getreguser", http(&AccountServer::httplogin));
-        images_.on("GET", "/img/*", [this](const fixtures::HttpRecord& r) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            // usr/<id>/<app id>/<path as uploaded>
-            const auto parts = qd::values::split(r.path, "/");
-            if (parts.size() < 6) return fixtures::LoopbackReply::text("missing", 404);
-            std::string rest;
-            for (std::size_t i = 5; i < parts.size(); ++i) rest += (rest.empty() ? "" : "/") + parts[i];
-            auto it = files_.find(rest);
-            if (it == files_.end()) return fixtures::LoopbackReply::text("missing", 404);
-            return fixtures::LoopbackReply{200, it->second, "image/jpeg"};
-        });
-    }
-
-    std::string emailedCode(const std::string& email) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = codes_.find(qd::accountscreens::lowerCase(email));
-        return it == codes_.end() ? "" : it->second;
-    }
-    std::string userIdOf(const std::string& email) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const User* u = byEmail(email);
-        return u ? u->id : "";
-    }
-    std::string uploadedFile(const std::string& path) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return files_.count(path) ? files_[path] : "";
-    }
-    std::string imageHostUrl() const { return images_.url("/img/"); }
-
-private:
-    static std::string lower(std::string s) { return qd::accountscreens::lowerCase(std::move(s)); }
-    User* byEmail(const std::string& email) {
-        for (User& u : users_) {
-            if (!u.email.empty() && u.email == lower(email)) return &u;
-        }
-        return nullptr;
-    }
-    User* current() {
-        for (User& u : users_) {
-            if (u.id == current_) return &u;
-        }
-        return nullptr;
-    }
-    static std::string record(const User& u) {
-        return Value{{"result", "ok"}, {"userid", u.id}, {"username", u.name}, {"secret", u.secret}}.dump();
-    }
-    User& make() {
-        const std::string n = std::to_string(users_.size() + 1);
-        users_.push_back({"U" + n + "X", "player" + n, "S" + n + "SECRET", "", ""});
-        return users_.back();
-    }
-    std::string auth(const Value& b) {
-        current_ = qd::values::toText(qd::values::member(b, "u"));
-        return R"({"result":"ok"})";
-    }
-    std::string namelookup(const Value& b) {
-        return byEmail(qd::values::toText(qd::values::member(b, "email"))) ? "found:true" : "found:false";
-    }
-    std::string newuser(const Value&) { return record(make()); }
-    std::string setuserlogin(const Value& b) {
-        const std::string email = lower(qd::values::toText(qd::values::member(b, "email")));
-        User* me = current();
-        if (!me) return R"({"result":"err","why":"nologin"})";
-        if (User* other = byEmail(email); other && other != me) return R"({"result":"err","why":"emailtaken"})";
-        me->email = email;
-        if (b.contains("name")) me->name = qd::values::toText(b["name"]);
-        return R"({"result":"ok"})";
-    }
-    std::string recoverlogin(const Value& b) {
-        const std::string email = lower(qd::values::toText(qd::values::member(b, "email")));
-        User* u = byEmail(email);
-        if (!u) return R"({"result":"err"})";
-        if (!b.contains("code")) {
-            codes_[email] = "C" + std::to_string(100000 + codes_.size() * 7919);
-            return R"({"result":"ok"})";
-        }
-        if (codes_[email].empty() || qd::values::toText(b["code"]) != codes_[email]) return R"({"result":"err"})";
-        return record(*u);
-    }
-    std::string getreguser(const Value& b) {
-        User* u = byEmail(qd::values::toText(qd::values::member(b, "username")));
-        if (!u || u->password.empty() || u->password != qd::values::toText(qd::values::member(b, "passcode")))
-            return R"({"result":"err","errstr":"bad details"})";
-        return record(*u);
-    }
-    std::string registeruser(const fixtures::HttpRecord& r) {
-        const std::string email = lower(r.param("email").value_or(""));
-        if (byEmail(email)) return R"({"result":"err","errstr":"Email address already registered"})";
-        User& u = make();
-        u.email = email;
-        u.password = r.param("passcode").value_or("");
-        return record(u);
-    }
-    std::string httplogin(const fixtures::HttpRecord& r) {
-        User* u = byEmail(r.param("username").value_or(""));
-        if (!u || u->password != r.param("passcode").value_or("")) return R"({"result":"err","errstr":"Invalid login"})";
-        return record(*u);
-    }
-
-    std::mutex mutex_;
-    std::vector<User> users_;
-    std::string current_;
-    std::map<std::string, std::string> codes_, parts_, files_;
-    fixtures::LoopbackHttpServer images_;
-};
-
 // The framework with the channel connected to the stand-in and the app's styles.
 class AccountScreens : public ::testing::Test {
 protected:
@@ -295,7 +142,7 @@ protected:
         a.setStyles(accountStyle());
         a.quendleApiURL = api.apiUrl();
         a.qdapiname = "brevola";
-        accounts.attach(server, api);
+        api.setAccounts(server.sharedAccounts());
         qd::acc();
         qd::gameSystem().start(server.url(), "brevola");
         ASSERT_TRUE(pump([] { return qd::servercomms().isConnected; }));
@@ -375,11 +222,16 @@ protected:
     engine::host::TestHost host{realNetwork()};
     fixtures::ServerChannelStandIn server;
     fixtures::ProductApiStandIn api;
-    AccountServer accounts;
-    std::string emailedCode(const std::string& email) { return accounts.emailedCode(email); }
-    std::string userIdOf(const std::string& email) { return accounts.userIdOf(email); }
-    std::string uploadedFile(const std::string& path) { return accounts.uploadedFile(path); }
-    std::string imageHostUrl() const { return accounts.imageHostUrl(); }
+    // The code the stand-in e-mailed to the address last ("" when none).
+    std::string emailedCode(const std::string& email) const { return server.loginCode(email).value_or(""); }
+    std::string userIdOf(const std::string& email) {
+        auto user = server.accounts().byEmail(email);
+        return user ? user->id : "";
+    }
+    // An uploaded file of the logged-in user, as the stand-in stored it.
+    std::string uploadedFile(const std::string& path) {
+        return server.uploadedFile(qd::values::toText(qd::app().getProp("quendle.id")), "brevola", path).value_or("");
+    }
 };
 
 // Cases of the checks of a new password account, with the message each gets.

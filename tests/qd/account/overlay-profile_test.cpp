@@ -227,7 +227,7 @@ TEST_F(ProfileEditor, APictureIsUploadedAndThenShownAsTheAvatar) {
 
     // Another screen without the cached copy fetches it from the image host.
     ASSERT_TRUE(storage::removeFile(img, storage::Folder::Caches));
-    qd::app().settings["remoteImageBasePath"] = imageHostUrl();
+    qd::app().settings["remoteImageBasePath"] = server.imageUrl();
     auto block = qd::accountdisplay::getProfileBlock(280);
     disp::stage().scenes().insert(block);
     disp::DisplayObject* picture2 = nullptr;

@@ -79,6 +79,11 @@ inline constexpr const char* kProgressFileName = "session_save_progress.kspv";
 // The largest session file read; a larger one counts as unreadable. (The
 // in-progress file is a table file and has the table files' bound.)
 inline constexpr std::uint64_t kMaxSessionFileBytes = 16ull << 20;
+// The longest session name, in bytes, the setup screen lets through: the file
+// name "rq" + index + "-" + 12 digits + "-" + name + ".kstv" then stays under
+// 143 bytes (the tightest common file-name limit, 255 elsewhere) for any
+// 20-digit index.
+inline constexpr std::size_t kMaxSessionNameBytes = 100;
 
 void to_json(Value& j, const SessionTag& tag);
 void from_json(const Value& j, SessionTag& tag);

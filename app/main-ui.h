@@ -188,8 +188,14 @@ public:
     void uploadEditFile(const std::string& syncCode, const std::string& body,
                         std::function<void(const engine::net::HttpReply&)> done);
     void uploadedDONE(const std::shared_ptr<SessionUpload>& upload, const engine::net::HttpReply& event);
-    void closeUpload();
-    void closeUpload2();
+    // The Cancel path of the failure alert: 750 ms later closeUpload2 tells
+    // the session is saved on the phone, or, when its file is not there and
+    // cannot be written, that it is neither saved nor uploaded.
+    void closeUpload(const std::shared_ptr<SessionUpload>& upload);
+    void closeUpload2(const std::shared_ptr<SessionUpload>& upload);
+    // True when the upload's session file is on the phone; an edit upload's
+    // missing file is written from the record first.
+    bool sessionFileOnPhone(SessionUpload& upload);
     // Deletes the in-progress session file; a missing file is no error.
     void clearCurrentEditSession();
     std::shared_ptr<SessionUpload> latestUpload;  // the upload started last

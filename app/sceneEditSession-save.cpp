@@ -10,6 +10,7 @@
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
 #include "app/sceneEditSession.h"
+#include "app/sessionUpload.h"
 #include "engine/codec/json.h"
 #include "engine/time/timers.h"
 #include "engine/time/transitions.h"
@@ -27,6 +28,9 @@ namespace {
 
 constexpr const char* kNoEditsText = "Swipe Up/Down to make edits to you video.";
 constexpr double kFinishSaveDelayMs = 1000;
+constexpr const char* kNotSavedText =
+    "This edit session could not be saved on the phone.  Free some space and try again, or upload it "
+    "without a copy on the phone.";
 
 void playClick() {
     if (qd::app().audio) qd::app().audio->playSound("click");
@@ -172,11 +176,36 @@ void EditScreen::saveSession() {
     if (qd::values::isTrue(qd::app().getProp("optRenameClip"))) record.rename = true;
     qd::app().setProp("sessionIdx", idx);
 
-    // A file that cannot be written is not reported: the upload sends the
-    // record from memory and the history lacks it.
-    if (!writeSessionFile(record)) qd::app().dlog("save: the session file could not be written");
-    shell().clearCurrentEditSession();
+    storeSavedSession();
+}
 
+void EditScreen::storeSavedSession() {
+    if (writeSessionFile(*currentSession)) {
+        sessionFileWritten = true;
+        shell().clearCurrentEditSession();
+        handOverToUpload();
+        return;
+    }
+    // The in-progress file, when a plug-in wrote one, stays: it may be the
+    // only copy of the session on the phone.
+    qd::app().dlog("save: the session file could not be written:", getSessionFileName(*currentSession));
+    std::weak_ptr<int> alive = alive_;
+    qd::AlertOption again;
+    again.t = "Try Again";
+    again.main = true;
+    again.func = [this, alive](const engine::input::TapEvent*, const qd::AlertOption&) {
+        if (!alive.expired()) storeSavedSession();
+    };
+    qd::AlertOption uploadOnly;
+    uploadOnly.t = "Upload Only";
+    uploadOnly.func = [this, alive](const engine::input::TapEvent*, const qd::AlertOption&) {
+        if (!alive.expired()) handOverToUpload();
+    };
+    std::vector<qd::AlertOption> buttons{again, uploadOnly};
+    qd::app().showAlert(shell().name + " Error", kNotSavedText, buttons, qd::AlertOptions{});
+}
+
+void EditScreen::handOverToUpload() {
     shell().sessionToUpload = currentSession;
     shell().uploadingOverlay = nullptr;
     if (cameraDriver) cameraDriver->stopRecording();
@@ -206,7 +235,7 @@ void EditScreen::sendControlsOut() {
 // ---- upload screen --------------------------------------------------------------------------
 
 void EditScreen::finishSave() {
-    shell().uploadSession("edit");
+    if (auto upload = shell().uploadSession("edit")) upload->sessionFileMissing = !sessionFileWritten;
 
     const auto m = ScreenMeasures::current();
     auto& v = view();

@@ -170,6 +170,12 @@ public:
     void saveSession();
     bool confirmCancel();
     void cancelSession();
+    // Writes the saved session file and hands the record to the upload. A
+    // file that cannot be written keeps the in-progress file and asks the
+    // user to try again or to upload without a copy on the phone.
+    void storeSavedSession();
+    bool sessionFileWritten = false;  // the save's file is on the phone
+    void handOverToUpload();
     void finishSave();      // the upload screen; starts the upload
     void finishSaveInfo();  // the summary, after a successful upload
     void animateSummaryChunks();

@@ -451,6 +451,12 @@ void StartEditScreen::goStartEditNow() {
         refuse("Session names can use only letters, numbers, spaces and dashes");
         return;
     }
+    // The name becomes part of the session's file name, which must fit the
+    // file system's limit.
+    if (name.size() > kMaxSessionNameBytes) {
+        refuse("Session names can be at most " + std::to_string(kMaxSessionNameBytes) + " characters.");
+        return;
+    }
     // 7.
     a.setVariable("sessionName", name);
     // 8.

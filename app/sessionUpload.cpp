@@ -20,6 +20,9 @@ constexpr const char* kFailureText =
 constexpr const char* kSavedLocallyText =
     "Your edit session is saved locally but needs to be uploaded so it can be syned with your PC.  To try "
     "uploading later, go to the edit session list and click the session to upload it?";
+constexpr const char* kNotSavedText =
+    "Your edit session could not be saved on the phone and has not been uploaded.  Try again, or it is lost "
+    "when you leave.";
 constexpr const char* kUploadedText =
     "Edit session uploaded.  Open Brevola Sequencer (PC/Mac) to generate your import files.";
 
@@ -160,9 +163,9 @@ void Shell::uploadedDONE(const std::shared_ptr<Upload>& upload, const net::HttpR
         };
         qd::AlertOption cancel;
         cancel.t = "Cancel";
-        cancel.func = [this, alive](const engine::input::TapEvent*, const qd::AlertOption&) {
+        cancel.func = [this, alive, upload](const engine::input::TapEvent*, const qd::AlertOption&) {
             if (alive.expired()) return;
-            closeUpload();
+            closeUpload(upload);
         };
         std::vector<qd::AlertOption> buttons{again, cancel};
         qd::app().showAlert(name + " Error", kFailureText, buttons, qd::AlertOptions{});
@@ -183,6 +186,9 @@ void Shell::uploadedDONE(const std::shared_ptr<Upload>& upload, const net::HttpR
         const std::string fileName = getSessionFileName(record);
         if (fileName.empty() || !qd::app().saveTable(nlohmann::json(record), fileName)) {
             qd::app().dlog("upload: the session file could not be written again:", fileName);
+        } else if (upload->sessionFileMissing) {
+            upload->sessionFileMissing = false;
+            clearCurrentEditSession();
         }
     }
     if (auto group = upload->overlay.group.lock()) {
@@ -201,16 +207,51 @@ void Shell::uploadedDONE(const std::shared_ptr<Upload>& upload, const net::HttpR
     if (sessionToUpload == upload->record) sessionToUpload = nullptr;
 }
 
-void Shell::closeUpload() {
-    ttime::after(750, [this] { closeUpload2(); }, gatewayAlive);
+void Shell::closeUpload(const std::shared_ptr<Upload>& upload) {
+    ttime::after(750, [this, upload] { closeUpload2(upload); }, gatewayAlive);
 }
 
-void Shell::closeUpload2() {
+void Shell::closeUpload2(const std::shared_ptr<Upload>& upload) {
+    if (upload && !sessionFileOnPhone(*upload)) {
+        std::weak_ptr<const int> alive = gatewayAlive;
+        qd::AlertOption again;
+        again.t = "Try Again";
+        again.main = true;
+        again.func = [this, alive, upload](const engine::input::TapEvent*, const qd::AlertOption&) {
+            if (alive.expired()) return;
+            sessionToUpload = upload->record;
+            uploadSessionType = upload->kind;
+            latestUpload = upload;
+            startUpload(*this, upload);
+        };
+        qd::AlertOption leave;
+        leave.t = "Leave";
+        leave.func = [](const engine::input::TapEvent*, const qd::AlertOption&) { qd::app().goHome(); };
+        std::vector<qd::AlertOption> buttons{again, leave};
+        qd::app().showAlert(name + " Error", kNotSavedText, buttons, qd::AlertOptions{});
+        return;
+    }
     qd::AlertOption ok;
     ok.t = "OK";
     ok.func = [](const engine::input::TapEvent*, const qd::AlertOption&) { qd::app().goHome(); };
     std::vector<qd::AlertOption> buttons{ok};
     qd::app().showAlert(name + " Error", kSavedLocallyText, buttons, qd::AlertOptions{});
+}
+
+bool Shell::sessionFileOnPhone(Upload& upload) {
+    if (!upload.targetPath.empty()) return engine::storage::isFile(upload.targetPath);
+    if (!upload.record) return false;
+    const std::string fileName = getSessionFileName(*upload.record);
+    if (fileName.empty()) return false;
+    const auto path = engine::storage::pathFor(fileName, engine::storage::Folder::ApplicationSupport);
+    if (path && engine::storage::isFile(*path)) return true;
+    // The save could not write it; the phone may have room again by now.
+    if (!qd::app().saveTable(nlohmann::json(*upload.record), fileName)) return false;
+    if (upload.sessionFileMissing) {
+        upload.sessionFileMissing = false;
+        clearCurrentEditSession();
+    }
+    return true;
 }
 
 void Shell::clearCurrentEditSession() {

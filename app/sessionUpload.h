@@ -28,6 +28,10 @@ struct Shell::SessionUpload {
     bool overlayBound = false;            // overlay was given for this upload
     State state = State::Asking;
     int attempts = 0;                     // 1 for the first try, +1 for each "Try Again"
+    // The save could not write the session file and kept the in-progress
+    // file; the first write of the file (after a success or at "Cancel")
+    // removes the in-progress file.
+    bool sessionFileMissing = false;
 };
 
 }  // namespace brevola

@@ -14,6 +14,8 @@ namespace {
 
 using namespace editsession;
 using brevola::CutEntry;
+using Fault = fixtures::SyncGatewayStandIn::Fault;
+using Route = fixtures::SyncGatewayStandIn::Route;
 
 EditSession withEntries(const std::vector<std::pair<double, const char*>>& entries) {
     EditSession r;
@@ -209,6 +211,147 @@ TEST_F(SessionSave, SessionNameCannotLeaveTheUserDataFolder) {
     EXPECT_EQ(fileName.find('/'), std::string::npos);
     EXPECT_EQ(fileName.find(".."), std::string::npos);
     EXPECT_EQ(savedFile(*s.currentSession), json(*s.currentSession));
+}
+
+// ---- a session file that cannot be written ---------------------------------------------------
+
+constexpr const char* kNotSavedAtSave =
+    "This edit session could not be saved on the phone.  Free some space and try again, or upload it "
+    "without a copy on the phone.";
+constexpr const char* kNotSavedAtCancel =
+    "Your edit session could not be saved on the phone and has not been uploaded.  Try again, or it is lost "
+    "when you leave.";
+constexpr const char* kSavedLocally =
+    "Your edit session is saved locally but needs to be uploaded so it can be syned with your PC.  To try "
+    "uploading later, go to the edit session list and click the session to upload it?";
+
+// A full disk for session files: every write of one fails while this is set.
+bool gDiskFull = false;
+bool failSessionFiles(const std::string& path) {
+    return gDiskFull && path.size() > 5 && path.compare(path.size() - 5, 5, ".kstv") == 0;
+}
+
+class UnwritableSave : public SessionSave {
+protected:
+    void SetUp() override {
+        SessionSave::SetUp();
+        gDiskFull = false;
+        engine::storage::writeFailureBeforeRename = failSessionFiles;
+    }
+    void TearDown() override {
+        engine::storage::writeFailureBeforeRename = nullptr;
+        gDiskFull = false;
+        SessionSave::TearDown();
+    }
+    static std::vector<std::string> sessionFiles() {
+        std::vector<std::string> out;
+        if (auto files = engine::storage::listDirectory("", engine::storage::Folder::ApplicationSupport)) {
+            for (const auto& f : *files) {
+                if (f.find(".kstv") != std::string::npos) out.push_back(f);
+            }
+        }
+        return out;
+    }
+    // A golf session: the plug-in's in-progress file is on the phone.
+    EditScreen& recordedWithProgress(const std::string& name) {
+        EditScreen& s = recorded();
+        qd::app().setVariable("sessionName", name);
+        s.currentSession->name = name;
+        s.saveCurrentEditSession();
+        EXPECT_TRUE(ScreenDriver::progressFileExists());
+        return s;
+    }
+    void expectAlert(const char* text, const std::vector<std::string>& buttons) {
+        auto alert = ScreenDriver::openAlert();
+        ASSERT_TRUE(alert) << text;
+        EXPECT_EQ(alert->title, "Brevola Error");
+        EXPECT_EQ(alert->text, text);
+        EXPECT_EQ(alert->buttons, buttons);
+    }
+};
+
+TEST_F(UnwritableSave, TheUserIsToldAndCanTryAgainWhileTheInProgressFileStays) {
+    EditScreen& s = recordedWithProgress("brv7");
+    gDiskFull = true;
+    s.saveSession();
+    expectAlert(kNotSavedAtSave, {"Upload Only", "Try Again"});
+    EXPECT_TRUE(ScreenDriver::progressFileExists());
+    EXPECT_TRUE(sessionFiles().empty());
+    EXPECT_FALSE(shell->sessionToUpload) << "no upload before the user chose";
+
+    ASSERT_TRUE(app.tapAlertButton("Try Again"));
+    expectAlert(kNotSavedAtSave, {"Upload Only", "Try Again"});
+    EXPECT_TRUE(ScreenDriver::progressFileExists());
+
+    // Room again: the retry writes the file, and the save goes on as usual.
+    gDiskFull = false;
+    ASSERT_TRUE(app.tapAlertButton("Try Again"));
+    EXPECT_FALSE(ScreenDriver::openAlert());
+    EXPECT_EQ(savedFile(*s.currentSession), json(*s.currentSession));
+    EXPECT_FALSE(ScreenDriver::progressFileExists());
+    host.advance(1000);
+    ASSERT_TRUE(waitFor([&] { return s.summaryPanel != nullptr; }));
+    EXPECT_EQ(savedFile(*s.currentSession)["sync"], 1);
+}
+
+TEST_F(UnwritableSave, UploadOnlyNeverClaimsAFileThatIsNotThere) {
+    struct Case {
+        const char* name;
+        std::string sessionName;
+        bool diskFull;
+        bool roomBeforeCancel;  // the disk has room again when "Cancel" is tapped
+        bool uploadFails;
+    };
+    const Case cases[] = {
+        {"file name too long, upload fails", std::string(240, 'n'), false, false, true},
+        {"disk full, upload fails", "brv7", true, false, true},
+        {"disk full, room again at Cancel", "brv7", true, true, true},
+        {"disk full, upload succeeds and the room is back", "brv7", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::storage::resetBackend();
+        app.prepare();
+        qd::app().custui.goHome = [this] { ++homeCount; };
+        storeCode(code);
+        homeCount = 0;
+        gDiskFull = c.diskFull;
+        gateway.setFault(Route::Uploads, c.uploadFails ? Fault::HtmlPage : Fault::None);
+
+        EditScreen& s = recordedWithProgress(c.sessionName);
+        s.saveSession();
+        expectAlert(kNotSavedAtSave, {"Upload Only", "Try Again"});
+        if (c.roomBeforeCancel) gDiskFull = false;
+        ASSERT_TRUE(app.tapAlertButton("Upload Only"));
+        host.advance(1000);
+        ASSERT_TRUE(s.uploadScreen);
+        ASSERT_TRUE(waitFor([&] { return ScreenDriver::openAlert().has_value() || s.summaryPanel; }));
+
+        if (!c.uploadFails) {
+            // The success writes the file: the in-progress copy is no longer needed.
+            EXPECT_EQ(savedFile(*s.currentSession)["sync"], 1);
+            EXPECT_FALSE(ScreenDriver::progressFileExists());
+        } else {
+            ASSERT_TRUE(app.tapAlertButton("Cancel"));
+            host.advance(750);
+            const bool onPhone = c.roomBeforeCancel;
+            if (onPhone) {
+                expectAlert(kSavedLocally, {"OK"});
+                EXPECT_EQ(savedFile(*s.currentSession), json(*s.currentSession));
+                EXPECT_FALSE(savedFile(*s.currentSession).contains("sync"));
+                EXPECT_FALSE(ScreenDriver::progressFileExists());
+            } else {
+                expectAlert(kNotSavedAtCancel, {"Leave", "Try Again"});
+                EXPECT_TRUE(sessionFiles().empty());
+                EXPECT_TRUE(ScreenDriver::progressFileExists()) << "the only copy on the phone";
+                ASSERT_TRUE(app.tapAlertButton("Leave"));
+                EXPECT_EQ(homeCount, 1);
+            }
+        }
+        gateway.setFault(Route::Uploads, Fault::None);
+        app.leave();
+        settle();
+    }
 }
 
 TEST_F(SessionSave, SaveWithoutEntriesOnlyTellsHowToEdit) {

@@ -175,6 +175,7 @@ TEST_F(StartEditTest, StartStepChecksTheNameSequenceAndTags) {
     };
     const std::string kShort = "Session names must be at least 3 characters.";
     const std::string kName = "Session names can use only letters, numbers, spaces and dashes";
+    const std::string kLong = "Session names can be at most 100 characters.";
     const std::string kSeq = "The sequence name can use only letters, numbers and spaces";
     const std::string kTags = "Clip tags can use only letters, numbers, spaces and commas";
     const std::vector<Case> cases = {
@@ -186,13 +187,17 @@ TEST_F(StartEditTest, StartStepChecksTheNameSequenceAndTags) {
         {"caf\xc3\xa9", "", "", kName, std::nullopt, "", ""},
         {"BVREMOTE", "", "", "", "BVREMOTE", "", ""},
         {"KWM0", "", "", "", "KWM0", "", ""},
+        // The name is part of the session's file name, which must fit.
+        {std::string(100, 'a'), "", "", "", std::string(100, 'a'), "", ""},
+        {std::string(101, 'a'), "", "", kLong, std::nullopt, "", ""},
+        {std::string(240, 'b'), "", "", kLong, std::nullopt, "", ""},
         {"take1", "take-2", "", kSeq, "take1", "", ""},
         {"take1", "Scene 2", "good;bad", "", "take1", "", "good,bad"},
         {"take1", "", "c:good,s:intro", "", "take1", "", "c:good,s:intro"},
         {"take1", "", "good.bad", kTags, "take1", "", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("name '" + c.name + "' seq '" + c.seq + "' tags '" + c.tags + "'");
+        SCOPED_TRACE("name '" + c.name.substr(0, 20) + "' (" + std::to_string(c.name.size()) + ") seq '" + c.seq + "' tags '" + c.tags + "'");
         qd::app().setVariable("sessionName", nullptr);
         qd::app().setProp("plugin", "G1");
         qd::app().setProp("seqName", nullptr);

@@ -225,20 +225,24 @@ void AppUtils::makeFolder(std::string_view path, Folder folder) const {
 
 void AppUtils::clearOld(std::string_view path, Folder folder, double maxAgeSeconds) const {
     auto dir = storage::pathFor(path, folder);
-    if (!dir || !storage::isDirectory(*dir)) return;
+    // A link, at the start or anywhere below, is never followed: it may lead
+    // out of the app's folders. A link whose own time is old goes like a file
+    // (removing it leaves its target alone).
+    if (!dir || !storage::isInsideAppFolders(*dir)) return;
+    if (storage::entryKind(*dir) != storage::EntryKind::Directory) return;
     double now = engine::time::wallSeconds();
     // Walk with an explicit stack; entries that vanish meanwhile are skipped.
     std::vector<std::string> pending{*dir};
     while (!pending.empty()) {
         std::string current = std::move(pending.back());
         pending.pop_back();
-        auto names = storage::listDirectory(current);
-        if (!names) continue;
-        for (const auto& n : *names) {
-            std::string full = current + "/" + n;
-            if (storage::isDirectory(full)) {
+        auto entries = storage::listEntries(current);
+        if (!entries) continue;
+        for (const auto& e : *entries) {
+            std::string full = current + "/" + e.name;
+            if (e.kind == storage::EntryKind::Directory) {
                 pending.push_back(full);
-            } else if (auto mtime = storage::modificationTime(full); mtime && now - *mtime > maxAgeSeconds) {
+            } else if (e.kind != storage::EntryKind::Missing && now - static_cast<double>(e.modified) > maxAgeSeconds) {
                 storage::removeFile(full);  // a failed deletion is ignored
             }
         }

@@ -153,9 +153,11 @@ bool deliver(DisplayObject& self, const std::vector<std::pair<int, Listener>>& l
     Event e = event;
     if (!e.target) e.target = &self;
     bool handled = false;
-    for (auto& [id, fn] : copy) {
+    for (auto& entry : copy) {
         if (self.removed()) break;
-        bool present = std::any_of(list.begin(), list.end(), [id = id](const auto& l) { return l.first == id; });
+        const auto id = entry.first;
+        const auto& fn = entry.second;
+        bool present = std::any_of(list.begin(), list.end(), [id](const auto& l) { return l.first == id; });
         if (!present || !fn) continue;
         bool result = false;
         guard(where, [&] { result = fn(e); });

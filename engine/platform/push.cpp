@@ -74,8 +74,9 @@ void registerForNotifications(const std::vector<std::string>& types) { backend()
 
 void deliver(const Notification& notification) {
     auto listeners = state().listeners;  // a listener may remove itself
-    for (auto& [id, fn] : listeners) {
+    for (auto& [id, listener] : listeners) {
         if (!state().listeners.count(id)) continue;
+        auto& fn = listener;  // named: clang 14 cannot capture a structured binding
         guard("notification listener", [&] { fn(notification); });
     }
 }

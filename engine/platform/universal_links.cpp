@@ -39,7 +39,8 @@ void removeListener(int id) {
 
 void deliver(const UniversalLinkEvent& event) {
     auto listeners = state().listeners;  // a listener may add or remove listeners
-    for (auto& [id, fn] : listeners) {
+    for (auto& entry : listeners) {
+        auto& fn = entry.second;
         if (fn) guard("universal link listener", [&] { fn(event); });
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/storage/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -268,6 +269,49 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
     if (ec) return std::nullopt;
     std::sort(names.begin(), names.end());
     return names;
+}
+
+namespace {
+EntryKind kindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    if (S_ISDIR(mode)) return EntryKind::Directory;
+    if (S_ISREG(mode)) return EntryKind::File;
+    return EntryKind::Other;
+}
+}  // namespace
+
+EntryKind entryKind(const std::string& path) {
+    if (path.empty() || hasNul(path)) return EntryKind::Missing;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return EntryKind::Missing;
+    return kindOf(st.st_mode);
+}
+
+std::optional<std::vector<DirectoryEntry>> listEntries(const std::string& path) {
+    if (path.empty() || hasNul(path)) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<DirectoryEntry> out;
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string name = d->d_name;
+        if (name == "." || name == "..") continue;
+        DirectoryEntry e;
+        e.name = name;
+        struct stat st {};
+        if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            e.kind = kindOf(st.st_mode);
+            e.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+        }
+        out.push_back(std::move(e));
+    }
+    ::closedir(dir);  // closes fd too
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return out;
 }
 
 std::optional<std::uint64_t> fileSize(const std::string& path) {

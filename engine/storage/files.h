@@ -61,6 +61,19 @@ bool isFile(const std::string& path);
 // The names in a folder (not "." or ".."), sorted; nothing when it is no folder.
 std::optional<std::vector<std::string>> listDirectory(const std::string& path);
 
+// What a path names itself: a symbolic link is a Link and is not followed.
+enum class EntryKind { Missing, File, Directory, Link, Other };
+EntryKind entryKind(const std::string& path);
+struct DirectoryEntry {
+    std::string name;
+    EntryKind kind = EntryKind::Missing;
+    std::int64_t modified = 0;  // Unix seconds; a link's own time, not its target's
+};
+// The entries of a folder as they are, links not followed, sorted by name.
+// Nothing when the path is no folder, or is a link (even to a folder): a walk
+// built on this never leaves the folder it started in.
+std::optional<std::vector<DirectoryEntry>> listEntries(const std::string& path);
+
 // Size in bytes of a regular file.
 std::optional<std::uint64_t> fileSize(const std::string& path);
 // Last modification, Unix seconds.

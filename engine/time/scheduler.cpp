@@ -48,9 +48,10 @@ void runFrame(double at) {
 
     // Listeners added during dispatch wait for the next frame; removed ones are skipped.
     std::vector<std::pair<int, std::shared_ptr<FrameListener>>> snapshot(s.listeners.begin(), s.listeners.end());
-    for (auto& [id, fn] : snapshot) {
+    for (auto& [id, listener] : snapshot) {
         if (gen != s.generation) return;
         if (!s.listeners.count(id)) continue;
+        auto& fn = listener;  // named: clang 14 cannot capture a structured binding
         guard("frame listener", [&] { (*fn)(ev); });
     }
     if (gen != s.generation) return;

@@ -1,5 +1,8 @@
 // File helpers, the clean-up of old files, the count-up, system events and reachability.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/device/device.h"
 #include "engine/display/display.h"
@@ -115,6 +118,55 @@ TEST_F(AppUtilsFiles, ClearsFilesOlderThanTheAgeByTheWallClock) {
     EXPECT_TRUE(storage::exists("sub/t2.tmp", Folder::Temporary));
     utils->checkClearTempDir("sub/t2.tmp", 0);  // a file, not a folder: nothing happens
     EXPECT_TRUE(storage::exists("sub/t2.tmp", Folder::Temporary));
+}
+
+TEST_F(AppUtilsFiles, CleanUpNeverFollowsALinkOutOfTheFolder) {
+    namespace fs = std::filesystem;
+    const std::int64_t old = nowSeconds() - 30 * 86400;
+    // A folder of the user's outside the app's folders, holding an old file.
+    const fs::path outside = fs::path(storage::folderPath(Folder::Caches)).parent_path().parent_path() /
+                             ("outside-" + std::to_string(::getpid()));
+    fs::create_directories(outside / "deep");
+    for (const char* f : {"old.txt", "deep/old.txt"}) {
+        ASSERT_TRUE(storage::writeFileAtomic((outside / f).string(), "mine"));
+        ASSERT_TRUE(storage::touch((outside / f).string(), old));
+    }
+    const fs::path caches = storage::folderPath(Folder::Caches);
+    struct Case {
+        const char* name;
+        fs::path link, target;  // the link made in the caches folder
+        const char* cleaned;    // the path cleaned
+    };
+    const Case cases[] = {
+        {"a link to a folder inside the cleaned folder", caches / "usr/elsewhere", outside, "usr"},
+        {"a link to a file", caches / "usr/file.txt", outside / "old.txt", "usr"},
+        {"the cleaned folder itself a link", caches / "usr", outside, "usr"},
+        {"a link deeper down", caches / "usr/a/b", outside / "deep", "usr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(caches / "usr", ec);
+        fs::create_directories(c.link.parent_path());
+        fs::create_symlink(c.target, c.link);
+        write("usr/own-old.png", Folder::Caches, "x");
+        storage::touch("usr/own-old.png", Folder::Caches, old);
+
+        utils->checkClearCacheDir(c.cleaned, 604800);
+        EXPECT_TRUE(fs::exists(outside / "old.txt"));
+        EXPECT_TRUE(fs::exists(outside / "deep/old.txt"));
+        EXPECT_TRUE(fs::is_symlink(c.link)) << "a new link stays";
+    }
+    // The app's own old files are still cleaned next to a link.
+    std::error_code ec;
+    fs::remove_all(caches / "usr", ec);
+    write("usr/own-old.png", Folder::Caches, "x");
+    storage::touch("usr/own-old.png", Folder::Caches, old);
+    fs::create_symlink(outside, caches / "usr/elsewhere");
+    utils->checkClearCacheDir("usr", 604800);
+    EXPECT_FALSE(storage::exists("usr/own-old.png", Folder::Caches));
+    EXPECT_TRUE(fs::exists(outside / "old.txt"));
+    fs::remove_all(outside, ec);
 }
 
 TEST_F(AppUtilsFiles, ShowingACachedImageKeepsItFromTheCleanUp) {

@@ -636,7 +636,7 @@ bool EditScreen::showMoreMenu() {
     box->setFillColor(s.cc2);
     animate(menu, {{Property::Y, m.top + m.Hv - 40 - h}}, 150, 50, ttime::easing::outSine);
 
-    auto row = [this, alive](std::function<void()> fn) {
+    auto row = [alive](std::function<void()> fn) {
         return [alive, fn = std::move(fn)](const engine::input::TapEvent&) {
             if (!alive.expired()) fn();
             return true;

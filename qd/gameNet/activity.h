@@ -94,7 +94,7 @@ private:
     };
     void drop(Screen& s);
 
-    App& app_;
+    [[maybe_unused]] App& app_;
     std::map<std::string, Screen> screens_;
     std::map<std::string, ActivityTypeOptions> options_;
     std::optional<ActivityImage> settings_;

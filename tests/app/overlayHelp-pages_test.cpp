@@ -117,7 +117,8 @@ TEST_F(HelpScreens, HelpPageWithoutTheSiteOrWhenTheLoadFailsSaysSo) {
 
 TEST_F(HelpScreens, TitleOnlyScenesShowTheirHeaderAndLeadHome) {
     const std::pair<const char*, const char*> scenes[] = {{"sceneAbout", "Settings"}, {"sceneHelp", "How It Works"}};
-    for (const auto& [scene, title] : scenes) {
+    for (const auto& [scene, sceneTitle] : scenes) {
+        const std::string title = sceneTitle;  // clang 14 cannot capture a structured binding
         SCOPED_TRACE(scene);
         homeCount = 0;
         qd::app().gotoScene(scene);

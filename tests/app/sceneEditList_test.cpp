@@ -244,7 +244,7 @@ TEST_F(HistoryList, TapUploadsTheRowsRecordAndMarksTheVeryFileItCameFrom) {
     // The overlay keeps the list from a second upload while the first runs.
     for (const auto& r : seen) host.tap(r.at.x, r.at.y);
 
-    ASSERT_TRUE(waitFor([this] { return openAlert().has_value(); }));
+    ASSERT_TRUE(waitFor([] { return openAlert().has_value(); }));
     ASSERT_TRUE(settle());
     auto alert = openAlert();
     EXPECT_EQ(alert->title, "Brevola");

@@ -79,7 +79,7 @@ TEST_F(AppNavigation, BackKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + (c.overlay ? " + overlay" : ""));
-        qd::App& a = started();
+        started();
         sc::gotoScene(c.scene);
         settle();
         if (c.overlay) {

@@ -535,7 +535,7 @@ TEST_F(InputTest, EachKindReachesItsOwnListeners) {
     });
     input::dispatchAxis({2, 0.5, ""});
     input::dispatchMotion({true, 0, 0, 0});
-    input::dispatchSystem({input::SystemEventType::Suspend});
+    input::dispatchSystem({input::SystemEventType::Suspend, ""});
     EXPECT_EQ(calls, (std::vector<std::string>{"axis2", "shake", "applicationSuspend"}));
     input::removeAllListeners();
     input::dispatchAxis({});

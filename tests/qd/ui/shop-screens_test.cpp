@@ -31,6 +31,8 @@ Value option(const std::string& id, const Value& cost = Value()) {
     return o;
 }
 
+// Callers pass lists as Value::array(...): a braced list of one JSON value is
+// that value under some compilers and a list of one under others.
 Value catalogueWith(Value categories, Value units = Value::array(), Value shopUI = Value::object()) {
     Value ui = {{"titleUnits", "Gems"}, {"titleOptions", "Options"}, {"style", {{"height", 80}, {"imgSize", 40}}}};
     ui.merge_patch(shopUI);
@@ -130,7 +132,7 @@ TEST_F(ShopScreens, CategoryButtonsAndGridRows) {
         std::size_t buttons;
     };
     const Case cases[] = {
-        {"one category", {seven}, Value::object(), 0},
+        {"one category", Value::array({seven}), Value::object(), 0},
         {"two categories", {seven, shoes}, Value::object(), 2},
         {"two categories, buttons off", {seven, shoes}, {{"catButtons", false}}, 0},
     };
@@ -163,7 +165,7 @@ TEST_F(ShopScreens, UnlockWithExactBalanceOrFallShortToTheUnitShop) {
     };
     for (const Case& c : {Case{5, true}, Case{4, false}}) {
         SCOPED_TRACE(c.balance);
-        start(catalogueWith({hats()}));
+        start(catalogueWith(Value::array({hats()})));
         shop().addUnits("gem", c.balance);
         openOptions();
         tapOn(cell("red"));
@@ -192,7 +194,7 @@ TEST_F(ShopScreens, UnlockWithExactBalanceOrFallShortToTheUnitShop) {
 }
 
 TEST_F(ShopScreens, CancelledUnlockSpendsNothingAndBalanceLineFollowsChanges) {
-    start(catalogueWith({hats()}));
+    start(catalogueWith(Value::array({hats()})));
     shop().addUnits("gem", 9);
     openOptions();
     auto* balance = static_cast<display::Text*>(named("unitCount").at(0));
@@ -219,7 +221,7 @@ TEST_F(ShopScreens, CancelledUnlockSpendsNothingAndBalanceLineFollowsChanges) {
 TEST_F(ShopScreens, FreeOptionIsUnlockedAndPicksThroughTheHookOnly) {
     for (bool withHook : {true, false}) {
         SCOPED_TRACE(withHook);
-        qd::App& a = start(catalogueWith({hats()}));
+        qd::App& a = start(catalogueWith(Value::array({hats()})));
         std::vector<std::string> picked;
         if (withHook) {
             a.custui.shopOptionSelect = [&](const Value& cat, const Value& op) {
@@ -279,7 +281,7 @@ TEST_F(ShopScreens, UnitRowsFollowTheirRecords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qd::App& a = start(catalogueWith({hats()}, units, c.shopUI));
+        qd::App& a = start(catalogueWith(Value::array({hats()}), units, c.shopUI));
         if (c.shared) a.setProp("appShared", "1");
         openUnits();
         ASSERT_EQ(overlay(), "qd.ui.overlay-shopunits");
@@ -300,7 +302,7 @@ TEST_F(ShopScreens, RowsRunTheAppsNamedFunctions) {
         {{"pid", "vip"}, {"name", "VIP"}, {"price", "$2"}, {"func", "doVip"}},
         {{"pid", "x"}, {"title", "Nothing here"}, {"price", "-"}, {"func", "missing"}},
     };
-    qd::App& a = start(catalogueWith({hats()}, units));
+    qd::App& a = start(catalogueWith(Value::array({hats()}), units));
     std::vector<std::string> calls;
     a.custui.unitRowFuncs["doShare"] = [&](const engine::input::TapEvent* e, const Value& row) {
         calls.push_back(std::string(e ? "tap:" : "code:") + row["pid"].get<std::string>());
@@ -323,7 +325,7 @@ TEST_F(ShopScreens, TimedRewardRowsCountDownAndTurnReady) {
         {{"pid", "timedReward"}, {"rewardId", "long"}, {"tm", 3725}, {"title", "Much later"}, {"price", "+20"}},
     };
     const Value units = {{{"pid", "g10"}, {"name", "10 Gems"}, {"qty", 10}, {"price", "$0.99"}}};
-    qd::App& a = start(catalogueWith({hats()}, units));
+    qd::App& a = start(catalogueWith(Value::array({hats()}), units));
     a.settings["timedRewards"] = settings["timedRewards"];
     a.timedRewards = std::make_shared<qd::AppTimedRewards>(a);
     int readyCalls = 0;
@@ -356,7 +358,7 @@ TEST_F(ShopScreens, TimedRewardRowsCountDownAndTurnReady) {
 TEST_F(ShopScreens, ReadyRewardIsListedOnlyWhileAVideoCanBeShown) {
     for (bool adSystem : {false, true}) {
         SCOPED_TRACE(adSystem);
-        qd::App& a = start(catalogueWith({hats()}));
+        qd::App& a = start(catalogueWith(Value::array({hats()})));
         a.settings["timedRewards"] = {
             {{"pid", "timedReward"}, {"rewardId", "r"}, {"tm", 60}, {"title", "Watch now"}, {"price", "+5"}}};
         a.setProp("timedRewardr", 1);  // ready long ago

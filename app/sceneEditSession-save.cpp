@@ -177,6 +177,8 @@ void EditScreen::saveSession() {
     qd::app().setProp("sessionIdx", idx);
 
     storeSavedSession();
+    // The session has ended whether or not its file could be written.
+    if (cameraDriver) cameraDriver->stopRecording();
 }
 
 void EditScreen::storeSavedSession() {
@@ -208,7 +210,6 @@ void EditScreen::storeSavedSession() {
 void EditScreen::handOverToUpload() {
     shell().sessionToUpload = currentSession;
     shell().uploadingOverlay = nullptr;
-    if (cameraDriver) cameraDriver->stopRecording();
     ttime::after(kFinishSaveDelayMs, [this] { finishSave(); }, alive_);
 }
 

@@ -14,10 +14,39 @@ constexpr Folder kUserData = Folder::ApplicationSupport;
 
 std::optional<Value> gProperties;  // the property cache; nothing until the first access
 
+// What the first access found in the property file.
+enum class FileState {
+    Usable,      // a JSON object, empty, or no file: written on every change
+    Unreadable,  // there but could not be read: never written this run
+    NotAnObject  // not JSON, or JSON but no object: moved aside at the first write
+};
+FileState gFileState = FileState::Usable;
+
 Value& properties(std::optional<Folder> folder) {
-    if (!gProperties) {
-        Value loaded = loadTable(kPropertyFile, folder ? folder : std::optional<Folder>(kUserData));
-        gProperties = loaded.is_object() ? std::move(loaded) : Value::object();
+    if (gProperties) return *gProperties;
+    gProperties = Value::object();
+    gFileState = FileState::Usable;
+    const auto path = storage::pathFor(kPropertyFile, folder.value_or(kUserData));
+    if (!path) return *gProperties;
+    storage::ReadFailure why = storage::ReadFailure::None;
+    const auto text = storage::readFile(*path, kMaxTableFileBytes, why);
+    if (!text) {
+        // A file that is there but cannot be read holds the values of earlier
+        // runs (the sync code among them): keep it untouched, and keep this
+        // run's values in memory only.
+        if (why == storage::ReadFailure::Unreadable) {
+            gFileState = FileState::Unreadable;
+            app().dlog("properties: " + std::string(kPropertyFile) + " cannot be read; it is kept and not written");
+        }
+        return *gProperties;
+    }
+    if (text->empty()) return *gProperties;
+    auto decoded = engine::codec::parseJson(*text);
+    if (decoded && decoded->is_object()) {
+        *gProperties = std::move(*decoded);
+    } else {
+        gFileState = FileState::NotAnObject;
+        app().dlog("properties: " + std::string(kPropertyFile) + " holds no JSON object; it is set aside at the next write");
     }
     return *gProperties;
 }
@@ -68,11 +97,22 @@ bool setProperty(const std::string& key, const Value& value, std::optional<Folde
     } else {
         props[key] = value;
     }
+    if (gFileState == FileState::Unreadable) return false;
+    const auto path = storage::pathFor(kPropertyFile, folder.value_or(kUserData));
+    if (!path) return false;
+    if (gFileState == FileState::NotAnObject) {
+        // The file is replaced below; what it held is kept beside it.
+        storage::moveFile(*path, *path + ".bad");
+        gFileState = FileState::Usable;
+    }
     // The file holds the login secret: readable by the app's user only.
-    return storage::writeFileAtomic(kPropertyFile, folder.value_or(kUserData), engine::codec::dumpJson(props), true);
+    return storage::writeFileAtomic(*path, engine::codec::dumpJson(props), true);
 }
 
-void dropPropertyCache() { gProperties.reset(); }
+void dropPropertyCache() {
+    gProperties.reset();
+    gFileState = FileState::Usable;
+}
 
 // ---- the application object's operations --------------------------------------
 

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 namespace engine::storage {
 
 WriteFailureHook writeFailureBeforeRename = nullptr;
+ReadFailureHook readFailure = nullptr;
 
 namespace {
 
@@ -371,12 +372,22 @@ bool moveFile(const std::string& from, const std::string& to) {
 }
 
 std::optional<std::string> readFile(const std::string& path, std::uint64_t maxBytes) {
+    ReadFailure why = ReadFailure::None;
+    return readFile(path, maxBytes, why);
+}
+
+std::optional<std::string> readFile(const std::string& path, std::uint64_t maxBytes, ReadFailure& why) {
+    why = ReadFailure::Missing;
     if (path.empty() || hasNul(path)) return std::nullopt;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) why = ReadFailure::Unreadable;
+        return std::nullopt;
+    }
+    why = ReadFailure::Unreadable;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        static_cast<std::uint64_t>(st.st_size) > maxBytes || (readFailure && readFailure(path))) {
         ::close(fd);
         return std::nullopt;
     }
@@ -400,6 +411,7 @@ std::optional<std::string> readFile(const std::string& path, std::uint64_t maxBy
         out.reset();  // memory ran out below the bound: unreadable, as promised
     }
     ::close(fd);
+    if (out) why = ReadFailure::None;
     return out;
 }
 

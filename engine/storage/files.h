@@ -98,6 +98,11 @@ inline constexpr std::uint64_t kDefaultReadLimit = 64ull << 20;  // 64 MiB
 // The whole file, bytes as they are; nothing when it is larger than maxBytes
 // (a file too large to be what its reader expects counts as unreadable).
 std::optional<std::string> readFile(const std::string& path, std::uint64_t maxBytes = kDefaultReadLimit);
+// Why readFile gave nothing: Missing when nothing is at the path; Unreadable
+// when something is there that cannot be read whole (a folder in its place,
+// no permission, an I/O error, larger than maxBytes).
+enum class ReadFailure { None, Missing, Unreadable };
+std::optional<std::string> readFile(const std::string& path, std::uint64_t maxBytes, ReadFailure& why);
 // Writes a temporary file beside `path`, flushes it to disk, and renames it
 // over `path`. On any failure returns false; the old file stays whole and no
 // temporary file is left behind. ownerOnly: mode 0600 (secrets), else 0644.
@@ -127,5 +132,9 @@ bool writeFileAtomic(std::string_view name, Folder folder, std::string_view byte
 // before its rename, as a full disk or a crash there would.
 using WriteFailureHook = bool (*)(const std::string& targetPath);
 extern WriteFailureHook writeFailureBeforeRename;
+// When set and returning true for the path, readFile fails on an existing
+// file as an I/O error would (Unreadable).
+using ReadFailureHook = bool (*)(const std::string& path);
+extern ReadFailureHook readFailure;
 
 }  // namespace engine::storage

@@ -22,6 +22,8 @@ std::string kind(const Value& v) {
     return v.type_name();
 }
 
+bool failPropertyReads(const std::string& path) { return path.find(qd::kPropertyFile) != std::string::npos; }
+
 class GlobalProps : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,6 +32,7 @@ protected:
     }
     void TearDown() override {
         storage::writeFailureBeforeRename = nullptr;
+        storage::readFailure = nullptr;
         qd::resetApp();
     }
     static std::optional<Value> fileContent() {
@@ -80,16 +83,78 @@ TEST_F(GlobalProps, NothingRemovesTheKeyFromTheFile) {
     EXPECT_EQ(fileContent(), Value({{"b", 2}}));
 }
 
-TEST_F(GlobalProps, UnreadablePropertyFilesGiveAnEmptyCacheAndTheFirstWriteReplacesThem) {
+TEST_F(GlobalProps, PropertyFilesHoldingNoObjectGiveAnEmptyCacheAndAreSetAsideAtTheFirstWrite) {
+    const std::string aside = std::string(qd::kPropertyFile) + ".bad";
     for (std::string bad : {"not json {", "[1, 2]", "\"text\"", "17"}) {
         SCOPED_TRACE(bad);
+        storage::removeFile(aside, Folder::ApplicationSupport);
         qd::dropPropertyCache();
         writeRaw(qd::kPropertyFile, Folder::ApplicationSupport, bad);
         EXPECT_TRUE(app->getProp("SYNCID").is_null());
         EXPECT_TRUE(app->getProp("0").is_null());
+        EXPECT_FALSE(storage::exists(aside, Folder::ApplicationSupport)) << "reads move nothing";
         app->setProp("appRun", 1);
         EXPECT_EQ(fileContent(), Value({{"appRun", 1}}));
+        EXPECT_EQ(storage::readFile(aside, Folder::ApplicationSupport), bad) << "the old file, kept beside it";
+        app->setProp("appRun", 2);
+        EXPECT_EQ(storage::readFile(aside, Folder::ApplicationSupport), bad) << "set aside once";
     }
+}
+
+TEST_F(GlobalProps, AnUnreadablePropertyFileIsKeptAndNeverWritten) {
+    const std::string paired = R"({"SYNCID":"paired","appRun":7})";
+    const auto path = *storage::pathFor(qd::kPropertyFile, Folder::ApplicationSupport);
+    struct Case {
+        const char* name;
+        bool ioError;      // reads of the file fail as an I/O error would
+        bool folder;       // a folder stands in its place
+        std::uintmax_t size;  // the file padded to this size (0: as it is)
+    };
+    const Case cases[] = {
+        {"an I/O error", true, false, 0},
+        {"a folder in its place", false, true, 0},
+        {"larger than the bound", false, false, qd::kMaxTableFileBytes + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage::removeTree(path);
+        storage::removeFile(path);
+        if (c.folder) {
+            ASSERT_TRUE(storage::makeDirectory(path));
+        } else {
+            writeRaw(qd::kPropertyFile, Folder::ApplicationSupport, paired);
+            if (c.size) std::filesystem::resize_file(path, c.size);
+        }
+        const auto before = std::filesystem::status(path).type();
+        const auto beforeSize = c.folder ? 0 : std::filesystem::file_size(path);
+        storage::readFailure = c.ioError ? failPropertyReads : nullptr;
+        qd::dropPropertyCache();
+
+        EXPECT_TRUE(app->getProp("SYNCID").is_null());
+        EXPECT_FALSE(app->setProp("appRun", 8));
+        EXPECT_FALSE(app->setProp("SYNCID", "new-code"));
+        EXPECT_EQ(app->getProp("appRun"), 8) << "held for this run";
+        EXPECT_EQ(std::filesystem::status(path).type(), before);
+        if (!c.folder) {
+            EXPECT_EQ(std::filesystem::file_size(path), beforeSize);
+            storage::readFailure = nullptr;
+            auto text = storage::readFile(path, c.size ? c.size : storage::kDefaultReadLimit);
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text->substr(0, paired.size()), paired) << "untouched";
+        }
+        EXPECT_FALSE(storage::exists(std::string(qd::kPropertyFile) + ".bad", Folder::ApplicationSupport));
+    }
+    // The I/O error passes: the next run has the pairing back.
+    storage::readFailure = nullptr;
+    storage::removeTree(path);
+    writeRaw(qd::kPropertyFile, Folder::ApplicationSupport, paired);
+    storage::readFailure = [](const std::string&) { return true; };
+    qd::dropPropertyCache();
+    app->setProp("appRun", 8);
+    storage::readFailure = nullptr;
+    qd::dropPropertyCache();
+    EXPECT_EQ(app->getProp("SYNCID"), "paired");
+    EXPECT_EQ(app->getProp("appRun"), 7);
 }
 
 TEST_F(GlobalProps, ReadsComeFromTheCacheUntilItIsDropped) {

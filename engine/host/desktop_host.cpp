@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +22,7 @@
 #include "engine/display/detail/painter_qt.h"
 #include "engine/display/render.h"
 #include "engine/display/stage.h"
+#include "engine/host/detail/host_clock.h"
 #include "engine/host/detail/key_names.h"
 #include "engine/host/process_clock.h"
 #include "engine/host/detail/qt_app.h"
@@ -40,10 +41,11 @@ namespace {
 void sendSystem(input::SystemEventType type) { input::dispatchSystem({.type = type, .url = {}}); }
 
 // The portrait canvas: paints the stage letterboxed into the whole widget and
-// turns mouse and keyboard into engine input.
+// turns mouse and keyboard into engine input. Each input goes out at its own
+// moment: the engine clock is brought up to the event's timestamp first.
 class CanvasWidget : public QWidget {
 public:
-    CanvasWidget() {
+    explicit CanvasWidget(detail::HostClock& clock) : clock_(clock) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumSize(160, 240);
@@ -74,12 +76,14 @@ protected:
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton || pressed_) return;
         pressed_ = true;
+        catchUp(e);
         auto p = widgetToContent(e->position());
         input::pointerDown(p.x, p.y);
     }
 
     void mouseMoveEvent(QMouseEvent* e) override {
         if (!pressed_) return;
+        catchUp(e);
         auto p = widgetToContent(e->position());
         input::pointerMove(p.x, p.y);
     }
@@ -87,6 +91,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton || !pressed_) return;
         pressed_ = false;
+        catchUp(e);
         auto p = widgetToContent(e->position());
         input::pointerUp(p.x, p.y);
     }
@@ -102,10 +107,12 @@ protected:
             bool minimised = windowState() & Qt::WindowMinimized;
             if (minimised && !suspended_) {
                 suspended_ = true;
+                clock_.tick();
                 sendSystem(input::SystemEventType::Suspend);
                 time::setSuspended(true);
             } else if (!minimised && suspended_) {
                 suspended_ = false;
+                clock_.tick();  // still suspended: the time since the last tick is dropped too
                 time::setSuspended(false);
                 sendSystem(input::SystemEventType::Resume);
             }
@@ -114,13 +121,23 @@ protected:
     }
 
     void closeEvent(QCloseEvent* e) override {
+        clock_.tick();
         sendSystem(input::SystemEventType::Exit);
         e->accept();
     }
 
 private:
+    // The engine clock up to the event's moment (the present for an event
+    // without a timestamp, such as one sent by the program itself).
+    void catchUp(const QInputEvent* e) {
+        const double now = clock_.present();
+        const quint64 stamp = e->timestamp();
+        clock_.catchUpTo(stamp ? stamps_.momentOf(static_cast<std::uint32_t>(stamp), now) : now);
+    }
+
     void key(QKeyEvent* e, input::KeyPhase phase) {
         if (e->isAutoRepeat()) return;
+        catchUp(e);
         if (isShakeKey(e->key())) {
             if (phase == input::KeyPhase::Down) {
                 input::MotionEvent shake;
@@ -142,6 +159,8 @@ private:
         input::dispatchKey(event);
     }
 
+    detail::HostClock& clock_;
+    detail::EventStamps stamps_;
     bool pressed_ = false;
     bool suspended_ = false;
 };
@@ -191,13 +210,12 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
     // The engine clock runs from the host's start, as a phone's engine clock
     // runs from launch: the time the application object, the window and the
     // start script take counts towards the first frames.
-    QElapsedTimer clock;
-    clock.start();
+    detail::HostClock clock(detail::monotonicMs);
     CommandLine cl = parseCommandLine(argc, argv);
     ensureQtApp(argc, argv);
     installServices({.test = false});
 
-    auto window = std::make_unique<CanvasWidget>();
+    auto window = std::make_unique<CanvasWidget>(clock);
     window->setWindowTitle(QString::fromStdString(options.title));
     const auto& area = display::contentArea();
     window->resize(int(area.width * options.windowScale), int(area.height * options.windowScale));
@@ -210,18 +228,28 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
     CanvasWidget* canvas = window.get();
     time::setPaintHook([canvas] { canvas->update(); });
 
-    // Each tick moves the engine clock by the real time since the last one and
-    // comes at the next frame's moment, or sooner so that controllers are read
-    // at 60 Hz or more.
+    // Each tick moves the engine clock up to the present and comes at the next
+    // frame's moment, or sooner so that controllers are read at 60 Hz or more;
+    // while a controller is connected it is read every millisecond as well, so
+    // that its presses carry their moments to the millisecond.
+    auto pollControllers = [&clock] {
+        input::controllers::poll([&clock](double msAgo) { clock.catchUpTo(clock.present() - msAgo); });
+    };
+    QTimer controllerTimer;
+    controllerTimer.setTimerType(Qt::PreciseTimer);
+    controllerTimer.setInterval(1);
+    QObject::connect(&controllerTimer, &QTimer::timeout, [&] {
+        pollControllers();
+        if (!input::controllers::connected()) controllerTimer.stop();
+    });
     QTimer frameTimer;
     frameTimer.setTimerType(Qt::PreciseTimer);
     frameTimer.setSingleShot(true);
-    auto tick = [&clock, &frameTimer] {
-        input::controllers::poll();
-        double ms = clock.nsecsElapsed() / 1e6;
-        clock.restart();
-        time::advance(ms);
+    auto tick = [&] {
+        pollControllers();
+        clock.tick();
         frameTimer.start(nextTickMs());
+        if (input::controllers::connected() && !controllerTimer.isActive()) controllerTimer.start();
     };
     QObject::connect(&frameTimer, &QTimer::timeout, tick);
 
@@ -239,9 +267,9 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
     // screen: their start-up (SDL, the sensor plugins) would otherwise hold
     // back the first frames. Controllers already plugged in are reported on
     // the first poll after it.
-    canvas->whenSettled = [] {
+    canvas->whenSettled = [&clock] {
         input::controllers::start();
-        input::motion::start();
+        input::motion::start([&clock] { clock.tick(); });
     };
 
     if (options.start) guard("start", options.start);
@@ -264,6 +292,7 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
     // Tear the engine down while Qt still lives: views hold text layouts and
     // pictures that must not outlive it.
     frameTimer.stop();
+    controllerTimer.stop();
     runShutdownHooks();
     time::setPaintHook({});
     time::resetScheduler();

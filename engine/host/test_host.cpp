@@ -6,6 +6,7 @@
 #include "engine/core/errors.h"
 #include "engine/display/render.h"
 #include "engine/display/stage.h"
+#include "engine/host/detail/host_clock.h"
 #include "engine/host/detail/qt_app.h"
 #include "engine/host/detail/services.h"
 #include "engine/input/dispatch.h"
@@ -41,7 +42,8 @@ void ensureOffscreenApp() {
 
 }  // namespace
 
-TestHost::TestHost(TestHostOptions options) : options_(options) {
+TestHost::TestHost(TestHostOptions options)
+    : options_(options), clock_(std::make_unique<detail::HostClock>([this] { return real_; })) {
     ensureOffscreenApp();
     resetEngine();
     display::setDesignSize(320, 480);
@@ -58,8 +60,19 @@ TestHost::~TestHost() {
 }
 
 void TestHost::advance(double ms) {
-    if (ms > 0) time::advance(ms);
+    catchUp();
+    if (!(ms > 0)) return;
+    // The engine clock moves by exactly `ms`, in step with the real clock.
+    time::advance(ms);
+    real_ += ms;
+    clock_->caughtUp();
 }
+
+void TestHost::elapse(double ms) {
+    if (ms > 0) real_ += ms;
+}
+
+void TestHost::catchUp() { clock_->tick(); }
 
 void TestHost::advanceWallClock(double ms) { wall_ += ms; }
 
@@ -71,13 +84,18 @@ bool TestHost::pumpUntil(const std::function<bool()>& pred, int timeoutMs) {
     return pumpEvents(pred, timeoutMs);
 }
 
-void TestHost::tap(double x, double y, int numTaps) { input::dispatchTap(x, y, numTaps); }
+void TestHost::tap(double x, double y, int numTaps) {
+    catchUp();
+    input::dispatchTap(x, y, numTaps);
+}
 
 void TestHost::touch(input::TouchPhase phase, double x, double y, int id) {
+    catchUp();
     input::dispatchTouch(phase, x, y, id);
 }
 
 void TestHost::drag(double x1, double y1, double x2, double y2, int steps, double stepMs) {
+    catchUp();
     input::dispatchTouch(input::TouchPhase::Began, x1, y1);
     for (int i = 1; i <= steps; ++i) {
         advance(stepMs);
@@ -88,11 +106,13 @@ void TestHost::drag(double x1, double y1, double x2, double y2, int steps, doubl
 }
 
 void TestHost::click(double x, double y) {
+    catchUp();
     input::pointerDown(x, y);
     input::pointerUp(x, y);
 }
 
 bool TestHost::key(const std::string& keyName, input::KeyPhase phase) {
+    catchUp();
     input::KeyEvent event;
     event.keyName = keyName;
     event.phase = phase;
@@ -106,6 +126,7 @@ bool TestHost::pressKey(const std::string& keyName) {
 }
 
 void TestHost::axis(int axisNumber, double value) {
+    catchUp();
     input::AxisEvent event;
     event.axis = axisNumber;
     event.value = value;
@@ -113,12 +134,16 @@ void TestHost::axis(int axisNumber, double value) {
 }
 
 void TestHost::shake() {
+    catchUp();
     input::MotionEvent event;
     event.isShake = true;
     input::dispatchMotion(event);
 }
 
-void TestHost::system(input::SystemEventType type) { input::dispatchSystem({.type = type, .url = {}}); }
+void TestHost::system(input::SystemEventType type) {
+    catchUp();
+    input::dispatchSystem({.type = type, .url = {}});
+}
 
 void TestHost::suspendFor(double wallMs) {
     system(input::SystemEventType::Suspend);

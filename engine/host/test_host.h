@@ -6,13 +6,21 @@
 // services; destroying it resets again. Input is injected at content
 // coordinates. advance(ms) runs the frames, timers and transitions that fall
 // due, in order, and never sleeps.
+//
+// Like the desktop host, the test host keeps a real clock of its own, and
+// every input brings the engine clock up to it before it is dispatched:
+// elapse(ms) lets real time pass between two frame ticks, so that the next
+// input happens at its own moment there.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/input/events.h"
 
 namespace engine::host {
+
+namespace detail { class HostClock; }
 
 struct TestHostOptions {
     double pixelWidth = 640, pixelHeight = 960;
@@ -27,8 +35,13 @@ public:
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
 
-    // Moves the engine clock (and the wall clock) forward.
+    // Moves the engine clock (and the wall clock) forward: real time passes
+    // and a frame tick comes at its end (first catching up with what elapse
+    // let pass).
     void advance(double ms);
+    // Real time passes without a frame tick: the engine clock stays until the
+    // next input or advance, as between two ticks of the desktop's frame timer.
+    void elapse(double ms);
     // Moves only the wall clock (time passing while suspended).
     void advanceWallClock(double ms);
     void setWallClock(double unixMillis);
@@ -38,7 +51,7 @@ public:
     // timeoutMs of real time has passed; the engine clock does not move.
     bool pumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
-    // Input at content coordinates.
+    // Input at content coordinates, each at the present moment of the real clock.
     void tap(double x, double y, int numTaps = 1);
     void touch(input::TouchPhase phase, double x, double y, int id = 0);
     // A drag from (x1, y1) to (x2, y2): began, `steps` moves `stepMs` apart, ended.
@@ -62,7 +75,12 @@ public:
     static std::string outputDir();
 
 private:
+    // The engine clock up to the real clock's present, before an input.
+    void catchUp();
+
     TestHostOptions options_;
+    double real_ = 0;  // the real clock, ms
+    std::unique_ptr<detail::HostClock> clock_;
     // The wall clock is the engine clock plus this offset, so that it moves in
     // step with the engine clock while advance() runs timers and frames.
     double wall_ = 0;

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "engine/core/errors.h"
@@ -61,6 +62,7 @@ namespace {
     X(InitSubSystem) \
     X(QuitSubSystem) \
     X(GetError) \
+    X(GetTicks) \
     X(PollEvent) \
     X(IsGameController) \
     X(GameControllerOpen) \
@@ -247,13 +249,20 @@ bool start() {
     return true;
 }
 
-void poll() {
+void poll(const std::function<void(double msAgo)>& beforeEvent) {
     if (!started) return;
     SDL_Event e;
     while (sdl->PollEvent(&e)) {
+        if (beforeEvent) {
+            // SDL stamps events with its own millisecond counter (SDL_GetTicks).
+            const auto age = static_cast<std::int32_t>(sdl->GetTicks() - e.common.timestamp);
+            beforeEvent(std::max(0, age));
+        }
         guard("controller event", [&] { handle(e); });
     }
 }
+
+bool connected() { return !devices.empty(); }
 
 void stop() {
     if (!started) return;

@@ -29,10 +29,12 @@ constexpr double kStandardGravity = 9.80665;  // m/s² per g
 
 std::unique_ptr<QAccelerometer> sensor;
 ShakeDetector detector;
+std::function<void()> beforeEach;
 
 void onReading() {
     QAccelerometerReading* r = sensor ? sensor->reading() : nullptr;
     if (!r) return;
+    if (beforeEach) beforeEach();
     MotionEvent event;
     event.x = r->x() / kStandardGravity;
     event.y = r->y() / kStandardGravity;
@@ -46,7 +48,7 @@ void onReading() {
 
 }  // namespace
 
-bool start() {
+bool start(std::function<void()> beforeReading) {
     if (sensor) return true;
     if (QAccelerometer::sensorsForType(QAccelerometer::sensorType).isEmpty()) return false;
     auto s = std::make_unique<QAccelerometer>();
@@ -59,6 +61,7 @@ bool start() {
         return false;
     }
     detector = ShakeDetector();
+    beforeEach = std::move(beforeReading);
     sensor = std::move(s);
     return true;
 }
@@ -66,6 +69,7 @@ bool start() {
 void stop() {
     if (sensor) sensor->stop();
     sensor.reset();
+    beforeEach = {};
 }
 
 }  // namespace engine::input::motion

@@ -12,6 +12,7 @@
 // y, each -1 .. 1 (raw joysticks: their axes in order). Every event carries
 // the device's name. Controllers may come and go while the program runs.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,9 +41,14 @@ private:
 
 // Starts reading controllers; false (logged once) when SDL cannot.
 bool start();
-// Reads the pending controller events and dispatches them; the desktop host
-// calls it from its frame timer.
-void poll();
+// Reads the pending controller events and dispatches them. Before each one,
+// `beforeEvent` is called with how long ago (ms) SDL read it, so that the
+// host can bring the engine clock up to that moment. SDL reads the devices
+// only when polled: the desktop host polls at every frame tick, and every
+// millisecond while a controller is connected.
+void poll(const std::function<void(double msAgo)>& beforeEvent = {});
+// Whether a controller or joystick is connected.
+bool connected();
 void stop();
 
 }  // namespace engine::input::controllers

@@ -3,6 +3,8 @@
 // motion events in g, and a sudden change of the acceleration's magnitude is
 // reported as a shake.
 
+#include <functional>
+
 namespace engine::input::motion {
 
 // Tells shakes from readings: a reading whose magnitude differs from the
@@ -24,7 +26,9 @@ private:
 };
 
 // Starts reading the accelerometer; false when the device has none.
-bool start();
+// `beforeReading` runs before each reading is dispatched (the host brings the
+// engine clock up to the present there).
+bool start(std::function<void()> beforeReading = {});
 void stop();
 
 }  // namespace engine::input::motion

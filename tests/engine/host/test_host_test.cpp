@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/display/stage.h"
@@ -66,6 +68,37 @@ TEST(TestHost, SuspendForLetsOnlyWallTimePass) {
 
     host.advance(400);
     EXPECT_TRUE(fired);
+}
+
+TEST(TestHost, AnInputBetweenTwoTicksHappensAtItsOwnMoment) {
+    TestHost host;
+    std::vector<std::pair<std::string, double>> seen;
+    time::addFrameListener([&](const time::FrameEvent& f) { seen.emplace_back("frame", f.time); });
+    time::after(20, [&] { seen.emplace_back("timer", time::now()); });
+    time::after(30, [&] { seen.emplace_back("timer", time::now()); });
+    input::addKeyListener([&](const input::KeyEvent& e) {
+        if (e.phase == input::KeyPhase::Down) seen.emplace_back("key " + e.keyName, time::now());
+        return false;
+    });
+    auto rect = display::stage().scenes().addRect(0, 0, 50, 50);
+    rect->addTouchListener([&](const input::TouchEvent& e) {
+        seen.emplace_back("touch", e.time);
+        return true;
+    });
+
+    host.advance(16);  // a frame tick
+    host.elapse(7);    // no tick yet
+    host.pressKey("a");
+    host.elapse(2.5);
+    host.touch(input::TouchPhase::Began, 10, 10);
+    host.advance(10.5);  // the next tick: up to the present, not beyond
+    host.pressKey("b");  // no time has passed
+    const double frame = 1000.0 / 30;
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, double>>{
+                        {"timer", 20}, {"key a", 23}, {"touch", 25.5}, {"timer", 30}, {"frame", frame},
+                        {"key b", 36}}));
+    EXPECT_DOUBLE_EQ(time::now(), 36);
+    EXPECT_DOUBLE_EQ(host.wallClock(), kStart + 36);
 }
 
 TEST(TestHost, EachHostStartsFromAFreshEngine) {

@@ -27,12 +27,17 @@ double monotonicMs() {
 
 double EventStamps::momentOf(std::uint32_t stamp, double now) {
     if (now >= 0) {
-        // A stamp of the real clock is its whole ms: its age is the whole ms
-        // since then (a stamp read a moment ahead counts as now).
+        // A stamp of the real clock is the whole ms the event happened in,
+        // found from its age in whole ms. The event lies in that ms and not
+        // after now: the middle of what is left of it (a stamp read a moment
+        // ahead counts as now).
         const double whole = std::floor(now);
         const auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole));
         const auto age = static_cast<std::int32_t>(low - stamp);
-        if (age >= -1 && age <= kMaxDelayMs) return std::min(now, whole - age);
+        if (age >= -1 && age <= kMaxDelayMs) {
+            const double from = whole - age;
+            return from >= now ? now : (from + std::min(from + 1, now)) / 2;
+        }
     }
     // Another origin: the stamps counted on from the last one, wraps included,
     // and placed by the smallest delay seen so far.

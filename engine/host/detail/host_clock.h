@@ -40,10 +40,10 @@ private:
 double monotonicMs();
 
 // The moments of input events stamped by the platform in whole ms on a 32-bit
-// counter that wraps (X11, Wayland, Qt's own stamps). Stamps of the real
-// clock itself (whole ms of it, modulo 2^32) are taken as they are; stamps
-// with another origin are placed by the smallest delay seen between a stamp
-// and its handling, learnt again when the stamps jump.
+// counter that wraps (X11, Wayland, Qt's own stamps). A stamp of the real
+// clock itself (its whole ms, modulo 2^32) places the event in that ms;
+// stamps with another origin are placed by the smallest delay seen between a
+// stamp and its handling, learnt again when the stamps jump.
 class EventStamps {
 public:
     // The real-clock moment of an event stamped `stamp` and handled at `now`;

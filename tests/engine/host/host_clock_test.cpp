@@ -54,7 +54,7 @@ TEST(HostClock, FollowsTheRealClockAtTicksAndAtEachInputsMomentNeverBackNorAhead
     EXPECT_EQ(fired, (std::vector{30.0, 60.0}));
 }
 
-TEST(EventStamps, StampsOfTheRealClockAreTakenAsTheyAre) {
+TEST(EventStamps, StampsOfTheRealClockPlaceTheEventInTheirMillisecond) {
     struct Case {
         const char* what;
         double now;
@@ -63,11 +63,12 @@ TEST(EventStamps, StampsOfTheRealClockAreTakenAsTheyAre) {
     };
     const double wrap = 4294967296.0;  // 2^32 ms, about 49.7 days
     const Case cases[] = {
-        {"just now", 1000.25, 1000, 1000},
-        {"7 ms ago", 1000.75, 993, 993},
+        // The middle of the stamp's ms, or of the part of it before now.
+        {"just now", 1000.25, 1000, 1000.125},
+        {"7 ms ago", 1000.75, 993, 993.5},
         {"a stamp read a moment ahead", 1000.5, 1001, 1000.5},
-        {"after the counter wrapped", wrap + 3.5, 0xFFFFFFFEu, wrap - 2},
-        {"long past boot", 3 * wrap + 123456.5, 123450, 3 * wrap + 123450},
+        {"after the counter wrapped", wrap + 3.5, 0xFFFFFFFEu, wrap - 1.5},
+        {"long past boot", 3 * wrap + 123456.5, 123450, 3 * wrap + 123450.5},
     };
     for (const Case& c : cases) {
         EventStamps stamps;

@@ -1,0 +1,255 @@
+// The table of bench/run-all: reads what the benchmark programs wrote
+// (DIR/<program>.json, Google Benchmark's JSON) and the figures the scripts
+// printed (lines "<key> <number>" in DIR/*.txt), and prints one row per
+// figure: benchmark, figure, target, met or not. The targets are those the
+// benchmarks' own descriptions name; "-" where they name none.
+//
+//   bench_report DIR
+//
+// Exits 0 when every figure was measured (targets missed or not), 1 when
+// one is missing.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Row {
+    std::string benchmark, figure, target, met;
+};
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : v >= 1 ? "%.2f" : "%.3g", v);
+    return text;
+}
+
+// Milliseconds per unit of Google Benchmark's time_unit.
+double msPer(const std::string& unit) {
+    if (unit == "ns") return 1e-6;
+    if (unit == "us") return 1e-3;
+    if (unit == "s") return 1e3;
+    return 1;
+}
+
+// The runs of one program by name, without the decorations Google Benchmark
+// appends (iterations:, min_time:, manual_time, real_time).
+class Program {
+public:
+    Program(std::string name, const fs::path& dir) : name_(std::move(name)) {
+        std::ifstream file(dir / (name_ + ".json"));
+        if (!file) return;
+        json doc = json::parse(file, nullptr, false);
+        if (!doc.is_object() || !doc.contains("benchmarks") || !doc["benchmarks"].is_array()) return;
+        for (const json& b : doc["benchmarks"]) {
+            if (!b.is_object() || b.value("run_type", "") != "iteration") continue;
+            if (b.value("error_occurred", false)) continue;
+            runs_[plainName(b.value("name", ""))] = b;
+        }
+    }
+
+    const std::string& name() const { return name_; }
+    const std::map<std::string, json>& runs() const { return runs_; }
+
+    // Real time of one iteration in ms.
+    std::optional<double> ms(const std::string& run) const {
+        auto it = runs_.find(run);
+        if (it == runs_.end() || !it->second.contains("real_time")) return std::nullopt;
+        return it->second["real_time"].get<double>() * msPer(it->second.value("time_unit", "ns"));
+    }
+    // Real time of one iteration in the program's own unit, and the unit.
+    std::optional<std::pair<double, std::string>> time(const std::string& run) const {
+        auto it = runs_.find(run);
+        if (it == runs_.end() || !it->second.contains("real_time")) return std::nullopt;
+        return std::pair{it->second["real_time"].get<double>(), it->second.value("time_unit", "ns")};
+    }
+    std::optional<double> counter(const std::string& run, const std::string& key) const {
+        auto it = runs_.find(run);
+        if (it == runs_.end() || !it->second.contains(key) || !it->second[key].is_number()) return std::nullopt;
+        return it->second[key].get<double>();
+    }
+
+private:
+    static std::string plainName(const std::string& name) {
+        std::string out;
+        std::istringstream parts(name);
+        std::string part;
+        while (std::getline(parts, part, '/')) {
+            if (part.rfind("iterations:", 0) == 0 || part.rfind("min_time:", 0) == 0 || part == "manual_time" ||
+                part == "real_time")
+                continue;
+            out += (out.empty() ? "" : "/") + part;
+        }
+        return out;
+    }
+
+    std::string name_;
+    std::map<std::string, json> runs_;
+};
+
+class Table {
+public:
+    // A figure against an upper limit (none: "-").
+    void add(const std::string& benchmark, std::optional<double> value, const std::string& unit,
+             std::optional<double> limit, const std::string& note = "") {
+        if (!value) {
+            missing_ = true;
+            rows_.push_back({benchmark, "not measured", limit ? "<= " + number(*limit) + " " + unit : "-", "no"});
+            return;
+        }
+        std::string figure = number(*value) + (unit.empty() ? "" : " " + unit) + (note.empty() ? "" : " " + note);
+        if (!limit) {
+            rows_.push_back({benchmark, figure, "-", "-"});
+        } else {
+            rows_.push_back(
+                {benchmark, figure, "<= " + number(*limit) + (unit.empty() ? "" : " " + unit), *value <= *limit ? "yes" : "NO"});
+        }
+    }
+    void addText(const std::string& benchmark, const std::string& figure) { rows_.push_back({benchmark, figure, "-", "-"}); }
+
+    bool missing() const { return missing_; }
+
+    void print() const {
+        std::size_t w[3] = {9, 6, 6};
+        for (const Row& r : rows_) {
+            w[0] = std::max(w[0], r.benchmark.size());
+            w[1] = std::max(w[1], r.figure.size());
+            w[2] = std::max(w[2], r.target.size());
+        }
+        auto line = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
+            std::printf("%-*s  %-*s  %-*s  %s\n", int(w[0]), a.c_str(), int(w[1]), b.c_str(), int(w[2]), c.c_str(),
+                        d.c_str());
+        };
+        line("benchmark", "figure", "target", "met");
+        line(std::string(w[0], '-'), std::string(w[1], '-'), std::string(w[2], '-'), "---");
+        for (const Row& r : rows_) line(r.benchmark, r.figure, r.target, r.met);
+    }
+
+private:
+    std::vector<Row> rows_;
+    bool missing_ = false;
+};
+
+std::optional<double> ratio(std::optional<double> a, std::optional<double> b) {
+    if (!a || !b || *b <= 0) return std::nullopt;
+    return *a / *b;
+}
+
+// The "<key> <number>" lines of the scripts' output files.
+std::map<std::string, double> scriptFigures(const fs::path& dir) {
+    std::map<std::string, double> figures;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (entry.path().extension() != ".txt") continue;
+        std::ifstream file(entry.path());
+        std::string key;
+        double value = 0;
+        std::string line;
+        while (std::getline(file, line)) {
+            std::istringstream in(line);
+            if (in >> key >> value && in.eof()) figures[key] = value;
+        }
+    }
+    return figures;
+}
+
+// Every run of a program that names no target, as its time per iteration.
+void addUntargeted(Table& t, const Program& p) {
+    if (p.runs().empty()) t.add(p.name(), std::nullopt, "", std::nullopt);
+    for (const auto& [run, b] : p.runs()) {
+        const auto time = p.time(run);
+        t.add(p.name() + " " + run, time ? std::optional(time->first) : std::nullopt, time ? time->second : "",
+              std::nullopt);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_report DIR\n");
+        return 2;
+    }
+    const fs::path dir = argv[1];
+    Table t;
+    auto lookup = [](const std::map<std::string, double>& m, const std::string& k) -> std::optional<double> {
+        auto it = m.find(k);
+        if (it == m.end()) return std::nullopt;
+        return it->second;
+    };
+
+    const Program appStart("app_start", dir);
+    t.add("app_start BM_LoadAndInitUntilConfigRequest", appStart.ms("BM_LoadAndInitUntilConfigRequest"), "ms", 50);
+
+    const Program edit("edit_actions", dir);
+    const auto set100 = edit.ms("BM_SetEdit/100"), set10000 = edit.ms("BM_SetEdit/10000");
+    t.add("edit_actions BM_SetEdit/100", set100, "ms", 1);
+    t.add("edit_actions BM_SetEdit/10000", set10000, "ms", 1);
+    t.add("edit_actions BM_SetEdit 10000 / 100", ratio(set10000, set100), "x", 1.5);
+    t.add("edit_actions BM_EditScreenFrame", edit.ms("BM_EditScreenFrame"), "ms", 8);
+    {
+        const auto o5 = edit.counter("BM_TwoHourSession", "objects_5min"), o2 = edit.counter("BM_TwoHourSession", "objects_2h");
+        const auto r5 = edit.counter("BM_TwoHourSession", "rss_5min_kb"), r2 = edit.counter("BM_TwoHourSession", "rss_2h_kb");
+        if (o5 && o2 && r5 && r2) {
+            t.addText("edit_actions BM_TwoHourSession", "objects " + number(*o5) + " -> " + number(*o2) + ", RSS " +
+                                                            number(*r5 / 1024) + " -> " + number(*r2 / 1024) +
+                                                            " MB (5 min -> 2 h)");
+        } else {
+            t.add("edit_actions BM_TwoHourSession", std::nullopt, "", std::nullopt);
+        }
+    }
+
+    addUntargeted(t, Program("edit_save", dir));
+
+    const Program frame("frame", dir);
+    for (const char* run : {"BM_TreeFrame", "BM_BareFrame", "BM_BlurGrowingFrame"}) {
+        const auto p99 = frame.counter(run, "p99_ms");
+        t.add(std::string("frame ") + run + " median", frame.counter(run, "median_ms"), "ms", std::nullopt,
+              p99 ? "(p99 " + number(*p99) + ")" : "");
+    }
+    {
+        const auto tree = frame.counter("BM_SideBySide", "tree_median_ms"), bare = frame.counter("BM_SideBySide", "bare_median_ms");
+        t.add("frame BM_SideBySide tree / bare", frame.counter("BM_SideBySide", "ratio"), "x", std::nullopt,
+              tree && bare ? "(" + number(*tree) + " / " + number(*bare) + " ms)" : "");
+    }
+
+    const Program history("history", dir);
+    const auto h1000 = history.ms("BM_HistoryScreenBuild/1000"), h2000 = history.ms("BM_HistoryScreenBuild/2000");
+    t.add("history BM_HistoryScreenBuild/100", history.ms("BM_HistoryScreenBuild/100"), "ms", std::nullopt);
+    t.add("history BM_HistoryScreenBuild/1000", h1000, "ms", 300);
+    t.add("history BM_HistoryScreenBuild/2000", h2000, "ms", std::nullopt);
+    // No faster than the count: twice the sessions, at most twice the time.
+    t.add("history BM_HistoryScreenBuild 2000 / 1000", ratio(h2000, h1000), "x", 2);
+    for (const char* n : {"100", "1000", "2000"})
+        t.add(std::string("history BM_HistoryRead/") + n, history.ms(std::string("BM_HistoryRead/") + n), "ms", std::nullopt);
+
+    addUntargeted(t, Program("qd_store", dir));
+    addUntargeted(t, Program("time", dir));
+
+    // At most 100 us per touch (or tap) through the tree.
+    const Program touch("touch", dir);
+    if (touch.runs().empty()) t.add("touch", std::nullopt, "us", 100);
+    for (const auto& [run, b] : touch.runs()) {
+        const auto ms = touch.ms(run);
+        t.add("touch " + run, ms ? std::optional(*ms * 1e3) : std::nullopt, "us", 100);
+    }
+
+    const auto scripts = scriptFigures(dir);
+    t.add("first_frame.sh app, max of the runs", lookup(scripts, "first-frame-app-max-ms"), "ms", 600);
+    t.add("first_frame.sh app / bare window (medians)", lookup(scripts, "first-frame-ratio"), "x", 2);
+    t.add("input_precision.sh max |press interval error|", lookup(scripts, "input-precision-max-ms"), "ms", 2);
+
+    t.print();
+    return t.missing() ? 1 : 0;
+}

@@ -10,53 +10,36 @@
 # each that is not counted. Without --standins no server settings are given,
 # so the home screen asks no server; with it the stand-in servers start once
 # before the runs (their start-up is not counted) and the app is pointed at
-# them. BUILD_DIR picks the Release build (default build/firstframe-rel; made
+# them. BUILD_DIR picks the Release build (default build/release; made
 # when missing). The app's folders are a fresh temporary BREVOLA_HOME, kept
-# over the runs, so the counted runs are those of a returning user.
+# over the runs, so the counted runs are those of a returning user. The last
+# lines, "first-frame-app-max-ms N" and "first-frame-ratio N", are for
+# bench/run-all.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build/firstframe-rel}"
+source "$(dirname "$0")/lib.sh"
+build="${BUILD_DIR:-$bench_root/build/release}"
 standins=0
 if [[ "${1:-}" == "--standins" ]]; then standins=1; shift; fi
 runs="${1:-10}"
 
 targets=(brevola bench_bare_window)
 ((standins)) && targets+=(standin_servers)
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREVOLA_TESTS=ON -DBREVOLA_BENCH=ON >/dev/null
-fi
-cmake --build "$build" --target "${targets[@]}" -- -k 0 >/dev/null
+bench_build "$build" "${targets[@]}"
 app="$build/app/brevola"
 bare="$build/bench/bench_bare_window"
 
 work="$(mktemp -d)"
-pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  bench_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# One X server for every run; it picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-[[ -s "$work/display" ]] || { echo "Xvfb did not start; see $work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
-mkdir -p -m 700 "$work/xdg"
-export XDG_RUNTIME_DIR="$work/xdg"
-# No server settings, desktop settings or folders of the caller's.
-for name in $(compgen -e); do [[ "$name" == BREVOLA_* ]] && unset "$name"; done
-export BREVOLA_HOME="$work/home"
-
-if ((standins)); then
-  "$build/tools/standin_servers" --settings-out "$work/settings.json" >"$work/servers.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do grep -q '^Ctrl-C stops' "$work/servers.log" 2>/dev/null && break; sleep 0.1; done
-  grep -q '^Ctrl-C stops' "$work/servers.log" || { echo "the stand-in servers did not start" >&2; exit 1; }
-  export BREVOLA_SETTINGS="$work/settings.json"
-fi
+# One X server for every run; no server settings, desktop settings or folders
+# of the caller's.
+bench_xvfb "$work"
+bench_clean_env "$work"
+((standins)) && bench_standins "$build" "$work"
 
 # Runs one program; prints its figure (ms) or fails.
 first_frame() {
@@ -87,3 +70,4 @@ printf '  %-12s median %7.1f   max %7.1f   runs: %s\n' bare-window "$bare_median
 printf '  ratio of the medians (app / bare window) %s\n' "$ratio"
 verdict() { awk -v v="$1" -v lim="$2" 'BEGIN { print (v <= lim ? "met" : "MISSED") }'; }
 printf '  target app max <= 600 ms: %s; ratio <= 2: %s\n' "$(verdict "$app_max" 600)" "$(verdict "$ratio" 2)"
+printf 'first-frame-app-max-ms %s\nfirst-frame-ratio %s\n' "$app_max" "$ratio"

@@ -50,8 +50,13 @@ printf '{"appRun":1,"bvremote":"zpcps4"}\n' >"$BREVOLA_HOME/support/globalProper
 nice -n $((niceness - $(nice))) "$build/app/brevola" --scene sceneStartEdit >"$work/app.log" 2>&1 &
 app=$!
 bench_pids+=("$app")
-window="$(timeout 20 xdotool search --sync --name '^Brevola$' | head -n1)" ||
-  { echo "the program's window did not show; see its output:" >&2; tail -n 20 "$work/app.log" >&2; exit 1; }
+window=""
+for _ in $(seq 100); do
+  window="$(xdotool search --onlyvisible --name '^Brevola$' 2>/dev/null | head -n1)" || true
+  [[ -n "$window" ]] && break
+  sleep 0.2
+done
+[[ -n "$window" ]] || { echo "the program's window did not show; see its output:" >&2; tail -n 20 "$work/app.log" >&2; exit 1; }
 
 # Window coordinates of the 640 x 960 window (content x 2).
 click() {

@@ -3,7 +3,8 @@
 #   bench_build DIR TARGET...  configures DIR as a Release build with the
 #                              benchmarks when it has no cache yet, then builds
 #                              the targets (through the machine's build-slot
-#                              wrapper `bslot` when there is one)
+#                              wrapper `bslot` when there is one; not at all
+#                              when BENCH_NO_BUILD is set)
 #   bench_xvfb WORKDIR         starts one Xvfb on a free display and exports
 #                              DISPLAY, QT_QPA_PLATFORM and XDG_RUNTIME_DIR
 #   bench_standins BUILD WORKDIR
@@ -22,6 +23,7 @@ bench_build() {
   if [[ ! -f "$dir/CMakeCache.txt" ]]; then
     cmake -S "$bench_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREVOLA_TESTS=ON -DBREVOLA_BENCH=ON >/dev/null
   fi
+  [[ -n "${BENCH_NO_BUILD:-}" ]] && return 0
   if command -v bslot >/dev/null 2>&1; then
     bslot "$dir" "$@" >"$dir/bench-build.log" 2>&1
   else

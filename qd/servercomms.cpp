@@ -47,6 +47,9 @@ namespace {
 // Server times beyond this many seconds from 1970 (about 30,000 years) are no clock's.
 constexpr std::int64_t kMaxClockSeconds = 1'000'000'000'000;
 
+// The most a compressed frame body may inflate to; a larger one is dropped.
+constexpr std::uint64_t kMaxInflatedFrameBytes = 8ull << 20;
+
 // An id as the matching text: numbers by their decimal text, texts as they are.
 std::string idText(const Value& id) {
     if (id.is_number_unsigned()) return std::to_string(id.get<std::uint64_t>());
@@ -236,10 +239,11 @@ void ServerComms::processIncoming() {
 
 void ServerComms::handleCommand(const Value& header, std::string body) {
     if (header.contains("c")) {
-        auto bytes = engine::codec::base64Decode(body);
-        auto plain = bytes ? engine::codec::zlibDecompress(*bytes) : std::nullopt;
+        auto bytes = engine::codec::base64Decode(body, engine::codec::Base64Form::Canonical);
+        auto plain = bytes ? engine::codec::zlibDecompress(*bytes, kMaxInflatedFrameBytes) : std::nullopt;
         if (!plain) {
-            print("server channel: a compressed body that does not decode was dropped");
+            print("server channel: a compressed body that does not decode (or inflates beyond " +
+                  std::to_string(kMaxInflatedFrameBytes) + " bytes) was dropped");
             return;
         }
         body = std::move(*plain);

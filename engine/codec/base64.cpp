@@ -43,7 +43,7 @@ std::string base64Encode(std::string_view bytes) {
     return out;
 }
 
-std::optional<std::string> base64Decode(std::string_view text) {
+std::optional<std::string> base64Decode(std::string_view text, Base64Form form) {
     if (text.size() % 4 != 0) return std::nullopt;
     size_t pad = 0;
     if (!text.empty() && text.back() == '=') pad = (text.size() >= 2 && text[text.size() - 2] == '=') ? 2 : 1;
@@ -62,6 +62,10 @@ std::optional<std::string> base64Decode(std::string_view text) {
                 if (v < 0) return std::nullopt;
             }
             n = (n << 6) | uint32_t(v);
+        }
+        // The bits below the last whole byte: 8 with one "=", 16 with two.
+        if (last && pad > 0 && form == Base64Form::Canonical && (n & (pad == 2 ? 0xFFFFu : 0xFFu)) != 0) {
+            return std::nullopt;
         }
         out.push_back(char((n >> 16) & 0xFF));
         if (!(last && pad >= 2)) out.push_back(char((n >> 8) & 0xFF));

@@ -19,7 +19,7 @@ std::string zlibCompress(std::string_view bytes, int level) {
     return out;
 }
 
-std::optional<std::string> zlibDecompress(std::string_view stream) {
+std::optional<std::string> zlibDecompress(std::string_view stream, std::uint64_t maxBytes) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return std::nullopt;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
@@ -31,7 +31,12 @@ std::optional<std::string> zlibDecompress(std::string_view stream) {
         zs.next_out = reinterpret_cast<Bytef*>(buf);
         zs.avail_out = sizeof buf;
         rc = inflate(&zs, Z_NO_FLUSH);
-        out.append(buf, sizeof buf - zs.avail_out);
+        const std::size_t produced = sizeof buf - zs.avail_out;
+        if (out.size() + produced > maxBytes) {
+            rc = Z_MEM_ERROR;  // over the bound: not one more byte
+            break;
+        }
+        out.append(buf, produced);
         // Z_BUF_ERROR with input left means no progress was possible: corrupt.
         if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;
     }

@@ -49,6 +49,7 @@ void FakeHttp::start(RequestId id, const HttpRequest& request, Done done) {
     r.body = request.body;
     r.timeoutMs = request.timeoutMs;
     r.download = request.download;
+    r.maxBodyBytes = request.maxBodyBytes;
     requests_.push_back(std::move(r));
     done_.emplace_back(id, std::move(done));
 }
@@ -106,7 +107,9 @@ bool FakeHttp::answer(RequestId id, FakeAnswer answer) {
     HttpReply reply;
     reply.status = answer.status;
     reply.headers = std::move(answer.headers);
-    if (r->download && answer.status >= 200 && answer.status < 300) {
+    if (r->maxBodyBytes > 0 && answer.body.size() > r->maxBodyBytes) {
+        reply.tooLarge = true;  // as the real backend: nothing kept, nothing saved
+    } else if (r->download && answer.status >= 200 && answer.status < 300) {
         if (!saveDownload(*r->download, answer.body, reply.filePath)) {
             reply.isError = true;
             reply.errorText = "Cannot write the downloaded file";

@@ -31,6 +31,7 @@ struct RecordedRequest {
     std::string body;
     int timeoutMs = kDefaultTimeoutMs;
     std::optional<DownloadTarget> download;
+    std::uint64_t maxBodyBytes = 0;  // the bound the front end set
     FakeRequestState state = FakeRequestState::Pending;
 
     std::optional<std::string> header(std::string_view name) const { return findHeader(headers, name); }

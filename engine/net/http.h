@@ -11,6 +11,10 @@
 // A download saves the body under a temporary name in the target folder and
 // renames it to the target only when the whole answer arrived with a 2xx
 // status; otherwise no file is left (an error page goes to `response` instead).
+//
+// Every answer's body is bounded (maxBodyBytes): a larger one ends the
+// request as an error with `tooLarge` set and one log line; nothing of it is
+// kept and no file is saved.
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +38,10 @@ const char* methodName(Method method);  // "GET", "PUT", "POST", "DELETE"
 using RequestId = std::uint64_t;  // never 0
 
 inline constexpr int kDefaultTimeoutMs = 30000;
+// The default bounds of a body: an answer held in memory (JSON, pages) and
+// one saved as a file (content downloads stream to disk).
+inline constexpr std::uint64_t kDefaultMaxBodyBytes = 8ull << 20;
+inline constexpr std::uint64_t kDefaultMaxDownloadBytes = 1ull << 30;
 
 struct DownloadTarget {
     std::string folder;    // an existing or creatable folder
@@ -47,6 +55,7 @@ struct HttpRequest {
     std::string body;
     int timeoutMs = kDefaultTimeoutMs;   // the whole exchange; 0 or less: the default
     std::optional<DownloadTarget> download;  // set: save the body as this file
+    std::uint64_t maxBodyBytes = 0;          // 0: the default for its kind (saved or held in memory)
 };
 
 struct HttpReply {
@@ -58,6 +67,7 @@ struct HttpReply {
     Headers headers;         // response headers
     std::string errorText;   // why, when isError
     std::string filePath;    // downloads: the saved file; empty when none was saved
+    bool tooLarge = false;   // the body went over the request's maxBodyBytes (then also isError)
 };
 
 using HttpListener = std::function<void(const HttpReply&)>;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/net/detail/backends_qt.h"
@@ -37,6 +38,7 @@ public:
     void start(RequestId id, const HttpRequest& request, Done done) override {
         auto p = std::make_unique<Pending>();
         p->done = std::move(done);
+        p->limit = request.maxBodyBytes;
         Pending* raw = p.get();
         pending_.emplace(id, std::move(p));
 
@@ -114,8 +116,10 @@ private:
         std::unique_ptr<QSaveFile> file;
         QByteArray body;          // the answer when it is not saved
         qint64 received = 0;      // body bytes that arrived
+        std::uint64_t limit = kDefaultMaxBodyBytes;
         bool timedOut = false;
         bool writeFailed = false;
+        bool tooLarge = false;
     };
 
     QNetworkAccessManager* manager() {
@@ -161,7 +165,17 @@ private:
         const QByteArray chunk = p.reply->readAll();
         p.received += chunk.size();
         const int status = statusOf(p.reply);
-        if (p.file && status >= 200 && status < 300) {
+        const bool toFile = p.file && status >= 200 && status < 300;
+        // An error page of a download is held in memory: it gets the in-memory bound.
+        const std::uint64_t limit = toFile ? p.limit : std::min(p.limit, kDefaultMaxBodyBytes);
+        if (static_cast<std::uint64_t>(p.received) > limit) {
+            // Over the bound: keep nothing more and end the exchange (finished follows).
+            p.tooLarge = true;
+            p.body.clear();
+            p.reply->abort();
+            return;
+        }
+        if (toFile) {
             if (!p.writeFailed && p.file->write(chunk) != chunk.size()) p.writeFailed = true;
         } else {
             p.body += chunk;
@@ -181,7 +195,10 @@ private:
         reply.status = statusOf(qr);
         for (const auto& [name, value] : qr->rawHeaderPairs()) reply.headers.emplace_back(name.toStdString(), value.toStdString());
         reply.response = p->body.toStdString();
-        if (p->timedOut) {
+        if (p->tooLarge) {
+            reply.isError = true;
+            reply.tooLarge = true;
+        } else if (p->timedOut) {
             reply.isError = true;
             reply.errorText = kTimedOut;
         } else if (isTransportError(qr->error(), reply.status)) {

@@ -172,9 +172,10 @@ RequestId request(HttpRequest req, HttpListener listener) {
     ensureInstalled();
     State& s = netState();
     if (req.timeoutMs <= 0) req.timeoutMs = kDefaultTimeoutMs;
+    if (req.maxBodyBytes == 0) req.maxBodyBytes = req.download ? kDefaultMaxDownloadBytes : kDefaultMaxBodyBytes;
     const RequestId id = s.nextRequest++;
     s.pending.emplace(id, std::move(listener));
-    s.backends.http->start(id, req, [id, url = req.url](HttpReply reply) {
+    s.backends.http->start(id, req, [id, url = req.url, limit = req.maxBodyBytes](HttpReply reply) {
         auto& pending = netState().pending;
         auto it = pending.find(id);
         if (it == pending.end()) return;  // cancelled
@@ -182,6 +183,16 @@ RequestId request(HttpRequest req, HttpListener listener) {
         pending.erase(it);
         reply.id = id;
         if (reply.url.empty()) reply.url = url;
+        // A backend that holds the whole body is held to the bound here too.
+        if (!reply.tooLarge && reply.response.size() > limit) reply.tooLarge = true;
+        if (reply.tooLarge) {
+            reply.isError = true;
+            reply.response.clear();
+            reply.filePath.clear();
+            reply.errorText = "The answer is larger than " + std::to_string(limit) + " bytes";
+            // The address without its query, which may carry a signature.
+            log("http: " + url.substr(0, url.find('?')) + ": " + reply.errorText + "; dropped");
+        }
         if (l) guard("network reply", [&] { l(reply); });
     });
     return id;

@@ -197,6 +197,8 @@ TEST_F(AppStart, FailedAnswersOnlyCallProcConfig) {
         {"json list", [](net::FakeHttp& h, net::RequestId id) { h.answer(id, 200, "[1,2]"); }},
         {"time-out", [](net::FakeHttp& h, net::RequestId id) { h.timeOut(id); }},
         {"refused", [](net::FakeHttp& h, net::RequestId id) { h.fail(id); }},
+        {"over the body bound",
+         [](net::FakeHttp& h, net::RequestId id) { h.answer(id, 200, std::string(net::kDefaultMaxBodyBytes, ' ') + "{}"); }},
         {"nested too deep",
          [](net::FakeHttp& h, net::RequestId id) {
              h.answer(id, 200, R"({"a":)" + std::string(60000, '[') + std::string(60000, ']') + "}");

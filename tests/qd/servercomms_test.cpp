@@ -156,6 +156,30 @@ TEST_F(ServerCommsTest, RepliesReachTheirCallbackOnceAndEverythingElseTheHandler
                                              "second:packed"}));
 }
 
+// A compressed body is taken only in its one canonical Base64 text and only
+// while it inflates to at most 8 MiB; anything else is dropped.
+TEST_F(ServerCommsTest, CompressedBodiesThatAreNotCanonicalOrInflateTooFarAreDropped) {
+    openChannel();
+    std::vector<std::string> seen;
+    comms().addHandler("chat", [&](const CommandReply& r) { seen.push_back(r.data.substr(0, 8)); });
+    using namespace engine::codec;
+    std::string body = "ok", packed;
+    do {  // a body whose text ends in padding, so it has unused bits
+        body += "!";
+        packed = base64Encode(zlibCompress(body, 6));
+    } while (packed.back() != '=');
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string loose = packed;
+    char& lastDigit = loose[loose.find('=') - 1];
+    lastDigit = alphabet[alphabet.find(lastDigit) | 1];  // an unused bit set
+
+    receive(serverFrame({{"cmd", "chat"}, {"id", 1}, {"c", 1}}, packed));
+    receive(serverFrame({{"cmd", "chat"}, {"id", 2}, {"c", 1}}, loose));
+    receive(serverFrame({{"cmd", "chat"}, {"id", 3}, {"c", 1}}, base64Encode(zlibCompress(std::string(8 << 20, 'x'), 9))));
+    receive(serverFrame({{"cmd", "chat"}, {"id", 4}, {"c", 1}}, base64Encode(zlibCompress(std::string((8 << 20) + 1, 'y'), 9))));
+    EXPECT_EQ(seen, (std::vector<std::string>{body.substr(0, 8), "xxxxxxxx"}));
+}
+
 TEST_F(ServerCommsTest, FramesAreHandledOnePerStepAndNeverInsideTheSocketEvent) {
     openChannel();
     std::vector<std::string> seen;

@@ -31,3 +31,19 @@ TEST(Base64, RejectsGarbage) {
         EXPECT_FALSE(base64Decode(bad).has_value()) << bad;
     }
 }
+
+TEST(Base64, CanonicalFormRefusesSetUnusedBits) {
+    const struct {
+        const char* text;
+        bool lenient, canonical;
+    } cases[] = {
+        {"Zg==", true, true}, {"Zh==", true, false},  // "f" with one of the four unused bits set
+        {"Zm8=", true, true}, {"Zm9=", true, false},  // "fo" with an unused bit set
+        {"Zm9v", true, true}, {"", true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(base64Decode(c.text).has_value(), c.lenient) << c.text;
+        EXPECT_EQ(base64Decode(c.text, Base64Form::Canonical).has_value(), c.canonical) << c.text;
+    }
+    EXPECT_EQ(base64Decode("Zh=="), "f");
+}

@@ -35,3 +35,12 @@ TEST(Zlib, GarbageTruncationAndCorruptionFail) {
         EXPECT_FALSE(zlibDecompress(bad).has_value()) << bad.size();
     }
 }
+
+TEST(Zlib, InflatingStopsAtTheBound) {
+    const std::string packed = zlibCompress(std::string(1 << 20, 'z'));  // 1 MiB from about a kilobyte
+    const std::pair<std::uint64_t, bool> cases[] = {{1 << 20, true}, {(1 << 20) - 1, false}, {0, false}};
+    for (const auto& [limit, inflates] : cases) EXPECT_EQ(zlibDecompress(packed, limit).has_value(), inflates) << limit;
+    const std::string bomb = zlibCompress(std::string(kDefaultMaxInflatedBytes + 1, '\0'));
+    EXPECT_FALSE(zlibDecompress(bomb).has_value());
+    EXPECT_EQ(zlibDecompress(zlibCompress(""), 0), "");
+}

@@ -119,6 +119,34 @@ TEST_F(NetFake, DownloadAnswersWriteTheFileOnlyOnSuccess) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / "c.png"));
 }
 
+TEST_F(NetFake, AnswersOverTheBodyBoundFail) {
+    const std::string folder = testsupport::freshDir("net-fake-bound");
+    const struct {
+        std::string body;
+        bool download, tooLarge;
+    } cases[] = {{"1234", false, false}, {"12345", false, true}, {"1234", true, false}, {"12345", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body + (c.download ? " saved" : ""));
+        net::HttpRequest req;
+        req.url = "https://api/x";
+        req.maxBodyBytes = 4;
+        if (c.download) req.download = net::DownloadTarget{folder, "f.bin"};
+        std::optional<net::HttpReply> reply;
+        http.answer(net::request(req, [&](const net::HttpReply& r) { reply = r; }), 200, c.body);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->tooLarge, c.tooLarge);
+        EXPECT_EQ(reply->isError, c.tooLarge);
+        EXPECT_EQ(reply->response, c.tooLarge || c.download ? "" : c.body);
+        EXPECT_EQ(reply->filePath.empty(), c.tooLarge || !c.download);
+        std::filesystem::remove(std::filesystem::path(folder) / "f.bin");
+    }
+    EXPECT_EQ(http.last()->maxBodyBytes, 4u);
+    net::get("https://api/y", {});
+    EXPECT_EQ(http.last()->maxBodyBytes, net::kDefaultMaxBodyBytes);  // the defaults by kind
+    net::download("https://cdn/z", folder, "z", {});
+    EXPECT_EQ(http.last()->maxBodyBytes, net::kDefaultMaxDownloadBytes);
+}
+
 TEST_F(NetFake, ThrowingListenerIsReportedAndTheNextReplyStillArrives) {
     std::vector<engine::ErrorEvent> errors;
     engine::addErrorListener([&](const engine::ErrorEvent& e) { errors.push_back(e); });

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/core/errors.h"
 #include "engine/host/test_host.h"
 #include "engine/net/http.h"
 #include "fixtures/loopback_http.h"
@@ -199,6 +200,50 @@ TEST_F(HttpReal, DownloadLeavesAFileOnlyWhenComplete) {
             EXPECT_EQ(reply.response, "no such file");
         }
     }
+}
+
+// A body over the request's bound ends it as an error that says so, with one
+// log line; nothing of the body is kept and no file is left.
+TEST_F(HttpReal, BodiesOverTheirBoundFail) {
+    const std::string content(100000, 'b');
+    server.on("GET", "/body", LoopbackReply::text(content));
+    server.on("GET", "/big", LoopbackReply::text(std::string(net::kDefaultMaxBodyBytes + 1, 'B')));
+    server.on("GET", "/missing", LoopbackReply::text(content, 404));
+    struct Case {
+        const char* path;
+        std::uint64_t limit;  // 0: the default
+        bool download, tooLarge;
+    };
+    const Case cases[] = {
+        {"/body", 100000, false, false}, {"/body", 99999, false, true},  {"/big", 0, false, true},
+        {"/body", 100000, true, false},  {"/body", 99999, true, true},   {"/big", 0, true, false},
+        {"/missing", 99999, true, true},  // an error page of a download is held to it too
+    };
+    std::vector<std::string> logged;
+    engine::setLogSink([&](const std::string& line) { logged.push_back(line); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.download ? " saved" : "") + " limit " + std::to_string(c.limit));
+        logged.clear();
+        const std::string folder = testsupport::freshDir("net-bound");
+        net::HttpRequest req;
+        req.url = server.url(c.path) + "?m=secret";
+        req.maxBodyBytes = c.limit;
+        if (c.download) req.download = net::DownloadTarget{folder, "f.bin"};
+        const net::HttpReply reply = send(req);
+        EXPECT_EQ(reply.tooLarge, c.tooLarge);
+        EXPECT_EQ(reply.isError, c.tooLarge) << reply.errorText;
+        EXPECT_EQ(logged.size(), c.tooLarge ? 1u : 0u);
+        if (c.tooLarge) {
+            EXPECT_EQ(reply.response, "");
+            EXPECT_EQ(reply.filePath, "");
+            EXPECT_EQ(filesIn(folder), std::vector<std::string>{});
+            EXPECT_NE(reply.errorText.find("larger than"), std::string::npos);
+            EXPECT_EQ(logged[0].find("secret"), std::string::npos);
+        } else {
+            EXPECT_FALSE(c.download ? reply.filePath.empty() : reply.response.empty());
+        }
+    }
+    engine::setLogSink({});
 }
 
 TEST_F(HttpReal, UntrustedCertificateIsATransportError) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -123,6 +125,52 @@ void installLocked(bool test) {
     gRoots = std::move(r);
 }
 
+std::vector<std::string> writableFolders(const Roots& r) { return {r.documents, r.support, r.caches, r.temporary}; }
+
+// ".<name>.tmp-<pid>-<n>", as writeFileAtomic names its temporary files: the pid.
+std::optional<long long> temporaryWriter(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.') return std::nullopt;
+    const std::size_t mark = name.rfind(".tmp-");
+    if (mark == std::string::npos || mark < 2) return std::nullopt;
+    const std::string rest = name.substr(mark + 5);
+    const std::size_t dash = rest.find('-');
+    auto digits = [](std::string_view s) {
+        return !s.empty() && s.size() <= 18 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
+        !digits(std::string_view(rest).substr(dash + 1))) {
+        return std::nullopt;
+    }
+    return std::stoll(rest.substr(0, dash));
+}
+
+bool processRuns(long long pid) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+int removeInterruptedWritesIn(const std::vector<std::string>& folders) {
+    constexpr int kMaxDepth = 16;
+    constexpr long kMaxEntries = 200000;  // start-up must not stall on a huge cache
+    int removed = 0;
+    long seen = 0;
+    for (const auto& folder : folders) {
+        std::error_code ec;
+        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+        for (; !ec && it != fs::recursive_directory_iterator() && seen < kMaxEntries; it.increment(ec)) {
+            ++seen;
+            if (it.depth() >= kMaxDepth) it.disable_recursion_pending();
+            std::error_code kind;
+            if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+            const auto pid = temporaryWriter(it->path().filename().string());
+            if (!pid || *pid == ::getpid() || processRuns(*pid)) continue;
+            std::error_code gone;
+            if (fs::remove(it->path(), gone)) ++removed;
+        }
+    }
+    return removed;
+}
+
 Roots roots() {
     std::lock_guard lock(gMutex);
     if (!gRoots.installed) installLocked(false);
@@ -193,9 +241,16 @@ auto withName(std::string_view name, Folder folder, F&& f) -> decltype(f(std::st
 }  // namespace
 
 void installBackend(bool test) {
-    std::lock_guard lock(gMutex);
-    installLocked(test);
+    std::vector<std::string> folders;
+    {
+        std::lock_guard lock(gMutex);
+        installLocked(test);
+        if (!test) folders = writableFolders(gRoots);
+    }
+    removeInterruptedWritesIn(folders);
 }
+
+int removeInterruptedWrites() { return removeInterruptedWritesIn(writableFolders(roots())); }
 
 void resetBackend() {
     Roots r;

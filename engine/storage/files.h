@@ -107,6 +107,12 @@ std::optional<std::string> readFile(const std::string& path, std::uint64_t maxBy
 // over `path`. On any failure returns false; the old file stays whole and no
 // temporary file is left behind. ownerOnly: mode 0600 (secrets), else 0644.
 bool writeFileAtomic(const std::string& path, std::string_view bytes, bool ownerOnly = false);
+// Removes what interrupted atomic writes left in the writable folders: the
+// temporary files ".<name>.tmp-<pid>-<n>" of processes that no longer run
+// (this process's own and those of running ones stay). Links are not
+// followed. The real backend does this when it is installed, at start-up.
+// Returns how many were removed.
+int removeInterruptedWrites();
 // Appends bytes to a file (created when missing) and closes it again, so that
 // what was appended is on its way to disk; false when it cannot be written.
 // For logs that grow line by line, not for records (use writeFileAtomic).

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -220,6 +221,39 @@ TEST_F(Storage, ReadFileRefusesFilesLargerThanItsBound) {
     fs::resize_file(path, 5);
     EXPECT_FALSE(readFile("big.bin", Folder::ApplicationSupport, 4));
     EXPECT_EQ(readFile("big.bin", Folder::ApplicationSupport, 5), std::string(5, '\0'));
+}
+
+// What an interrupted atomic write leaves is removed, unless its writer still runs.
+TEST_F(Storage, LeftoversOfInterruptedWritesAreRemoved) {
+    const std::string dead = "4194305";  // above the largest process id Linux hands out
+    const std::string self = std::to_string(::getpid()), running = std::to_string(::getppid());
+    ASSERT_TRUE(makeDirectory("sessions/old", Folder::Documents));
+    const struct {
+        std::string name;
+        Folder folder;
+        bool removed;
+    } cases[] = {
+        {".globalProperties.json.tmp-" + dead + "-0", Folder::ApplicationSupport, true},
+        {"sessions/old/.rq1-202301010000-a.kstv.tmp-" + dead + "-12", Folder::Documents, true},
+        {".x.tmp-" + self + "-3", Folder::Caches, false},
+        {".x.tmp-" + running + "-4", Folder::Caches, false},
+        {"x.tmp-" + dead + "-0", Folder::Caches, false},     // not hidden: not ours
+        {".x.tmp-" + dead + "-", Folder::Caches, false},
+        {".x.tmp-1a-0", Folder::Temporary, false},
+        {".x.tmp-" + dead + "-0.bak", Folder::Temporary, false},
+        {"globalProperties.json", Folder::ApplicationSupport, false},
+    };
+    for (const auto& c : cases) ASSERT_TRUE(writeFileAtomic(c.name, c.folder, "x")) << c.name;
+    // A link to a leftover-looking file elsewhere is neither followed nor removed through.
+    const std::string outside = testsupport::freshDir("leftovers-outside");
+    const std::string target = outside + "/.y.tmp-" + dead + "-0";
+    ASSERT_TRUE(writeFileAtomic(target, "x"));
+    fs::create_directory_symlink(outside, *pathFor("linked", Folder::Caches));
+
+    EXPECT_EQ(removeInterruptedWrites(), 2);
+    for (const auto& c : cases) EXPECT_EQ(exists(c.name, c.folder), !c.removed) << c.name;
+    EXPECT_TRUE(exists(target));
+    EXPECT_EQ(removeInterruptedWrites(), 0);
 }
 
 TEST_F(Storage, TouchWithoutTimeUsesTheEngineWallClock) {

@@ -271,7 +271,10 @@ void App::initSettings(std::optional<Value> settingsRecord) {
         }
     }
     setDisplay();
-    const Value* acct = codec::findMember(settings, "account");
+    // Copies: init replaces the settings record.
+    const Value* accountRecord = codec::findMember(settings, "account");
+    const Value account = accountRecord ? *accountRecord : Value();
+    const Value* acct = account.is_null() ? nullptr : &account;
     const Value* connect = acct ? codec::findMember(*acct, "connect") : nullptr;
     // 7. Without the online services: no account record, or `connect` false.
     if (!acct || (connect && connect->is_boolean() && !connect->get<bool>())) {
@@ -282,7 +285,7 @@ void App::initSettings(std::optional<Value> settingsRecord) {
     }
     // 8. The channel starts before the host's initGame.
     qd::activity().show("con");
-    Account& account = qd::acc();
+    Account& service = qd::acc();
     qd::gameSystem().start(qd::servercomms().apiServer(), codec::getString(settings, "quendleId"));
     if (initGame) initGame(*this);
     if (acct && codec::getBool(*acct, "bank")) shop->setUseBank(true);
@@ -292,7 +295,7 @@ void App::initSettings(std::optional<Value> settingsRecord) {
         goHome();
         return;
     }
-    const AccountState state = account.init();
+    const AccountState state = service.init();
     std::weak_ptr<const int> token = alive;
     auto connectStart = [this, token] {
         if (token.expired()) return;

@@ -114,25 +114,35 @@ void AppAccount::loginUser(const std::string& username, const std::string& passc
     sendWithPassCode(requestUrl("/v1/getreguser", params), "getreguser", std::move(callback), alive_);
 }
 
-void AppAccount::onRegisterReply(const engine::net::HttpReply* reply) {
+void answerRegistration(const engine::net::HttpReply* reply, const std::string& failureText,
+                        const std::function<void(const LoginRecord&)>& store, std::function<void()> created) {
     auto record = failed(reply) ? std::nullopt : LoginRecord::fromText(reply->response);
     if (!record) {
-        native::showAlert("Account Creation Error", "Error creating youryour account.", {"OK"});
+        native::showAlert("Account Creation Error", failureText, {"OK"});
         return;
     }
     if (record->result == "err") {
         native::showAlert("Account Creation Error", "ERR: " + record->errstr, {"OK"});
         return;
     }
-    setUserLogin(record->userid, record->username, record->secret);
-    std::weak_ptr<const int> life = alive_;
+    store(*record);
     native::showAlert("Account Created", "Your account has been created.", {"OK"},
-                      [this, life](const native::AlertResult&) {
-                          if (!life.expired() && returnFunc) {
-                              auto fn = returnFunc;
-                              fn();
-                          }
+                      [created = std::move(created)](const native::AlertResult&) {
+                          if (created) created();
                       });
+}
+
+void AppAccount::onRegisterReply(const engine::net::HttpReply* reply) {
+    std::weak_ptr<const int> life = alive_;
+    answerRegistration(
+        reply, "Error creating youryour account.",
+        [this](const LoginRecord& r) { setUserLogin(r.userid, r.username, r.secret); },
+        [this, life] {
+            if (!life.expired() && returnFunc) {
+                auto fn = returnFunc;
+                fn();
+            }
+        });
 }
 
 void AppAccount::onLoginReply(const engine::net::HttpReply* reply) {

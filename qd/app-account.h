@@ -90,4 +90,11 @@ private:
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
+// The answer of a register request: an "Account Creation Error" alert
+// (failureText when there is no usable answer, "ERR: " + errstr for a
+// refusal), or, once `store` has kept the login, "Account Created", whose
+// dismissal runs `created`.
+void answerRegistration(const engine::net::HttpReply* reply, const std::string& failureText,
+                        const std::function<void(const LoginRecord&)>& store, std::function<void()> created);
+
 }  // namespace qd

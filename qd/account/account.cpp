@@ -486,28 +486,16 @@ void Account::onLoginConfirmResponse(const native::AlertResult& event) {
 }
 
 void Account::onCmdRegistrationResponse(const engine::net::HttpReply* event) {
-    if (!event || event->isError || event->status < 200 || event->status >= 300 || event->response.empty()) {
-        native::showAlert("Account Creation Error", "Error creating your account.", {"OK"});
-        return;
-    }
-    auto record = LoginRecord::fromText(event->response);
-    if (!record) {
-        native::showAlert("Account Creation Error", "Error creating your account.", {"OK"});
-        return;
-    }
-    if (record->result == "err") {
-        native::showAlert("Account Creation Error", "ERR: " + record->errstr, {"OK"});
-        return;
-    }
-    setUserLoginData(record->userid, record->username, record->secret);
     std::weak_ptr<const int> life = alive_;
-    native::showAlert("Account Created", "Your account has been created.", {"OK"},
-                      [this, life](const native::AlertResult&) {
-                          if (!life.expired() && returnFunc) {
-                              auto fn = returnFunc;
-                              fn();
-                          }
-                      });
+    answerRegistration(
+        event, "Error creating your account.",
+        [this](const LoginRecord& r) { setUserLoginData(r.userid, r.username, r.secret); },
+        [this, life] {
+            if (!life.expired() && returnFunc) {
+                auto fn = returnFunc;
+                fn();
+            }
+        });
 }
 
 }  // namespace qd

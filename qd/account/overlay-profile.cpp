@@ -225,8 +225,9 @@ private:
         layer->setFillColor(0.9, 0.9, 0.9);
         layer->addTapListener([](const engine::input::TapEvent&) { return true; });
         layer->addTouchListener([](const engine::input::TouchEvent&) { return true; });
+        // The layer is light whatever the panel's colours, so its texts are dark.
         const PanelStyle p1 = panelStyle();
-        addCentredText(*picker_, t("Country"), p1.tx, 0, -H / 2 + 12, 0, panelTextColour());
+        addCentredText(*picker_, t("Country"), p1.tx, 0, -H / 2 + 12, 0, Value("333333"));
         native::PickerWheelOptions wo;
         wo.left = -W / 2 + 10;
         wo.top = -H / 2 + 45;
@@ -235,7 +236,9 @@ private:
         wo.fontSize = 16;
         wo.columns = {native::PickerColumn{.labels = names_, .startIndex = countryIndex_}};
         wheel_ = native::createPickerWheel(picker_.get(), wo);
-        const ButtonStyle b1 = buttonStyle("b1");
+        ButtonStyle b1 = buttonStyle("b1");
+        b1.color = "555555";
+        b1.opacity = 1;
         ButtonOptions o;
         o.w = 120;
         o.y = wo.top + wo.rowHeight * wo.visibleRows + 15 + b1.height.value_or(35) / 2;

@@ -138,6 +138,7 @@ protected:
         engine::storage::resetBackend();
         Value settings = baseSettings();
         settings["apiServer"] = server.url();
+        settings["remoteImageBasePath"] = server.imageUrl();
         qd::App& a = freshApp(settings);
         a.setStyles(accountStyle());
         a.quendleApiURL = api.apiUrl();

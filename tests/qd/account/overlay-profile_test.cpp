@@ -49,6 +49,20 @@ protected:
         return out;
     }
     std::string prop(const std::string& key) { return qd::values::toText(qd::app().getProp(key)); }
+    disp::DisplayObject* named(disp::DisplayObject& root, const std::string& name) {
+        disp::DisplayObject* found = nullptr;
+        walk(root, [&](disp::DisplayObject& o) {
+            if (o.name == name) found = &o;
+        });
+        return found;
+    }
+    // Waits until the editor's avatar shows a picture.
+    bool avatarShown() {
+        return pump([&] {
+            auto* p = scene::shownOverlay() ? named(overlayView(), "avatarPicture") : nullptr;
+            return p && p->fill.kind == disp::Paint::Kind::Image && !qd::activity().isOpen();
+        });
+    }
 };
 
 TEST_F(ProfileEditor, WithoutAConnectedAddressSavingAsksToConnect) {
@@ -200,6 +214,7 @@ TEST_F(ProfileEditor, APictureIsUploadedAndThenShownAsTheAvatar) {
     account("ann@example.com");
     const std::string user = prop("quendle.id");
     open();
+    EXPECT_TRUE(avatarShown());  // the stock picture
     EXPECT_FALSE(screenshotWithFields(host, "account-profile").empty());
     avatar = nullptr;
     walk(overlayView(), [&](disp::DisplayObject& o) {
@@ -209,7 +224,7 @@ TEST_F(ProfileEditor, APictureIsUploadedAndThenShownAsTheAvatar) {
     ASSERT_TRUE(nativeSays("Your Image", "Choose Photo"));
     pressNative(1);
     ASSERT_TRUE(pump([] { return nt::pendingPhotoSource().has_value(); }));
-    const std::string picture = *storage::pathFor("qd/img/ui/check@4x.png", storage::Folder::Resource);
+    const std::string picture = *storage::pathFor("Icon-xxxhdpi.png", storage::Folder::Resource);
     ASSERT_TRUE(nt::answerPhoto(picture));
     ASSERT_TRUE(pump([&] { return qd::values::toText(qd::app().getProp("profile")["img"]) != ""; }, 10000));
     const std::string img = qd::app().getProp("profile")["img"];
@@ -223,6 +238,7 @@ TEST_F(ProfileEditor, APictureIsUploadedAndThenShownAsTheAvatar) {
     ASSERT_GE(bodies.size(), 2u);
     EXPECT_EQ(bodies[bodies.size() - 2], (Value{{"prop", "imgpath"}, {"value", "usr"}}));
     EXPECT_EQ(bodies.back(), (Value{{"prop", "img"}, {"value", img}}));
+    EXPECT_TRUE(avatarShown());
     EXPECT_FALSE(screenshotWithFields(host, "account-profile-picture").empty());
 
     // Another screen without the cached copy fetches it from the image host.
@@ -252,7 +268,7 @@ TEST_F(ProfileEditor, AFailedUploadChangesNoProfile) {
     tapOn(avatar);
     pressNative(1);
     ASSERT_TRUE(pump([] { return nt::pendingPhotoSource().has_value(); }));
-    ASSERT_TRUE(nt::answerPhoto(*storage::pathFor("qd/img/ui/check@4x.png", storage::Folder::Resource)));
+    ASSERT_TRUE(nt::answerPhoto(*storage::pathFor("Icon-xxxhdpi.png", storage::Folder::Resource)));
     ASSERT_TRUE(pump([&] { return modalAlert().has_value(); }, 10000));
     EXPECT_EQ(modalAlert()->text, "Your picture could not be uploaded. Please try again.");
     EXPECT_TRUE(qd::app().getProp("profile").is_null());

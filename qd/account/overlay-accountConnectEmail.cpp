@@ -40,11 +40,7 @@ public:
 protected:
     void build(const SceneEvent&) override {
         App& a = app();
-        const disp::ContentArea& area = disp::contentArea();
-        PanelOptions po;
-        po.width = area.width - 50;
-        po.height = 250;
-        PanelBody panel = a.ui->newPanel(view(), appName() + " Connect", panelStyle(), po);
+        PanelBody panel = connectPanel(view(), 250);
         if (!panel.container) return;
         disp::Container& box = *panel.container;
         const double inner = box.width() - 40;
@@ -61,16 +57,8 @@ protected:
         stash_ = FieldStash();
         stash_.add(made.field);
 
-        const ButtonStyle b1 = buttonStyle("b1");
-        ButtonOptions o;
-        o.w = inner;
-        o.x = 0;
-        o.y = fieldY + 15 + 8 + b1.height.value_or(35) / 2;
-        o.onTap = [this](const engine::input::TapEvent&) {
-            connect();
-            return true;
-        };
-        a.ui->newButton(box, t("Connect Email"), b1, o).object->name = "connectEmail";
+        addActionButton(box, t("Connect Email"), 0, fieldY + 15 + 8 + buttonStyle("b1").height.value_or(35) / 2, inner,
+                        [this] { connect(); });
 
         FontStyle small = bodyFont();
         small.size -= 2;

@@ -40,12 +40,8 @@ public:
 protected:
     void build(const SceneEvent&) override {
         App& a = app();
-        const disp::ContentArea& area = disp::contentArea();
-        PanelOptions po;
-        po.width = area.width - 50;
-        po.height = 325;
         const PanelStyle p1 = panelStyle();
-        PanelBody panel = a.ui->newPanel(view(), appName() + " Connect", p1, po);
+        PanelBody panel = connectPanel(view(), 325);
         if (!panel.container) return;
         disp::Container& box = *panel.container;
         const double inner = box.width() - 40;
@@ -63,18 +59,9 @@ protected:
         stash_ = FieldStash();
         stash_.add(made.field);
 
-        const ButtonStyle b1 = buttonStyle("b1");
-        const double bh = b1.height.value_or(35);
-        ButtonOptions o;
-        o.w = inner;
-        o.x = 0;
+        const double bh = buttonStyle("b1").height.value_or(35);
         const double buttonY = fieldY + 15 + 8 + bh / 2;
-        o.y = buttonY;
-        o.onTap = [this](const engine::input::TapEvent&) {
-            connectNow();
-            return true;
-        };
-        a.ui->newButton(box, t("Connect Now"), b1, o).object->name = "connectNow";
+        addActionButton(box, t("Connect Now"), 0, buttonY, inner, [this] { connectNow(); });
 
         const double smallY = buttonY + bh / 2 + 20 + 15;
         auto resend = addGreyBox(box, t("Resend Email"), -inner / 2 + 45, smallY, 90, 30);

@@ -28,12 +28,7 @@ public:
 protected:
     void build(const SceneEvent&) override {
         App& a = app();
-        const disp::ContentArea& area = disp::contentArea();
-        PanelOptions po;
-        po.width = area.width - 50;
-        po.height = 190;
-        po.onClose = [] { app().goHome(); };
-        PanelBody panel = a.ui->newPanel(view(), appName() + " Connect", panelStyle(), po);
+        PanelBody panel = connectPanel(view(), 190, [] { app().goHome(); });
         if (!panel.container) return;
         disp::Container& box = *panel.container;
 
@@ -44,16 +39,8 @@ protected:
                                    done->y + done->height() + 8, 0, panelTextColour());
         name->name = "accountName";
 
-        const ButtonStyle b1 = buttonStyle("b1");
-        ButtonOptions o;
-        o.w = box.width() - 40;
-        o.x = 0;
-        o.y = panel.bottom - 8 - b1.height.value_or(35) / 2;
-        o.onTap = [](const engine::input::TapEvent&) {
-            app().goHome();
-            return true;
-        };
-        a.ui->newButton(box, t("Play ") + appName(), b1, o).object->name = "play";
+        addActionButton(box, t("Play ") + appName(), 0, panel.bottom - 8 - buttonStyle("b1").height.value_or(35) / 2,
+                        box.width() - 40, [] { app().goHome(); });
     }
 
     void shown(const SceneEvent&) override { engine::native::setKeyboardFocus(nullptr); }

@@ -56,22 +56,9 @@ protected:
             view().insert(c);
             return std::make_pair(c, pages_.create(c, name));
         };
-        const ButtonStyle b1 = buttonStyle("b1");
-        const double bh = b1.height.value_or(35);
+        const double bh = buttonStyle("b1").height.value_or(35);
         auto button = [&](disp::Group& g, const std::string& label, double x, double y, double width,
-                          std::function<void()> fn) {
-            ButtonOptions o;
-            o.w = width;
-            o.x = x;
-            o.y = y;
-            o.onTap = [fn = std::move(fn)](const engine::input::TapEvent&) {
-                fn();
-                return true;
-            };
-            Button b = a.ui->newButton(g, t(label), b1, o);
-            b.object->name = label;
-            return b;
-        };
+                          std::function<void()> fn) { addActionButton(g, t(label), x, y, width, std::move(fn)); };
         auto go = [this](std::string action) { return [this, action] { switchTo(action); }; };
         const FontStyle link = FontStyle::fromJson(styleAt({"font", "h1"}));
         const Value linkColour = styleAt({"font", "tx", "color"});

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "engine/native/alert.h"
+#include "engine/display/stage.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/translations.h"
@@ -106,6 +107,29 @@ engine::native::TextInputListener onSubmit(std::function<void()> fn) {
     return [fn = std::move(fn)](const engine::native::TextInputEvent& e) {
         if (e.phase == engine::native::TextInputPhase::Submitted) fn();
     };
+}
+
+PanelBody connectPanel(disp::Group& view, double height, std::function<void()> onClose) {
+    PanelOptions po;
+    po.width = disp::contentArea().width - 50;
+    po.height = height;
+    po.onClose = std::move(onClose);
+    return app().ui->newPanel(view, appName() + " Connect", panelStyle(), po);
+}
+
+Button addActionButton(disp::Group& group, const std::string& caption, double x, double y, double width,
+                       std::function<void()> fn, const ButtonStyle* style) {
+    ButtonOptions o;
+    o.w = width;
+    o.x = x;
+    o.y = y;
+    o.onTap = [fn = std::move(fn)](const engine::input::TapEvent&) {
+        fn();
+        return true;
+    };
+    Button b = app().ui->newButton(group, caption, style ? *style : buttonStyle("b1"), o);
+    b.object->name = caption;
+    return b;
 }
 
 std::shared_ptr<disp::Container> addGreyBox(disp::Group& group, const std::string& caption, double x, double y,

@@ -95,6 +95,12 @@ ui::TextFieldOptions fieldOptions(const std::string& placeholder, std::optional<
                                   engine::native::TextInputListener listener = {});
 // A listener that runs fn when the return key is pressed in the field.
 engine::native::TextInputListener onSubmit(std::function<void()> fn);
+// The panel of the e-mail connect overlays: titled quendleName + " Connect",
+// `height` high and 50 narrower than the screen.
+PanelBody connectPanel(engine::display::Group& view, double height, std::function<void()> onClose = {});
+// A button of `style` (default b1) centred on (x, y) that runs fn; named by its caption.
+Button addActionButton(engine::display::Group& group, const std::string& caption, double x, double y, double width,
+                       std::function<void()> fn, const ButtonStyle* style = nullptr);
 // A small grey box with a caption (the secondary actions of the connect overlays).
 std::shared_ptr<engine::display::Container> addGreyBox(engine::display::Group& group, const std::string& caption,
                                                        double x, double y, double w, double h);

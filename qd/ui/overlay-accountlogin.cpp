@@ -120,19 +120,10 @@ void AppAccount::accountLoginCreate(disp::Group& view, const SceneEvent& event) 
         view.insert(c);
         return c;
     };
-    const ButtonStyle b1 = accountscreens::buttonStyle("b1");
-    const double bh = b1.height.value_or(35);
+    const double bh = accountscreens::buttonStyle("b1").height.value_or(35);
     auto button = [&](disp::Group& g, const std::string& label, double x, double y, double width,
                       std::function<void()> fn) {
-        ButtonOptions o;
-        o.w = width;
-        o.x = x;
-        o.y = y;
-        o.onTap = [fn = std::move(fn)](const engine::input::TapEvent&) {
-            fn();
-            return true;
-        };
-        a.ui->newButton(g, label, b1, o).object->name = label;
+        accountscreens::addActionButton(g, label, x, y, width, std::move(fn));
     };
     FontStyle linkFont = FontStyle::fromJson(accountscreens::styleAt({"font", "h1"}));
     linkFont.size = 14;

@@ -131,6 +131,28 @@ inline std::string screenshotWithFields(engine::host::TestHost& host, const std:
     return path;
 }
 
+// Cases of the checks of a new password account, with the message each gets.
+struct RegisterCase {
+    const char* name;
+    std::string email, password, verify;
+    std::string message;  // "" = passes
+};
+inline std::vector<RegisterCase> registerCases() {
+    const std::string at50 = std::string(38, 'a') + "@example.com";  // 50 characters
+    return {
+        {"no address", "", "pw", "pw", "Please enter your email address/password."},
+        {"no password", "ann@example.com", "", "pw", "Please enter your email address/password."},
+        {"no verify", "ann@example.com", "pw", "", "Please enter your email address/password."},
+        {"51 characters", "a" + at50, "pw", "pw", "Your email address is too long."},
+        {"51 characters, no address", std::string(51, 'a'), "pw", "pw", "Your email address is too long."},
+        {"no dot after the at sign", "ann@example", "pw", "pw", "Please enter a valid email address"},
+        {"one letter ending", "ann@example.c", "pw", "pw", "Please enter a valid email address"},
+        {"passwords differ", "ann@example.com", "pw", "pW", "Password and confirm password do not match."},
+        {"50 characters", at50, "pw", "pw", ""},
+        {"words around the address", "mail: ann@example.com thanks", "pw", "pw", ""},
+    };
+}
+
 // The framework with the channel connected to the stand-in and the app's styles.
 class AccountScreens : public ::testing::Test {
 protected:
@@ -220,6 +242,30 @@ protected:
         return top && top->title == title && top->text == text;
     }
 
+    // Every case of registerCases on the register page that `open` shows:
+    // a refused one gets its "Account Create" alert and sends nothing.
+    void checkRegisterCases(const std::function<void()>& open) {
+        for (const RegisterCase& c : registerCases()) {
+            SCOPED_TRACE(c.name);
+            open();
+            type("email address", c.email);
+            type("password", c.password);
+            type("verify password", c.verify);
+            const std::size_t before = api.requestsTo("registeruser").size();
+            tapText("Create");
+            if (!c.message.empty()) {
+                EXPECT_TRUE(nativeSays("Account Create", c.message));
+                EXPECT_EQ(api.requestsTo("registeruser").size(), before);
+            } else {
+                ASSERT_TRUE(pump([&] { return api.requestsTo("registeruser").size() == before + 1; }));
+            }
+            for (auto a : nt::openAlerts()) nt::dismissAlert(a.id);
+            qd::app().setProp("quendle.id", "");
+            qd::app().hideOverlay();
+            settle(100);
+        }
+    }
+
     engine::host::TestHost host{realNetwork()};
     fixtures::ServerChannelStandIn server;
     fixtures::ProductApiStandIn api;
@@ -234,27 +280,5 @@ protected:
         return server.uploadedFile(qd::values::toText(qd::app().getProp("quendle.id")), "brevola", path).value_or("");
     }
 };
-
-// Cases of the checks of a new password account, with the message each gets.
-struct RegisterCase {
-    const char* name;
-    std::string email, password, verify;
-    std::string message;  // "" = passes
-};
-inline std::vector<RegisterCase> registerCases() {
-    const std::string at50 = std::string(38, 'a') + "@example.com";  // 50 characters
-    return {
-        {"no address", "", "pw", "pw", "Please enter your email address/password."},
-        {"no password", "ann@example.com", "", "pw", "Please enter your email address/password."},
-        {"no verify", "ann@example.com", "pw", "", "Please enter your email address/password."},
-        {"51 characters", "a" + at50, "pw", "pw", "Your email address is too long."},
-        {"51 characters, no address", std::string(51, 'a'), "pw", "pw", "Your email address is too long."},
-        {"no dot after the at sign", "ann@example", "pw", "pw", "Please enter a valid email address"},
-        {"one letter ending", "ann@example.c", "pw", "pw", "Please enter a valid email address"},
-        {"passwords differ", "ann@example.com", "pw", "pW", "Password and confirm password do not match."},
-        {"50 characters", at50, "pw", "pw", ""},
-        {"words around the address", "mail: ann@example.com thanks", "pw", "pw", ""},
-    };
-}
 
 }  // namespace accounttest

@@ -96,25 +96,7 @@ TEST_F(AccountSetup, LinksAndCancelMoveBetweenPages) {
 }
 
 TEST_F(AccountSetup, RegisterChecksThenCreatesAPasswordAccount) {
-    for (const RegisterCase& c : registerCases()) {
-        SCOPED_TRACE(c.name);
-        open("reg");
-        type("email address", c.email);
-        type("password", c.password);
-        type("verify password", c.verify);
-        const std::size_t before = api.requestsTo("registeruser").size();
-        tapText("Create");
-        if (!c.message.empty()) {
-            EXPECT_TRUE(nativeSays("Account Create", c.message));
-            EXPECT_EQ(api.requestsTo("registeruser").size(), before);
-        } else {
-            ASSERT_TRUE(pump([&] { return api.requestsTo("registeruser").size() == before + 1; }));
-        }
-        for (auto a : nt::openAlerts()) nt::dismissAlert(a.id);
-        qd::acc().logoutUser();
-        qd::app().hideOverlay();
-        settle(100);
-    }
+    checkRegisterCases([this] { open("reg"); });
 
     open("reg");
     type("email address", "Bea@Example.com");

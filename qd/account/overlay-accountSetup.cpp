@@ -158,6 +158,7 @@ private:
         acc().doLogin(user, pass);
     }
 
+    using AccountScreen::create;  // the scene's create stays visible beside this one
     void create() {
         const std::string email = textOf(reguname_);
         if (auto message = registerCheck(email, textOf(regpass1_), textOf(regpass2_))) {

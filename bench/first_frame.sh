@@ -28,12 +28,7 @@ bench_build "$build" "${targets[@]}"
 app="$build/app/brevola"
 bare="$build/bench/bench_bare_window"
 
-work="$(mktemp -d)"
-cleanup() {
-  bench_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_workdir
 
 # One X server for every run; no server settings, desktop settings or folders
 # of the caller's.

@@ -14,11 +14,13 @@
 # build/release; configured and built when missing). SEED fixes the press
 # intervals. The presses go through one xdotool process that reads its
 # commands from a pipe, so each is sent within microseconds of the moment
-# noted for it. Where it may (as root), the script raises the priority of
-# the measuring side (itself, Xvfb, xdotool) so that a busy machine delays
-# neither the presses nor the X server's stamps; the program runs at the
-# caller's priority. Prints one line per press, then the summary and
-# "input-precision-max-ms N".
+# noted for it. Where it may (as root), the script runs the measuring side
+# (itself, Xvfb, xdotool) under real-time scheduling, or else at a raised
+# priority, so that a busy machine delays neither the presses nor the X
+# server's stamps (Xvfb stamps an input when it handles it, where a real
+# input device is stamped by the kernel); the program and the stand-in
+# servers run at the caller's priority. Prints one line per press, then the
+# summary and "input-precision-max-ms N".
 set -euo pipefail
 export LC_ALL=C  # "." in $EPOCHREALTIME and in numbers
 source "$(dirname "$0")/lib.sh"
@@ -32,37 +34,44 @@ done
 
 bench_build "$build" brevola standin_servers
 niceness="$(nice)"
-renice -n -15 -p $$ >/dev/null 2>&1 || true
-work="$(mktemp -d)"
-cleanup() {
-  bench_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+chrt -f -p 10 $$ >/dev/null 2>&1 || renice -n -15 -p $$ >/dev/null 2>&1 || true
+# Runs a program of the measured side at the caller's scheduling and priority.
+as_caller() { chrt -o 0 nice -n $((niceness - $(nice))) "$@"; }
+bench_workdir
 bench_xvfb "$work"
 bench_clean_env "$work"
 bench_standins "$build" "$work"
+chrt -o -p 0 "${bench_pids[-1]}" >/dev/null 2>&1 || true
+renice -n "$niceness" -p "${bench_pids[-1]}" >/dev/null 2>&1 || true
 
 # A returning user whose remote is the keyboard.
 mkdir -p "$BREVOLA_HOME/support"
 printf '{"appRun":1,"bvremote":"zpcps4"}\n' >"$BREVOLA_HOME/support/globalProperties.json"
 
-nice -n $((niceness - $(nice))) "$build/app/brevola" --scene sceneStartEdit >"$work/app.log" 2>&1 &
+as_caller "$build/app/brevola" --scene sceneStartEdit >"$work/app.log" 2>&1 &
 app=$!
 bench_pids+=("$app")
-window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --onlyvisible --name '^Brevola$' 2>/dev/null | head -n1)" || true
-  [[ -n "$window" ]] && break
-  sleep 0.2
-done
-[[ -n "$window" ]] || { echo "the program's window did not show; see its output:" >&2; tail -n 20 "$work/app.log" >&2; exit 1; }
-
+# The program's window, looked up anew each time: Qt may replace the first
+# one it shows while it starts.
+window() {
+  local id
+  for _ in $(seq 100); do
+    id="$(xdotool search --onlyvisible --name '^Brevola$' 2>/dev/null | tail -n1)" || true
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  echo "the program's window did not show; see its output:" >&2
+  tail -n 20 "$work/app.log" >&2
+  return 1
+}
 # Window coordinates of the 640 x 960 window (content x 2).
 click() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
+  local id
+  id="$(window)" || exit 1
+  xdotool mousemove --window "$id" "$1" "$2" click 1
   sleep "${3:-1.5}"
 }
+window >/dev/null || exit 1
 sleep 3
 click 320 690  # the intro: "READY TO RECORD VIDEO"
 click 320 700  # the time check: "OK, LET'S GO"
@@ -73,6 +82,10 @@ sleep 8
 
 now_us() { echo "${EPOCHREALTIME/./}"; }
 exec {xdo}> >(exec xdotool - >/dev/null 2>&1)
+# A first key that the remote ignores: xdotool and the X server set up
+# their side of the keyboard before the presses that count.
+echo "key shift" >&"$xdo"
+sleep 1
 sent=()
 next="$(now_us)"
 for ((i = 0; i < presses; ++i)); do

@@ -5,6 +5,8 @@
 #                              the targets (through the machine's build-slot
 #                              wrapper `bslot` when there is one; not at all
 #                              when BENCH_NO_BUILD is set)
+#   bench_workdir              makes a fresh folder, $work, removed on exit
+#                              together with the programs started here
 #   bench_xvfb WORKDIR         starts one Xvfb on a free display and exports
 #                              DISPLAY, QT_QPA_PLATFORM and XDG_RUNTIME_DIR
 #   bench_standins BUILD WORKDIR
@@ -12,8 +14,8 @@
 #                              BREVOLA_SETTINGS pointing at them
 #   bench_clean_env WORKDIR    drops the caller's BREVOLA_* settings and gives
 #                              the app a fresh BREVOLA_HOME under WORKDIR
-# Programs started here are recorded in the array bench_pids; the caller
-# kills them on exit (bench_stop).
+# Programs started here are recorded in the array bench_pids; bench_stop
+# ends them.
 
 bench_pids=()
 
@@ -29,6 +31,11 @@ bench_build() {
   else
     cmake --build "$dir" --target "$@" >"$dir/bench-build.log" 2>&1
   fi || { echo "the build failed; see $dir/bench-build.log" >&2; tail -n 20 "$dir/bench-build.log" >&2; return 1; }
+}
+
+bench_workdir() {
+  work="$(mktemp -d)"
+  trap 'bench_stop; rm -rf "$work"' EXIT
 }
 
 bench_xvfb() {

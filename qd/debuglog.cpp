@@ -34,30 +34,37 @@ bool isSecretKey(std::string_view key) {
     return k == "appuserid" || k.find("secret") != std::string::npos || k.find("password") != std::string::npos;
 }
 
-bool holdsSecret(const Value& v) {
+// Both walks stop at the JSON depth bound: what lies deeper (never parsed,
+// only built) is taken as holding a secret and masked whole.
+bool tooDeep(const Value& v, int depth) { return (v.is_object() || v.is_array()) && depth >= engine::codec::kMaxJsonDepth; }
+
+bool holdsSecret(const Value& v, int depth = 0) {
+    if (tooDeep(v, depth)) return true;
     if (v.is_object()) {
         for (auto it = v.begin(); it != v.end(); ++it) {
-            if (isSecretKey(it.key()) || holdsSecret(it.value())) return true;
+            if (isSecretKey(it.key()) || holdsSecret(it.value(), depth + 1)) return true;
         }
     } else if (v.is_array()) {
         for (const auto& e : v) {
-            if (holdsSecret(e)) return true;
+            if (holdsSecret(e, depth + 1)) return true;
         }
     }
     return false;
 }
 
-Value redacted(const Value& v) {
+Value redacted(const Value& v, int depth = 0) {
+    if (tooDeep(v, depth)) return "***";
     if (v.is_object()) {
         Value out = Value::object();
         for (auto it = v.begin(); it != v.end(); ++it) {
-            out[it.key()] = isSecretKey(it.key()) && !it.value().is_null() ? Value("***") : redacted(it.value());
+            out[it.key()] =
+                isSecretKey(it.key()) && !it.value().is_null() ? Value("***") : redacted(it.value(), depth + 1);
         }
         return out;
     }
     if (v.is_array()) {
         Value out = Value::array();
-        for (const auto& e : v) out.push_back(redacted(e));
+        for (const auto& e : v) out.push_back(redacted(e, depth + 1));
         return out;
     }
     return v;

@@ -191,6 +191,19 @@ TEST_F(Logging, SecretsNeverReachALine) {
     }
     EXPECT_NE(console[0].find("https://api"), std::string::npos);  // the rest stays
     for (const auto& d : datagrams()) EXPECT_EQ(d.find("s3cr3t-value"), std::string::npos) << d;
+
+    // A value built deeper than the JSON depth bound: what lies below it is masked, never walked.
+    Value deep = Value::array({"hunter22"});
+    for (int i = 0; i < 100000; ++i) {
+        Value outer = Value::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    console.clear();
+    qd::print(deep);
+    ASSERT_FALSE(console.empty());
+    EXPECT_NE(console.back().find("\"***\""), std::string::npos);
+    EXPECT_EQ(console.back().find("hunter22"), std::string::npos);
 }
 
 TEST_F(Logging, DebugprintAppendsToDebugOutInTheSimulator) {

@@ -216,7 +216,9 @@ TEST_F(Storage, ReadFileRefusesFilesLargerThanItsBound) {
         fs::resize_file(path, c.size);
         auto got = c.limit ? readFile(path, *c.limit) : readFile(path);
         EXPECT_EQ(got.has_value(), c.readable);
-        if (got) EXPECT_EQ(got->size(), c.size);
+        if (got) {
+            EXPECT_EQ(got->size(), c.size);
+        }
     }
     fs::resize_file(path, 5);
     EXPECT_FALSE(readFile("big.bin", Folder::ApplicationSupport, 4));

@@ -225,35 +225,24 @@ TEST_F(AppStart, FailedAnswersOnlyCallProcConfig) {
     }
 }
 
+// A cfgUpdate that is no positive number counts as absent; a shorter one than
+// a minute waits a minute, so an answer cannot make the app fetch it non-stop.
 TEST_F(AppStart, CfgUpdateThatIsNoPositiveNumberCountsAsAbsent) {
-    const std::pair<json, bool> cases[] = {
-        {0, false}, {-5, false}, {"abc", false}, {nullptr, false}, {true, false},
-        {json::object(), false}, {"30000", true}, {30000, true},
+    const std::pair<json, std::optional<double>> cases[] = {
+        {0, {}},          {-5, {}},         {"abc", {}},        {nullptr, {}},      {true, {}},
+        {json::object(), {}}, {"30000", 60000}, {30000, 60000}, {1, 60000},         {"1", 60000},
+        {59999, 60000},   {60000, 60000},   {90000, 90000},
     };
-    for (const auto& [value, armed] : cases) {
-        SCOPED_TRACE(value.dump());
-        qd::resetApp();
-        http().clear();
-        start();
-        answerConfig({{"cfgUpdate", value}});
-        host.advance(60000);
-        EXPECT_EQ(countRequests("/v1/appconfig"), armed ? 2 : 1);
-    }
-}
-
-// A shorter cfgUpdate than a minute waits a minute: the answer cannot make the app fetch it non-stop.
-TEST_F(AppStart, CfgUpdateWaitsAtLeastAMinute) {
-    const std::pair<json, double> cases[] = {{1, 60000}, {"1", 60000}, {59999, 60000}, {60000, 60000}, {90000, 90000}};
     for (const auto& [value, due] : cases) {
         SCOPED_TRACE(value.dump());
         qd::resetApp();
         http().clear();
         start();
         answerConfig({{"cfgUpdate", value}});
-        host.advance(due - 1);
+        host.advance(due.value_or(60000) - 1);
         EXPECT_EQ(countRequests("/v1/appconfig"), 1);
         host.advance(1);
-        EXPECT_EQ(countRequests("/v1/appconfig"), 2);
+        EXPECT_EQ(countRequests("/v1/appconfig"), due ? 2 : 1);
     }
 }
 

@@ -29,7 +29,6 @@ protected:
     bool untilIdle() {
         return pump([this] { return !busy(); });
     }
-    std::string prop(const std::string& key) { return qd::values::toText(qd::app().getProp(key)); }
     // A new account with that e-mail address, made through the screens, then
     // forgotten by this device (as if it were a second one).
     void accountElsewhere(const std::string& email) {

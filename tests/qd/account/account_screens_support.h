@@ -236,6 +236,34 @@ protected:
         settle(50);
     }
 
+    std::string prop(const std::string& key) const { return qd::values::toText(qd::app().getProp(key)); }
+    // The pages of the overlay whose containers are in sight, by name.
+    std::string page() {
+        std::string shown;
+        for (const auto& c : overlayView().children()) {
+            const std::string& n = c->name;
+            if ((n == "choice" || n == "login" || n == "register" || n == "recoverstart" || n == "reccode") &&
+                c->x == disp::contentArea().centerX()) {
+                shown += (shown.empty() ? "" : ",") + n;
+            }
+        }
+        return shown;
+    }
+    // True when the overlay's panel carries that title.
+    bool titled(const std::string& title) {
+        for (auto* t : findTexts(overlayView(), title)) {
+            if (t->parent() == &overlayView()) return true;
+        }
+        return false;
+    }
+    // The placeholders of the native fields in sight, in creation order.
+    std::vector<std::string> fieldsInSight() const {
+        std::vector<std::string> seen;
+        for (auto* f : liveFields()) {
+            if (onScreen(*f)) seen.push_back(f->look().placeholder);
+        }
+        return seen;
+    }
     // The native alert open now with that title and text.
     bool nativeSays(const std::string& title, const std::string& text) const {
         auto top = nt::topAlert();

@@ -19,28 +19,13 @@ protected:
         settle(100);
         ASSERT_EQ(overlay(), as::kSetupOverlay);
     }
+    // The panel's title.
     std::string title() {
-        // The panel's title: the text on the title strip.
         for (const char* t : {"My Account", "Account Login", "Create Account"}) {
-            for (auto* text : findTexts(overlayView(), t)) {
-                if (text->parent() == &overlayView()) return t;
-            }
+            if (titled(t)) return t;
         }
         return "";
     }
-    // The page whose container is in sight.
-    std::string page() {
-        std::string shown;
-        for (const auto& c : overlayView().children()) {
-            const std::string& n = c->name;
-            if ((n == "choice" || n == "login" || n == "register" || n == "recoverstart" || n == "reccode") &&
-                c->x == disp::contentArea().centerX()) {
-                shown += (shown.empty() ? "" : ",") + n;
-            }
-        }
-        return shown;
-    }
-    std::string prop(const std::string& key) { return qd::values::toText(qd::app().getProp(key)); }
 };
 
 TEST_F(AccountSetup, TheModePicksTheFirstPageAndTheTitle) {
@@ -59,11 +44,7 @@ TEST_F(AccountSetup, TheModePicksTheFirstPageAndTheTitle) {
         open(c.mode);
         EXPECT_EQ(title(), c.title);
         EXPECT_EQ(page(), c.page);
-        std::vector<std::string> seen;
-        for (auto* f : liveFields()) {
-            if (onScreen(*f)) seen.push_back(f->look().placeholder);
-        }
-        EXPECT_EQ(seen, c.fields);
+        EXPECT_EQ(fieldsInSight(), c.fields);
         EXPECT_EQ(qd::acc().goMode, "");
         if (c.page == "choice") EXPECT_FALSE(screenshotWithFields(host, "account-setup-choice").empty());
         qd::app().hideOverlay();

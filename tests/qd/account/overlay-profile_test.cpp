@@ -48,7 +48,6 @@ protected:
         for (const auto& f : server.framesOf("setprop")) out.push_back(Value::parse(f.body, nullptr, false));
         return out;
     }
-    std::string prop(const std::string& key) { return qd::values::toText(qd::app().getProp(key)); }
     disp::DisplayObject* named(disp::DisplayObject& root, const std::string& name) {
         disp::DisplayObject* found = nullptr;
         walk(root, [&](disp::DisplayObject& o) {

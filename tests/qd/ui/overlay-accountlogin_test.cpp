@@ -19,29 +19,6 @@ protected:
         settle(100);
         ASSERT_EQ(overlay(), qd::AppAccount::kOverlay);
     }
-    // The page in sight.
-    std::string page() {
-        for (const auto& c : overlayView().children()) {
-            if ((c->name == "choice" || c->name == "login" || c->name == "register") &&
-                c->x == disp::contentArea().centerX())
-                return c->name;
-        }
-        return "";
-    }
-    bool titled(const std::string& title) {
-        for (auto* t : findTexts(overlayView(), title)) {
-            if (t->parent() == &overlayView()) return true;
-        }
-        return false;
-    }
-    std::vector<std::string> fieldsInSight() {
-        std::vector<std::string> seen;
-        for (auto* f : liveFields()) {
-            if (onScreen(*f)) seen.push_back(f->look().placeholder);
-        }
-        return seen;
-    }
-    std::string prop(const std::string& key) { return qd::values::toText(qd::app().getProp(key)); }
 };
 
 TEST_F(AccountLoginPanel, ModesPagesAndCancel) {

@@ -102,7 +102,7 @@ void sendWithPassCode(const std::string& url, const std::string& what, AppAccoun
 }  // namespace
 
 void AppAccount::registerUser(const std::string& email, const std::string& passcode, ReplyCallback callback) {
-    const std::string params = "&os=" + codec::urlEscape(engine::device::platform()) +
+    const std::string params = "&os=" + codec::urlEscape(engine::device::platformName()) +
                                "&deviceType=" + codec::urlEscape(engine::device::model()) +
                                "&email=" + codec::urlEscape(lower(email)) + "&passcode=" + codec::urlEscape(passcode);
     sendWithPassCode(requestUrl("/v1/registeruser", params), "registeruser", std::move(callback), alive_);

@@ -349,7 +349,7 @@ bool App::onBackKey(const engine::input::KeyEvent& event) {
 // ---- platform queries and the store -------------------------------------------------
 
 std::string App::getPlatformName() const {
-    std::string p = lower(engine::device::platform());
+    std::string p = lower(engine::device::platformName());
     if (p == "iphone os") p = "ios";
     return p;
 }

@@ -79,8 +79,9 @@ void App::sendLogEvent(const std::string& category, const std::string& data) {
 
 namespace {
 std::string trackingQuery(const App& a) {
-    std::string platform = engine::device::platform();
-    if (platform == "mac os x") platform = "macosx";
+    // The name as the device reports it, not lower-cased; Apple's desktop name is sent joined.
+    std::string platform = engine::device::platformName();
+    if (a.getPlatformName() == "mac os x") platform = "macosx";
     return "appType=" + codec::getString(a.settings, "quendleId") + "&ver=" + codec::getString(a.settings, "version") +
            "&store=" + a.getAppStoreName() + "&platform=" + codec::urlEscape(platform);
 }
@@ -164,8 +165,10 @@ void App::onUnhandledError(const std::string& message, const std::string& stackT
 }
 
 void App::memoryReport() {
-    // No script heap to collect here; the texture memory is the figure that moves.
+    // No script heap to collect here: the process's own memory stands for it.
     char line[64];
+    std::snprintf(line, sizeof line, "memUsage = %.3f KB", engine::device::processMemoryUsed() / 1024.0);
+    qd::print(line);
     std::snprintf(line, sizeof line, "texMemUsage = %.3f MB", engine::device::textureMemoryUsed() / 1048576.0);
     qd::print(line);
 }

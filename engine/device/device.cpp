@@ -3,7 +3,12 @@
 #include <QString>
 #include <QSysInfo>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <charconv>
+#include <cstdio>
+#include <map>
 
 #include "engine/core/errors.h"
 #include "engine/device/detail/device_desktop.h"
@@ -41,6 +46,7 @@ DesktopDevice::DesktopDevice(const platform::DesktopSettings& settings, const st
     info_.environment = settings.get("environment", "simulator");
     info_.store = settings.get("store", "google");
     info_.osVersion = settings.get("os_version", hostOs);
+    info_.platformName = settings.get("platform_name", defaultPlatformName(info_.platform));
     if (info_.platform == "android") {
         info_.androidApiLevel = kDefaultApiLevel;
         if (auto text = settings.get("api_level")) {
@@ -66,6 +72,18 @@ std::string hostOsVersion() { return QSysInfo::productVersion().toStdString(); }
 
 const DeviceInfo& info() { return backend().info(); }
 const std::string& platform() { return info().platform; }
+
+std::string defaultPlatformName(const std::string& platform) {
+    static const std::map<std::string, std::string, std::less<>> names = {
+        {"android", "Android"}, {"ios", "iPhone OS"}, {"macos", "Mac OS X"}, {"win32", "Win"}, {"linux", "Linux"}};
+    auto it = names.find(platform);
+    return it != names.end() ? it->second : platform;
+}
+
+std::string platformName() {
+    const DeviceInfo& i = info();
+    return i.platformName.empty() ? defaultPlatformName(i.platform) : i.platformName;
+}
 const std::string& model() { return info().model; }
 const std::string& environment() { return info().environment; }
 const std::string& targetStore() { return info().store; }
@@ -78,6 +96,22 @@ double textureMemoryUsed() {
     auto& src = state().textureSource;
     return src ? src() : 0.0;
 }
+
+double DeviceBackend::processMemory() const {
+    // Resident pages from /proc/self/statm; elsewhere the peak resident size.
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        unsigned long long size = 0, resident = 0;
+        const bool read = std::fscanf(f, "%llu %llu", &size, &resident) == 2;
+        std::fclose(f);
+        const long page = sysconf(_SC_PAGESIZE);
+        if (read && page > 0) return static_cast<double>(resident) * static_cast<double>(page);
+    }
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) return static_cast<double>(usage.ru_maxrss) * 1024.0;
+    return 0;
+}
+
+double processMemoryUsed() { return backend().processMemory(); }
 
 void setTextureMemorySource(std::function<double()> bytes) { state().textureSource = std::move(bytes); }
 

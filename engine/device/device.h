@@ -15,17 +15,27 @@
 namespace engine::device {
 
 struct DeviceInfo {
-    std::string platform = "android";       // "android", "ios", "macos", "win32", "linux"
+    std::string platform = "android";       // "android", "ios", "macos", "win32", "linux": for the code's decisions
     std::string model = "desktop";
     std::string environment = "simulator";  // "simulator" or "device"
     std::string store = "google";           // target store: "apple", "google", "amazon", "none"
     std::string osVersion;
     std::optional<int> androidApiLevel;     // only where the platform has one
+    // The platform's own name as it reports it ("Android", "iPhone OS",
+    // "Mac OS X", ...); "" = the usual name of `platform` (defaultPlatformName).
+    std::string platformName;
 };
+
+// The name a platform id's system reports: "android" "Android", "ios"
+// "iPhone OS", "macos" "Mac OS X", "win32" "Win", "linux" "Linux"; an unknown
+// id as it is.
+std::string defaultPlatformName(const std::string& platform);
 
 // The current device's record.
 const DeviceInfo& info();
 const std::string& platform();
+// The platform's own name (DeviceInfo::platformName, or the id's usual name).
+std::string platformName();
 const std::string& model();
 const std::string& environment();
 const std::string& targetStore();
@@ -34,6 +44,8 @@ std::optional<int> androidApiLevel();
 bool isSimulator();  // environment is "simulator"
 // Texture memory in use, in bytes.
 double textureMemoryUsed();
+// The process's memory in use (resident), in bytes; 0 where it cannot be read.
+double processMemoryUsed();
 
 // Host side: where the texture memory count comes from (the display's texture
 // cache); an empty function reports 0 unless a setting fixes the value.
@@ -46,6 +58,8 @@ public:
     virtual const DeviceInfo& info() const = 0;
     // A fixed texture memory figure, when the backend has one.
     virtual std::optional<double> textureMemory() const { return std::nullopt; }
+    // The process's memory in bytes; by default what the operating system reports.
+    virtual double processMemory() const;
 };
 
 // The test host's fake: reports what a test sets.
@@ -58,13 +72,16 @@ public:
     }
     const DeviceInfo& info() const override { return info_; }
     std::optional<double> textureMemory() const override { return textureMemory_; }
+    double processMemory() const override { return processMemory_ ? *processMemory_ : DeviceBackend::processMemory(); }
     void set(DeviceInfo info) { info_ = std::move(info); }
     DeviceInfo& edit() { return info_; }
     void setTextureMemory(std::optional<double> bytes) { textureMemory_ = bytes; }
+    void setProcessMemory(std::optional<double> bytes) { processMemory_ = bytes; }
 
 private:
     DeviceInfo info_;
     std::optional<double> textureMemory_;  // unset: the host's source
+    std::optional<double> processMemory_;  // unset: the process's own figure
 };
 
 // Installs the desktop backend (settings read now) or, with test, a fresh fake.

@@ -11,7 +11,7 @@
 
 namespace engine::platform {
 namespace {
-const char* const kNames[] = {"platform",      "model", "environment",     "store",
+const char* const kNames[] = {"platform",      "platform_name", "model", "environment",     "store",
                               "os_version",    "api_level", "texture_memory", "ads",
                               "tracking_status", "tracking_answer"};
 

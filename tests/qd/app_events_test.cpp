@@ -1,6 +1,7 @@
 // Usage events, the tracking query and the signature (the network played by hand).
 #include <gtest/gtest.h>
 
+#include "engine/device/device.h"
 #include "engine/host/test_host.h"
 #include "engine/net/fake.h"
 #include "engine/platform/analytics.h"
@@ -45,7 +46,7 @@ TEST_F(AppEvents, EventAddressCarriesTrackingDataAndSignature) {
     ASSERT_EQ(sent(), 1u);
     const std::string k = std::to_string(apptest::kStartSeconds + 2);
     EXPECT_EQ(net::fakeHttp()->last()->url,
-              "https://api.test/brevola/v1/event?appType=brevola&ver=2.26&store=google&platform=android"
+              "https://api.test/brevola/v1/event?appType=brevola&ver=2.26&store=google&platform=Android"
               "&event=social&data=act%3Ashare%2Fshare%2Dfb%3Bdid%3AABC123&gameType=brevola&uid=" +
                   apptest::kUserId + "&k=" + k + "&m=" +
                   fixtures::hmacSha512HexForTest(apptest::kSecret, apptest::kUserId + "-" + k) +
@@ -130,10 +131,50 @@ TEST_F(AppEvents, RemoteNotificationIsLoggedWithItsTag) {
     EXPECT_NE(net::fakeHttp()->requests()[1].url.find("act%3Alaunch%2Dnotfication%2Fnone"), std::string::npos);
 }
 
+TEST_F(AppEvents, TrackingSendsThePlatformsOwnNameAndTheCodeItsLowerCase) {
+    struct Case {
+        const char* id;
+        const char* name;  // "" = the usual name of the id
+        const char* tracked;
+        const char* platformName;
+    };
+    const Case cases[] = {
+        {"android", "", "Android", "android"},
+        {"ios", "", "iPhone%20OS", "ios"},
+        {"macos", "", "macosx", "mac os x"},
+        {"win32", "", "Win", "win"},
+        {"ios", "iPhone OS", "iPhone%20OS", "ios"},
+        {"macos", "MAC OS X", "macosx", "mac os x"},
+        {"linux", "Linux-Desk", "Linux%2DDesk", "linux-desk"},
+    };
+    qd::App& a = started();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.name);
+        engine::device::fake()->edit().platform = c.id;
+        engine::device::fake()->edit().platformName = c.name;
+        EXPECT_EQ(a.getTrackingUrl("b"), std::string("b?appType=brevola&ver=2.26&store=google&platform=") + c.tracked);
+        EXPECT_EQ(a.getPlatformName(), c.platformName);
+    }
+    engine::device::resetBackend();
+}
+
+TEST_F(AppEvents, MemoryReportEveryMinuteTellsProcessAndTextureMemory) {
+    engine::device::fake()->setProcessMemory(2048.5 * 1024);
+    engine::device::fake()->setTextureMemory(3 * 1048576.0);
+    qd::App& a = started();
+    std::vector<std::string> lines;
+    a.debuglog->setConsole([&](const std::string& line) { lines.push_back(line); });
+    host.advance(60000);
+    EXPECT_EQ(lines, (std::vector<std::string>{"[def]  memUsage = 2048.500 KB", "[def]  texMemUsage = 3.000 MB"}));
+    host.advance(60000);
+    EXPECT_EQ(lines.size(), 4u);
+    engine::device::resetBackend();
+}
+
 TEST_F(AppEvents, TrackingParamsAfterAnExistingQuery) {
     qd::App& a = started();
     EXPECT_EQ(a.getTrackingParams("https://x.test/p?a=1"),
-              "https://x.test/p?a=1&appType=brevola&ver=2.26&store=google&platform=android");
+              "https://x.test/p?a=1&appType=brevola&ver=2.26&store=google&platform=Android");
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(AppServers, StartAgainstTheStandInsFollowsTheStartUpSteps) {
               sorted(HeaderList{{"appType", "brevola"},
                           {"ver", "2.26"},
                           {"store", "google"},
-                          {"platform", "android"},
+                          {"platform", "Android"},
                           {"event", "app"},
                           {"data", "act:init/1;did:-;ver:2.26;store:google;model:desktop;plat:android;syncver:1"},
                           {"gameType", "brevola"},
@@ -112,7 +112,7 @@ TEST_F(AppServers, StartAgainstTheStandInsFollowsTheStartUpSteps) {
     EXPECT_EQ(config.query, sorted(HeaderList{{"appType", "brevola"},
                                         {"ver", "2.26"},
                                         {"store", "google"},
-                                        {"platform", "android"},
+                                        {"platform", "Android"},
                                         {"runct", "1"}}));
 
     // Step 6: stored, callbacks, then the hook.

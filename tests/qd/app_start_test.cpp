@@ -21,7 +21,7 @@ using nlohmann::json;
 namespace {
 
 const std::string kApi = "https://api.test/";
-const std::string kTracking = "?appType=brevola&ver=2.26&store=google&platform=android";
+const std::string kTracking = "?appType=brevola&ver=2.26&store=google&platform=Android";
 
 class AppStart : public ::testing::Test {
 protected:

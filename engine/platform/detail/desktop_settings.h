@@ -13,6 +13,7 @@
 // | name            | meaning                                     | default              |
 // |-----------------|---------------------------------------------|----------------------|
 // | platform        | "android", "ios", "macos", "win32", "linux" | "android"            |
+// | platform_name   | the platform's own name ("iPhone OS", ...)  | the platform's usual |
 // | model           | device model                                | "desktop"            |
 // | environment     | "simulator" or "device"                     | "simulator"          |
 // | store           | "apple", "google", "amazon", "none"         | "google"             |

@@ -21,17 +21,19 @@ struct SettingsCase {
 
 TEST(DeviceDesktop, ReportsItsSettings) {
     const SettingsCase cases[] = {
-        {"defaults", {}, {"android", "desktop", "simulator", "google", "host-1", 33}, true},
+        {"defaults", {}, {"android", "desktop", "simulator", "google", "host-1", 33, "Android"}, true},
         {"ios device for apple",
          {{"platform", "ios"}, {"environment", "device"}, {"store", "apple"}, {"model", "iPhone"},
           {"os_version", "17.2"}, {"api_level", "30"}},
-         {"ios", "iPhone", "device", "apple", "17.2", std::nullopt}, false},
+         {"ios", "iPhone", "device", "apple", "17.2", std::nullopt, "iPhone OS"}, false},
         {"android api level", {{"api_level", "18"}, {"store", "amazon"}},
-         {"android", "desktop", "simulator", "amazon", "host-1", 18}, true},
+         {"android", "desktop", "simulator", "amazon", "host-1", 18, "Android"}, true},
         {"bad api level keeps the default", {{"api_level", "eighteen"}},
-         {"android", "desktop", "simulator", "google", "host-1", 33}, true},
+         {"android", "desktop", "simulator", "google", "host-1", 33, "Android"}, true},
         {"linux without store", {{"platform", "linux"}, {"store", "none"}},
-         {"linux", "desktop", "simulator", "none", "host-1", std::nullopt}, true},
+         {"linux", "desktop", "simulator", "none", "host-1", std::nullopt, "Linux"}, true},
+        {"a name of its own", {{"platform", "macos"}, {"platform_name", "Mac OS X"}},
+         {"macos", "desktop", "simulator", "google", "host-1", std::nullopt, "Mac OS X"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,6 +46,7 @@ TEST(DeviceDesktop, ReportsItsSettings) {
         EXPECT_EQ(info.osVersion, c.expected.osVersion);
         EXPECT_EQ(engine::device::androidApiLevel(), c.expected.androidApiLevel);
         EXPECT_EQ(engine::device::isSimulator(), c.simulator);
+        EXPECT_EQ(engine::device::platformName(), c.expected.platformName);
         EXPECT_EQ(engine::device::fake(), nullptr);
     }
     engine::device::installBackend(true);
@@ -83,6 +86,16 @@ TEST(DeviceFake, IsSettableAndResets) {
     EXPECT_EQ(engine::device::platform(), "android");
     EXPECT_TRUE(engine::device::isSimulator());
     engine::device::setTextureMemorySource({});
+}
+
+TEST(DeviceFake, ProcessMemoryIsTheProcesssUnlessSet) {
+    engine::device::installBackend(true);
+    const double own = engine::device::processMemoryUsed();
+    EXPECT_GT(own, 1024.0 * 1024.0) << "a running test program holds more than a megabyte";
+    EXPECT_LT(own, 64.0 * 1024 * 1024 * 1024);
+    engine::device::fake()->setProcessMemory(5000.0);
+    EXPECT_EQ(engine::device::processMemoryUsed(), 5000.0);
+    engine::device::resetBackend();
 }
 
 }  // namespace

@@ -290,10 +290,15 @@ public:
 
 enum class TextAlign { Left, Center, Right };
 
+// The platform's own faces: "" names the system font, kSystemBoldFont its bold face.
+inline constexpr const char* kSystemBoldFont = "system:bold";
+
 struct TextOptions {
     std::string text;
     double x = 0, y = 0;
-    std::string font;        // a font file of the resource folder ("Kanit-Regular.ttf") or a family name
+    // A font file of the resource folder ("Kanit-Regular.ttf"), a family name,
+    // "" (the system font) or kSystemBoldFont.
+    std::string font;
     double fontSize = 14;
     double width = 0;        // wrap width; 0 = one line per "\n"
     double height = 0;       // 0 = as tall as the text

@@ -309,6 +309,10 @@ bool isFontFile(const std::string& name) {
 Face loadFace(const std::string& name) {
     Face face;
     if (name.empty()) return face;
+    if (name == kSystemBoldFont) {
+        face.weight = QFont::Bold;
+        return face;
+    }
     if (!isFontFile(name)) {
         face.family = QString::fromStdString(name);
         return face;

@@ -25,7 +25,7 @@ public:
             return t;
         };
         line("INTRO SCENE", h1.font, h1.size, cy - 120);
-        auto play = line("PLAY GAME", "", 18, cy - 40);
+        auto play = line("PLAY GAME", display::kSystemBoldFont, 18, cy - 40);
         play->addTapListener([ap](const engine::input::TapEvent& e) {
             ap->game->showChapterList(&e);
             return true;

@@ -68,6 +68,18 @@ TEST(DisplayText, FontFilesMapToTheirFamilyAndWeight) {
     EXPECT_EQ(std::count_if(logs.begin(), logs.end(), [](auto& l) { return l.find("NoSuchFont") != std::string::npos; }), 1);
 }
 
+TEST(DisplayText, SystemBoldIsTheSystemFontInBold) {
+    host::TestHost host;
+    std::vector<std::string> logs;
+    setLogSink([&](const std::string& line) { logs.push_back(line); });
+    Text plain = text("PLAY GAME BACK", "", 18);
+    Text bold = text("PLAY GAME BACK", kSystemBoldFont, 18);
+    setLogSink({});
+    EXPECT_GT(bold.width(), plain.width() * 1.02);
+    EXPECT_NEAR(bold.height(), plain.height(), plain.height() * 0.2);
+    EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
 TEST(DisplayImage, PicksTheVariantForTheScale) {
     displaytest::ResourceFolder folder("display-variants");
     std::filesystem::create_directories(folder.dir() + "/img");

@@ -151,6 +151,22 @@ TEST_F(FrameworkScreens, BounceSceneGoesHome500msAfterItHasShown) {
     EXPECT_EQ(homes, 1);  // once per showing
 }
 
+TEST_F(FrameworkScreens, TemplateScenesDrawPlayAndBackInTheSystemBoldFont) {
+    struct Case {
+        const char* scene;
+        const char* text;
+    };
+    for (const Case& c : {Case{"qd.ui.scene-intro", "PLAY GAME"}, Case{"qd.ui.scene-help", "BACK"}}) {
+        SCOPED_TRACE(c.scene);
+        a->gotoScene(c.scene);
+        host.advance(50);
+        display::Text* t = findText(scene::currentScene()->view(), c.text);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->font(), display::kSystemBoldFont);
+        EXPECT_EQ(t->fontSize(), 18);
+    }
+}
+
 // More games: store identifiers come in the page's "?d=" requests.
 TEST_F(FrameworkScreens, MoreGamesOpensTheStoreForDataRequests) {
     showOverlay("qd.ui.overlay-moregames");

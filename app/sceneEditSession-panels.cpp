@@ -652,8 +652,7 @@ void EditScreen::undoSectionCut() {
     if (undoSection->onStrip() && undoSection->rr) undoSection->rr->setFillColor(0, 0.9, 0);
     entry.e = "*";
     if (entry.gag) entry.gag = false;
-    if (undoSection->bloopi && !undoSection->bloopi->removed()) undoSection->bloopi->removeSelf();
-    undoSection->bloopi.reset();
+    undoSection->showBlooperIcon(false);
     lastCutSection.reset();
 }
 
@@ -663,15 +662,10 @@ void EditScreen::toggleSectionBlooper() {
     if (entry.e != std::optional<std::string>("x")) return;
     if (!entry.gag.value_or(false)) {
         entry.gag = true;
-        if (undoSection->onStrip() && !(undoSection->bloopi && !undoSection->bloopi->removed())) {
-            undoSection->bloopi = undoSection->group->addImage("img/imgGag.png", 14, 14);
-            undoSection->bloopi->x = undoSection->group->width() / 2 - 10;
-        }
     } else {
         entry.gag.reset();
-        if (undoSection->bloopi && !undoSection->bloopi->removed()) undoSection->bloopi->removeSelf();
-        undoSection->bloopi.reset();
     }
+    undoSection->showBlooperIcon(entry.gag.value_or(false));
     lastCutSection.reset();
 }
 

@@ -193,6 +193,31 @@ void EditScreen::placeCheckpoint(bool first) {
 
 // ---- sections ---------------------------------------------------------------------
 
+namespace {
+constexpr const char* kBlooperIconName = "timeline.blooper";
+}  // namespace
+
+std::shared_ptr<Image> TimelineSection::blooperIcon() const {
+    if (!onStrip()) return nullptr;
+    for (const auto& child : group->children()) {
+        if (child->name == kBlooperIconName && !child->removed()) return std::dynamic_pointer_cast<Image>(child);
+    }
+    return nullptr;
+}
+
+void TimelineSection::showBlooperIcon(bool shown) const {
+    if (!onStrip()) return;
+    auto icon = blooperIcon();
+    if (!shown) {
+        if (icon) icon->removeSelf();
+        return;
+    }
+    if (icon) return;
+    icon = group->addImage("img/imgGag.png", 14, 14);
+    icon->name = kBlooperIconName;
+    icon->x = group->width() / 2 - 10;
+}
+
 std::optional<TimelineSection> EditScreen::addSection(const std::string& kind, EditState state, std::size_t entry) {
     Timeline& tl = timeline;
     if (!tl.bar || tl.bar->removed() || !tl.track || !currentSession || entry >= currentSession->cuts.size()) {
@@ -230,17 +255,14 @@ std::optional<TimelineSection> EditScreen::addSection(const std::string& kind, E
         s.tracki = s.group->addImage("img/cliptrack.png", 14, 14);
         s.tracki->x = width / 2 - 10;
     }
-    if (e.gag.value_or(false)) {
-        s.bloopi = s.group->addImage("img/imgGag.png", 14, 14);
-        s.bloopi->x = width / 2 - 10;
-    }
+    s.showBlooperIcon(e.gag.value_or(false));
     // The tap handler holds the parts weakly: the section owns the handler.
     std::weak_ptr<display::Container> wg = s.group;
     std::weak_ptr<Rect> wr = s.rr;
-    std::weak_ptr<Image> wb = s.bloopi, wt = s.tracki;
-    s.group->addTapListener([this, alive = std::weak_ptr<int>(alive_), wg, wr, wb, wt, entry](const auto&) {
+    std::weak_ptr<Image> wt = s.tracki;
+    s.group->addTapListener([this, alive = std::weak_ptr<int>(alive_), wg, wr, wt, entry](const auto&) {
         if (alive.expired()) return true;
-        TimelineSection tapped{wg.lock(), wr.lock(), wb.lock(), wt.lock(), entry};
+        TimelineSection tapped{wg.lock(), wr.lock(), wt.lock(), entry};
         if (tapped.group) showClipPanel(tapped);
         return true;
     });

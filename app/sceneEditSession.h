@@ -54,10 +54,14 @@ std::optional<std::string> colorOfName(const std::vector<NamedColor>& list, cons
 struct TimelineSection {
     std::shared_ptr<engine::display::Container> group;  // clipping group over the section's stretch
     std::shared_ptr<Rect> rr;                            // its filled rectangle
-    std::shared_ptr<Image> bloopi;                       // blooper icon, when it has one
     std::shared_ptr<Image> tracki;                       // track icon, when it has one
     std::size_t edit = 0;  // index into currentSession->cuts of the entry that closed it
     bool onStrip() const { return group && !group->removed(); }
+    // The blooper icon the section shows now (looked up in the group, so it
+    // is found whichever tap or handle drew it), or nullptr.
+    std::shared_ptr<Image> blooperIcon() const;
+    // Shows or removes the blooper icon (at most one) while the section is on the strip.
+    void showBlooperIcon(bool shown) const;
 };
 
 // A recolourable mark on the strip (marker, good take, segment, highlight, tag).

@@ -188,6 +188,40 @@ TEST_F(PanelTest, ClipSettingsColoursCutsAndTheUndoAlertRestores) {
     EXPECT_FALSE(section.group->removed());
 }
 
+// Each tap on the strip rebuilds the section from what it finds there, so the
+// blooper icon follows the entry whichever earlier tap drew it.
+TEST_F(PanelTest, BlooperIconFollowsTheEntryAcrossTapsOnTheStrip) {
+    host.advance(2000);
+    s->setEdit("cancel");
+    ASSERT_TRUE(s->lastSection);
+    const brevola::TimelineSection section = *s->lastSection;
+    auto icons = [&] { return apptest::findAll([](const display::DisplayObject& o) {
+                              auto* i = dynamic_cast<const display::Image*>(&o);
+                              return i && i->path() == "img/imgGag.png" && !i->removed();
+                          }, section.group.get()).size(); };
+    struct Step {
+        const char* button;
+        std::size_t icons;
+        const char* screenshot = nullptr;
+    };
+    const Step steps[] = {{"Set Blooper", 1},    {"Remove Blooper", 0}, {"Set Blooper", 1},
+                          {"Remove Blooper", 0}, {"Set Blooper", 1, "editSession-blooper-set"},
+                          {"Undo Cut", 0, "editSession-blooper-undone"}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.button);
+        ASSERT_TRUE(section.onStrip());
+        const auto b = section.group->contentBounds();
+        host.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+        EXPECT_EQ(alertText(), "Undo this cut?\r\n\r\n");
+        tapAlertButton(st.button);
+        EXPECT_EQ(icons(), st.icons);
+        if (st.screenshot) host.screenshot(st.screenshot);
+    }
+    EXPECT_EQ(entry(section.edit).e, "*");
+    EXPECT_EQ(entry(section.edit).gag, std::optional<bool>(false));
+    EXPECT_EQ(section.rr->fill.color, (display::Color{0, 0.9, 0}));
+}
+
 TEST_F(PanelTest, AutoCloseFollowsItsPropertyAndTheToggle) {
     struct Case {
         json stored;

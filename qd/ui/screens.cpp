@@ -66,6 +66,7 @@ void registerFrameworkScenes() {
     registerOverlayWebview();
     registerOverlayMoregames();
     registerOverlayCredits();
+    registerOverlayDebugsettings();
     registerOverlayStore();
     registerOverlayHelp();
     registerOverlayShare();

@@ -88,6 +88,7 @@ void registerOverlayQuendle();
 void registerOverlayWebview();
 void registerOverlayMoregames();
 void registerOverlayCredits();
+void registerOverlayDebugsettings();
 void registerOverlayStore();
 void registerOverlayHelp();
 void registerOverlayShare();

@@ -74,18 +74,27 @@ bool EditScreen::openPluginPanel() {
 
     const auto m = ScreenMeasures::current();
     const double height = m.Hv - 160;
-    auto panel = view().addGroup();
-    panel->name = "customEditPanel";
-    toolPanel = panel;
+    // The area clips what the plug-in draws, so tall content cannot spill over the bottom bar.
+    auto area = std::make_shared<display::Container>(m.Wv, height);
+    view().insert(area);
+    area->name = "customEditPanel";
+    area->anchorX = 0;
+    area->anchorY = 0;
+    area->x = m.left;
+    toolPanel = area;
     const double restY = m.top + 120;
-    panel->y = m.top + m.Hv;
-    panel->alpha = 0;
+    area->y = m.top + m.Hv;
+    area->alpha = 0;
     ttime::TransitionSpec rise;
     rise.values = {{ttime::Property::Y, restY}, {ttime::Property::Alpha, 1}};
     rise.time = 150;
-    ttime::transitionTo(panel, rise);
+    ttime::transitionTo(area, rise);
 
-    // Panel coordinates: x from the visible screen's left edge, y from the panel's top edge.
+    // Panel coordinates: x as on the screen, y from the area's top edge
+    // (a container places its children from its centre).
+    auto panel = area->addGroup();
+    panel->x = -(m.left + m.Wv / 2);
+    panel->y = -height / 2;
     auto back = panel->addRect(m.left + m.Wv / 2, height / 2, m.Wv, height);
     back->setFillColor(shell().cc1);
     back->addTapListener([](const engine::input::TapEvent&) { return true; });

@@ -4,6 +4,8 @@
 // panel with its api.
 #include "editSession_session_support.h"
 
+#include "app/sceneChrome.h"
+#include "engine/display/render.h"
 #include "qd/app-sync.h"
 
 namespace {
@@ -235,6 +237,30 @@ TEST_F(SessionStart, PluginGetsTheRecordAndTheApiAndKeepsTheSessionSafe) {
     EXPECT_EQ(opened, 2);
     EXPECT_NE(s.toolPanel, first);
     EXPECT_EQ(handed, s.currentSession);
+}
+
+TEST_F(SessionStart, PluginAreaClipsTallContentAboveTheBottomBar) {
+    brevola::registerPlugin("T1", [](brevola::Group& panel, const std::shared_ptr<EditSession>&,
+                                     const brevola::PluginApi&) {
+        const auto m = brevola::ScreenMeasures::current();
+        auto tall = panel.addRect(m.left + m.Wv / 2, 1000, m.Wv, 2000);  // far below the area's bottom
+        tall->setFillColor(1, 0, 1);
+    });
+    qd::app().setProp("plugin", "T1");
+    EditScreen& s = app.enter();
+    app.begin(s);
+    host.advance(300);
+    const auto m = brevola::ScreenMeasures::current();
+    auto* area = dynamic_cast<engine::display::Container*>(s.toolPanel.get());
+    ASSERT_NE(area, nullptr) << "the plug-in area is a clipping group";
+    EXPECT_DOUBLE_EQ(area->width(), m.Wv);
+    EXPECT_DOUBLE_EQ(area->height(), m.Hv - 160);
+    const auto b = area->contentBounds();
+    EXPECT_NEAR(b.yMin, m.top + 120, 0.5);
+    EXPECT_NEAR(b.yMax, m.top + m.Hv - 40, 0.5);
+    auto magenta = [](const engine::display::Color& c) { return c.r > 0.9 && c.g < 0.1 && c.b > 0.9; };
+    EXPECT_TRUE(magenta(engine::display::stagePixel(m.cx, b.yMax - 5))) << "the plug-in's content shows in the area";
+    EXPECT_FALSE(magenta(engine::display::stagePixel(m.cx, b.yMax + 10))) << "and not below it";
 }
 
 TEST_F(SessionStart, ContinuedPluginSessionReopensThePanelWithTheLoadedRecord) {

@@ -337,6 +337,9 @@ void App::setDisplay() {
     if (displaySet) return;  // once per run
     displaySet = true;
     engine::native::setStatusBarHidden(true);
+    const engine::display::ContentArea& area = engine::display::contentArea();
+    fullScreen = {area.screenOriginX, area.screenOriginY, area.visibleWidth, area.visibleHeight};
+    screen = {area.safeX, area.safeY, area.safeWidth, area.safeHeight};
     codec::seed(static_cast<std::uint64_t>(engine::time::wallMillis()));
 }
 

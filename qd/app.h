@@ -324,6 +324,13 @@ public:
     int runct = 0;                      // number of this run (1 on the first run)
     bool updateRequired = false;
     bool displaySet = false;
+    // The screen as setDisplay finds it (`fullScreen`: origin and visible
+    // size, content units) and the part the app lays out in (`screen`: the
+    // same narrowed to the safe area, free of notches and system bars).
+    struct ScreenArea {
+        double originX = 0, originY = 0, width = 0, height = 0;
+    };
+    ScreenArea fullScreen, screen;
     // The host's start, called by initSettings (set by the app before it).
     std::function<void(App&)> initGame;
 

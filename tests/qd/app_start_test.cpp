@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/stage.h"
 #include "engine/host/test_host.h"
+#include "engine/native/system.h"
 #include "engine/native/testing.h"
 #include "engine/net/fake.h"
 #include "engine/scene/scenes.h"
@@ -388,6 +390,27 @@ TEST_F(AppStart, SettingsDrivenStart) {
     EXPECT_EQ(countRequests("/v1/appconfig"), 1);
     host.advance(200);
     EXPECT_EQ(engine::scene::currentSceneName(), "main-intro");
+}
+
+// The display set-up keeps the whole screen and narrows the working area to
+// the safe area, once per run.
+TEST_F(AppStart, DisplayIsNarrowedToTheSafeAreaOnce) {
+    engine::display::setScreenSize(640, 1280);  // taller than the design area: origin y -80
+    engine::display::setSafeArea(0, -58, 320, 606);
+    qd::App& a = qd::app();
+    a.setDisplay();
+    EXPECT_DOUBLE_EQ(a.fullScreen.originY, -80);
+    EXPECT_DOUBLE_EQ(a.fullScreen.height, 640);
+    EXPECT_DOUBLE_EQ(a.fullScreen.width, 320);
+    EXPECT_DOUBLE_EQ(a.screen.originX, 0);
+    EXPECT_DOUBLE_EQ(a.screen.originY, -58);
+    EXPECT_DOUBLE_EQ(a.screen.width, 320);
+    EXPECT_DOUBLE_EQ(a.screen.height, 606);
+    EXPECT_TRUE(engine::native::statusBarHidden());
+    engine::display::setSafeArea(0, 0, 100, 100);
+    a.setDisplay();
+    EXPECT_DOUBLE_EQ(a.screen.height, 606) << "once per run";
+    engine::display::setScreenSize(640, 960);
 }
 
 }  // namespace

@@ -74,6 +74,23 @@ void startUpload(Shell& shell, const std::shared_ptr<Upload>& upload) {
     if (upload->state == Upload::State::Asking) upload->state = Upload::State::Sending;
 }
 
+// "Try Again": the same upload, of the same record and kind, once more.
+qd::AlertOption tryAgain(Shell& shell, const std::shared_ptr<Upload>& upload) {
+    std::weak_ptr<const int> alive = shell.gatewayAlive;
+    Shell* self = &shell;
+    qd::AlertOption again;
+    again.t = "Try Again";
+    again.main = true;
+    again.func = [self, alive, upload](const engine::input::TapEvent*, const qd::AlertOption&) {
+        if (alive.expired()) return;
+        self->sessionToUpload = upload->record;
+        self->uploadSessionType = upload->kind;
+        self->latestUpload = upload;
+        startUpload(*self, upload);
+    };
+    return again;
+}
+
 }  // namespace
 
 // ---- the overlay field ----------------------------------------------------------------------
@@ -151,16 +168,7 @@ void Shell::uploadedDONE(const std::shared_ptr<Upload>& upload, const net::HttpR
         upload->state = Upload::State::Failed;
         qd::app().dlog("upload failed:", event.isError ? event.errorText : "status " + std::to_string(event.status));
         std::weak_ptr<const int> alive = gatewayAlive;
-        qd::AlertOption again;
-        again.t = "Try Again";
-        again.main = true;
-        again.func = [this, alive, upload](const engine::input::TapEvent*, const qd::AlertOption&) {
-            if (alive.expired()) return;
-            sessionToUpload = upload->record;
-            uploadSessionType = upload->kind;
-            latestUpload = upload;
-            startUpload(*this, upload);
-        };
+        qd::AlertOption again = tryAgain(*this, upload);
         qd::AlertOption cancel;
         cancel.t = "Cancel";
         cancel.func = [this, alive, upload](const engine::input::TapEvent*, const qd::AlertOption&) {
@@ -213,17 +221,7 @@ void Shell::closeUpload(const std::shared_ptr<Upload>& upload) {
 
 void Shell::closeUpload2(const std::shared_ptr<Upload>& upload) {
     if (upload && !sessionFileOnPhone(*upload)) {
-        std::weak_ptr<const int> alive = gatewayAlive;
-        qd::AlertOption again;
-        again.t = "Try Again";
-        again.main = true;
-        again.func = [this, alive, upload](const engine::input::TapEvent*, const qd::AlertOption&) {
-            if (alive.expired()) return;
-            sessionToUpload = upload->record;
-            uploadSessionType = upload->kind;
-            latestUpload = upload;
-            startUpload(*this, upload);
-        };
+        qd::AlertOption again = tryAgain(*this, upload);
         qd::AlertOption leave;
         leave.t = "Leave";
         leave.func = [](const engine::input::TapEvent*, const qd::AlertOption&) { qd::app().goHome(); };

@@ -7,15 +7,6 @@
 #include "qd/app.h"
 #include "qd/servercomms.h"
 
-namespace {
-engine::host::TestHost* gHost = nullptr;
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    gHost = &fuzzsupport::host(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qd::resetApp();
     qd::ServerComms& comms = qd::servercomms();
@@ -27,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     server.accept(id);
     comms.send("ask", {{"q", 1}}, [&delivered](const qd::CommandReply&) { ++delivered; });
     for (const auto& frame : fuzzsupport::parts(fuzzsupport::text(data, size))) server.push(id, frame);
-    gHost->advance(300);  // the processing steps
+    fuzzsupport::testHost().advance(300);  // the processing steps
     qd::resetApp();
     server.clear();
     return 0;

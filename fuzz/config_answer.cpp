@@ -7,7 +7,6 @@
 #include "qd/app.h"
 
 namespace {
-engine::host::TestHost* gHost = nullptr;
 
 qd::Value settingsRecord() {
     return {{"version", "2.26"},
@@ -19,11 +18,6 @@ qd::Value settingsRecord() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    gHost = &fuzzsupport::host(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qd::resetApp();
     qd::App& a = qd::app();
@@ -33,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reply.response = std::string(fuzzsupport::text(data, size));
     a.onConfigReply(&reply);
     // The timers the answer starts (the sync check after 500 ms, the promo box after 2 s).
-    gHost->advance(2600);
+    fuzzsupport::testHost().advance(2600);
     if (auto* http = engine::net::fakeHttp()) http->clear();
     return 0;
 }

@@ -4,13 +4,10 @@
 // gateway answers, the remote), and a way to cut one input into parts.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
 
 #include "engine/host/test_host.h"
 
@@ -37,14 +34,8 @@ inline std::vector<std::string> parts(std::string_view input) {
     }
 }
 
-// Qt without a display and the app's folders in memory (fsync costs nothing
-// there), then one test host for the whole run.
-inline engine::host::TestHost& host(int* argc, char*** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (::access("/dev/shm", W_OK) == 0) ::setenv("BREVOLA_HOME", "/dev/shm", 0);
-    engine::host::initQtForTests(*argc, *argv);
-    static auto* h = new engine::host::TestHost();  // lives for the process
-    return *h;
-}
+// The test host of the targets that run inside the app (fuzz_host.cpp, which
+// also starts Qt without a display and puts the app's folders in memory).
+engine::host::TestHost& testHost();
 
 }  // namespace fuzzsupport

@@ -6,15 +6,6 @@
 #include "qd/app-utils.h"
 #include "qd/app.h"
 
-namespace {
-engine::host::TestHost* gHost = nullptr;
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    gHost = &fuzzsupport::host(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     engine::net::HttpReply reply;
     reply.status = size > 0 && data[0] == '!' ? 500 : 200;
@@ -25,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shell.accidBack(reply);
     shell.checkSyncConnectBack(reply);
     if (auto popup = qd::app().alertPopup) {  // the failure alert: let it open, then close it
-        gHost->advance(300);
+        fuzzsupport::testHost().advance(300);
         qd::app().utils->closeAlertPop();
     }
-    gHost->advance(300);
+    fuzzsupport::testHost().advance(300);
     return 0;
 }

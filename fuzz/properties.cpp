@@ -14,11 +14,6 @@
 namespace storage = engine::storage;
 using storage::Folder;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fuzzsupport::host(argc, argv);
-    return 0;
-}
-
 namespace {
 void stage(const std::string& name, std::string_view bytes) {
     std::ofstream out(*storage::pathFor(name, Folder::ApplicationSupport), std::ios::binary | std::ios::trunc);

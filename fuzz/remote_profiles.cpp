@@ -7,15 +7,6 @@
 #include "fuzz_support.h"
 #include "qd/app.h"
 
-namespace {
-engine::host::TestHost* gHost = nullptr;
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    gHost = &fuzzsupport::host(argc, argv);
-    return 0;
-}
-
 // Lines of the input: the first is the profile code; then "a <axis> <value>"
 // is a stick event and anything else a key name.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

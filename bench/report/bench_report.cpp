@@ -245,6 +245,19 @@ int main(int argc, char** argv) {
         t.add("touch " + run, ms ? std::optional(*ms * 1e3) : std::nullopt, "us", 100);
     }
 
+    // Programs the table does not know yet: their runs, without targets.
+    const std::vector<std::string> known = {"app_start", "edit_actions", "edit_save", "frame",
+                                            "history",   "qd_store",     "time",      "touch"};
+    std::vector<std::string> others;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".json" && std::find(known.begin(), known.end(), stem) == known.end())
+            others.push_back(stem);
+    }
+    std::sort(others.begin(), others.end());
+    for (const std::string& name : others) addUntargeted(t, Program(name, dir));
+
     const auto scripts = scriptFigures(dir);
     t.add("first_frame.sh app, max of the runs", lookup(scripts, "first-frame-app-max-ms"), "ms", 600);
     t.add("first_frame.sh app / bare window (medians)", lookup(scripts, "first-frame-ratio"), "x", 2);

@@ -63,6 +63,7 @@ class Bank;         // qd/account/bank.h
 class Account;      // qd/account/account.h
 class UserData;     // qd/account/userdata.h
 class Friends;      // qd/account/friend.h
+class Chat;         // qd/chat/chat.h
 class GameSystem;   // qd/gameNet/gameSystem.h
 namespace ads {
 class AdServers;  // qd/ads/adproviders.h
@@ -421,6 +422,8 @@ public:
     std::shared_ptr<Account> acc;
     std::shared_ptr<Friends> friends;
     std::shared_ptr<GameSystem> gameSystem;
+    // Direct chat, loaded on first use by qd::chat() (qd/chat/chat.cpp).
+    std::shared_ptr<Chat> chat;
     // ---- account screens (qd/account/scene-accountConnect.cpp, overlay-accountConnectEmail*.cpp)
     // The e-mail address being connected ("" = none).
     std::string connectEmail;

@@ -4,9 +4,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -14,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -23,7 +22,9 @@
 
 #include "engine/core/errors.h"
 #include "engine/display/stage.h"
+#include "engine/display/detail/textures_qt.h"
 #include "engine/host/detail/window_qt.h"
+#include "engine/native/detail/alert_dialog_qt.h"
 #include "engine/native/detail/backend.h"
 #include "engine/native/testing.h"
 #include "engine/native/detail/web_engine_qt.h"
@@ -157,93 +158,113 @@ private:
 
 // ---- alerts ---------------------------------------------------------------
 
-class DesktopAlerts : public AlertBackend {
+// Each alert is its own window over the app's, modal to it and centred on it.
+// One is on the screen at a time, the newest; the others wait beneath it, as
+// they would on a phone. One asked for before the app's window shows waits for
+// the window: shown first, it would end up beneath the window (a bare X server
+// stacks by order of mapping) and, with its parent not yet on screen, modal to
+// nothing. When the window is made anew (the first web view asks for another
+// kind of surface), the alert is shown again, over and modal to the new one.
+class DesktopAlerts : public AlertBackend, public QObject {
 public:
-    explicit DesktopAlerts(std::shared_ptr<Canvas> canvas) : canvas_(std::move(canvas)) {}
+    explicit DesktopAlerts(std::shared_ptr<Canvas> canvas) : canvas_(std::move(canvas)) {
+        // A new window comes with several id changes: the alert is shown again once, after the last.
+        reshow_.setSingleShot(true);
+        reshow_.setInterval(50);
+        QObject::connect(&reshow_, &QTimer::timeout, this, [this] { showNewest(true); });
+    }
     ~DesktopAlerts() override {
-        for (auto& [id, alert] : alerts_) close(alert.box);
+        reshow_.stop();
+        if (watched_) watched_->removeEventFilter(this);
+        for (auto& [id, alert] : alerts_) close(alert);
     }
     void open(AlertId id, const std::string& title, const std::string& text,
               const std::vector<std::string>& buttons) override {
-        auto* box = new QMessageBox(canvas_->widget());
-        box->setWindowTitle(qs(title));
-        box->setText(qs(title.empty() ? text : title));
-        if (!title.empty()) box->setInformativeText(qs(text));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        Alert alert{box, {}};
-        for (const auto& caption : buttons) alert.buttons.push_back(box->addButton(qs(caption), QMessageBox::ActionRole));
-        if (buttons.empty()) box->setStandardButtons(QMessageBox::NoButton);
-        alerts_[id] = alert;
+        QWidget* window = canvas_->widget();
+        auto* box = new AlertDialog(window, title, text, buttons);
+        alerts_[id] = box;
         QObject::connect(box, &QDialog::finished, [this, id](int) {
             auto it = alerts_.find(id);
             if (it == alerts_.end()) return;
-            int index = 0;
-            if (it->second.box) {
-                QAbstractButton* clicked = it->second.box->clickedButton();
-                for (std::size_t i = 0; i < it->second.buttons.size(); ++i) {
-                    if (it->second.buttons[i] == clicked) index = static_cast<int>(i) + 1;
-                }
-            }
+            const int index = it->second ? it->second->answer() : 0;
             alerts_.erase(it);
             alertAnswered(id, index);
+            showNewest(false);
         });
-        box->open();  // window-modal, does not block
+        watch(window);
+        showNewest(false);
     }
     void close(AlertId id) override {
         auto it = alerts_.find(id);
         if (it == alerts_.end()) return;
-        QPointer<QMessageBox> box = it->second.box;
+        QPointer<AlertDialog> box = it->second;
         alerts_.erase(it);
         close(box);
+        showNewest(false);
     }
     int openCount() const { return static_cast<int>(alerts_.size()); }
     bool click(AlertId id, int index) {
         auto it = alerts_.find(id);
-        if (it == alerts_.end() || index < 1 || index > static_cast<int>(it->second.buttons.size())) return false;
-        QPointer<QAbstractButton> button = it->second.buttons[index - 1];
+        if (it == alerts_.end() || !it->second) return false;
+        QPointer<QAbstractButton> button = it->second->button(index);
         if (!button) return false;
         button->click();
         return true;
     }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == watched_) {
+            switch (event->type()) {
+                // After the window's own mapping, which follows its show event.
+                case QEvent::Show: QTimer::singleShot(0, this, [this] { showNewest(false); }); break;
+                case QEvent::WinIdChange: reshow_.start(); break;
+                case QEvent::Move:
+                case QEvent::Resize:
+                    for (auto& [id, box] : alerts_)
+                        if (box && box->isVisible()) box->placeOver(watched_);
+                    break;
+                default: break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
 
 private:
-    struct Alert {
-        QPointer<QMessageBox> box;
-        std::vector<QPointer<QAbstractButton>> buttons;
-    };
-    static void close(const QPointer<QMessageBox>& box) {
+    void watch(QWidget* window) {
+        if (!window || window == watched_) return;
+        if (watched_) watched_->removeEventFilter(this);
+        watched_ = window;
+        window->installEventFilter(this);
+    }
+    void showNewest(bool again) {
+        if (watched_ && !watched_->isVisible()) return;
+        AlertDialog* newest = nullptr;
+        for (auto it = alerts_.rbegin(); it != alerts_.rend() && !newest; ++it) newest = it->second.data();
+        for (auto& [id, box] : alerts_)
+            if (box && box != newest && box->isVisible()) box->hide();
+        if (!newest) return;
+        if (newest->isVisible() && !again) return;
+        // The window system learns whom an alert belongs to when it is shown.
+        if (newest->isVisible()) newest->hide();
+        if (watched_ && newest->windowHandle() && watched_->windowHandle())
+            newest->windowHandle()->setTransientParent(watched_->windowHandle());
+        newest->placeOver(watched_);
+        newest->show();
+        newest->raise();
+        newest->activateWindow();
+    }
+    static void close(const QPointer<AlertDialog>& box) {
         if (!box) return;
         QObject::disconnect(box, nullptr, nullptr, nullptr);
         box->hide();
         box->deleteLater();
     }
     std::shared_ptr<Canvas> canvas_;
-    std::map<AlertId, Alert> alerts_;
+    std::map<AlertId, QPointer<AlertDialog>> alerts_;
+    QPointer<QWidget> watched_;
+    QTimer reshow_;
 };
 
 // ---- text fields ----------------------------------------------------------
-
-QString fontFamily(const std::string& font) {
-    static std::map<std::string, QString> loaded;
-    if (font.empty()) return {};
-    auto it = loaded.find(font);
-    if (it != loaded.end()) return it->second;
-    QString family = qs(font);
-    auto lower = QString::fromStdString(font).toLower();
-    if (lower.endsWith(".ttf") || lower.endsWith(".otf")) {
-        std::string path = font.front() == '/' ? font : display::resourceDir() + "/" + font;
-        int id = QFontDatabase::addApplicationFont(qs(path));
-        auto families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
-        if (families.isEmpty()) {
-            log("text field: font not found: " + font);
-            family = QString();
-        } else {
-            family = families.front();
-        }
-    }
-    loaded[font] = family;
-    return family;
-}
 
 Qt::Alignment alignmentOf(display::TextAlign a) {
     switch (a) {
@@ -287,9 +308,9 @@ public:
         if (!w) return;
         const auto& look = field.look();
         updating_ = true;
-        QFont font = w->font();
-        QString family = fontFamily(look.font);
-        if (!family.isEmpty()) font.setFamily(family);
+        // The app's own font files, as its texts use them.
+        QFont font = display::fontFor(look.font, look.fontSize);
+        font.setHintingPreference(QFont::PreferDefaultHinting);
         font.setPixelSize(std::max(1, static_cast<int>(std::lround(look.fontSize * layer_->canvas().pixelsPerUnit()))));
         w->setFont(font);
         QPalette pal = w->palette();
@@ -550,6 +571,7 @@ WidgetProbe probeWidget(const display::DisplayObject& object) {
     probe.y = r.y();
     probe.width = r.width();
     probe.height = r.height();
+    probe.fontFamily = w->font().family().toStdString();
     if (auto* line = qobject_cast<QLineEdit*>(w)) probe.text = line->text().toStdString();
     else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) probe.text = box->toPlainText().toStdString();
     else if (auto* engine = webengine::module(); engine && !engine->url(w).isEmpty())

@@ -73,6 +73,7 @@ struct WidgetProbe {
     bool visible = false;
     int x = 0, y = 0, width = 0, height = 0;  // pixels of the canvas
     std::string text;                          // a field's text, a web view's address
+    std::string fontFamily;                    // the family of the widget's font
 };
 WidgetProbe probeWidget(const display::DisplayObject& object);
 int desktopOpenAlertCount();

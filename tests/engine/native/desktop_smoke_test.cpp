@@ -54,6 +54,17 @@ TEST_F(DesktopNative, FieldWidgetFollowsItsObject) {
     EXPECT_FALSE(nt::probeWidget(*field).exists);
 }
 
+TEST_F(DesktopNative, FieldsUseTheAppsFontFiles) {
+    auto field = native::createTextField(&layer(), 160, 240, 200, 40);
+    for (const char* file : {"Kanit-Regular.ttf", "Roboto-Regular.ttf"}) {
+        SCOPED_TRACE(file);
+        field->setFont(file, 15);
+        const std::string family = nt::probeWidget(*field).fontFamily;
+        EXPECT_EQ(family, std::string(file).substr(0, std::string(file).find('-'))) << family;
+    }
+    field->removeSelf();
+}
+
 TEST_F(DesktopNative, AlertAnswersTheClickedButtonOrCancelled) {
     std::vector<native::AlertResult> results;
     auto listener = [&](const native::AlertResult& r) { results.push_back(r); };

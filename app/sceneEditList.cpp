@@ -173,14 +173,7 @@ SessionListRow readRow(const std::string& folder, const std::string& fileName) {
         }
     }
     row.readable = fields.object;
-    if (!row.readable) {
-        row.name = fallbackName;
-        if (parts) {
-            row.time = parts->time;
-            row.idx = parts->idx;
-        }
-        return row;
-    }
+    if (!row.readable) return row;
     row.name = fields.name && !fields.name->empty() ? *fields.name : fallbackName;
     row.time = fields.time;
     if (fields.idx) row.idx = qd::values::toInteger(*fields.idx);
@@ -301,12 +294,11 @@ void HistoryScreen::addRow(const std::shared_ptr<SessionListRow>& row, double to
     nameBox->y = mid;
     auto name = addText(*nameBox, row->name, -kNameWidth / 2, 0, s.font1, 14, 0);
     name->name = "rowName";
-    if (!row->readable) name->alpha = 0.5;
 
     auto start = addText(*g, formatSessionStart(row->time), width_ - kStartRight, mid, kMonoFont, 11, 1);
     start->alpha = 0.7;
     start->name = "rowStart";
-    auto length = addText(*g, row->readable ? formatSessionLength(row->lastT) : "n/a", width_ - kLengthRight, mid,
+    auto length = addText(*g, formatSessionLength(row->lastT), width_ - kLengthRight, mid,
                           kMonoFont, 11, 1);
     length->name = "rowLength";
 }
@@ -370,7 +362,9 @@ std::vector<SessionListRow> readSessionList() {
     for (const auto& n : *names) {
         if (!endsWithSessionExtension(n)) continue;
         if (storage::isDirectory(folder + "/" + n)) continue;
-        rows.push_back(readRow(folder, n));
+        // A file that holds no record is left out; "Clear History" still deletes it.
+        SessionListRow row = readRow(folder, n);
+        if (row.readable) rows.push_back(std::move(row));
     }
     std::stable_sort(rows.begin(), rows.end(), newerFirst);
     return rows;

@@ -20,7 +20,7 @@ struct SessionListRow {
     std::string path;                 // the file's full path
     std::string fileName;             // its name in the folder
     std::string name;                 // shown name: the record's, else taken from the file name
-    std::optional<double> time;       // start, Unix seconds: the record's (for an unreadable file: the file name's)
+    std::optional<double> time;       // start, Unix seconds, as the record has it
     std::optional<std::int64_t> idx;  // session index, orders sessions of the same start
     bool synced = false;              // `sync` is 1
     std::optional<double> lastT;      // the last entry's `t` (ms)
@@ -32,7 +32,8 @@ struct SessionListRow {
 
 // The folder of the saved sessions: the user-data folder, or the documents folder when it is not set.
 std::string sessionListFolder();
-// Every ".kstv" file of that folder, newest first; sessions without a start come last.
+// Every ".kstv" file of that folder that holds a record (one JSON object; an
+// empty file counts as an empty one), newest first; sessions without a start come last.
 std::vector<SessionListRow> readSessionList();
 // The start as the list shows it ("%x %H:%M", local time), "..." without one.
 std::string formatSessionStart(std::optional<double> unixSeconds);

@@ -168,7 +168,7 @@ TEST_F(HistoryList, RowsNewestFirstWithStartLengthAndTicks) {
     host.screenshot("history");
 }
 
-TEST_F(HistoryList, BrokenFilesAreShownAsFarAsTheyCanBeAndNeverStopTheList) {
+TEST_F(HistoryList, FilesThatAreNoRecordAreLeftOutAndOddRecordsNeverStopTheList) {
     struct Case {
         std::string file;
         std::string bytes;
@@ -178,21 +178,22 @@ TEST_F(HistoryList, BrokenFilesAreShownAsFarAsTheyCanBeAndNeverStopTheList) {
         bool tappable;
     };
     const std::string stamp = engine::codec::formatLocalTime("%Y%m%d%H%M", static_cast<std::int64_t>(kStart));
-    const std::string stampShown = shown(std::floor(kStart / 60) * 60);
+    // Not a JSON object within the reader's bounds: left out without a word, and left on disk.
+    const std::vector<std::pair<std::string, std::string>> notRecords = {
+        {"rq7-" + stamp + "-cut off.kstv", "{\"name\":\"cut off\",\"cuts\":[{\"t\":"},
+        {"garbage.kstv", "\x01\x02 not json"},
+        {"list.kstv", "[1,2,3]"},
+        {"deep.kstv", R"({"name":"too deep","x":)" + std::string(600, '[') + std::string(600, ']') + "}"},
+        {"huge.kstv", R"({"name":"too large"})"},  // made sparse below
+    };
+    for (const auto& [file, bytes] : notRecords) write(file, bytes);
     const std::vector<Case> cases = {
-        {"rq7-" + stamp + "-cut off.kstv", "{\"name\":\"cut off\",\"cuts\":[{\"t\":", "cut off",
-         stampShown, "n/a", false},
-        {"garbage.kstv", "\x01\x02 not json", "garbage", "...", "n/a", false},
-        {"list.kstv", "[1,2,3]", "list", "...", "n/a", false},
         {"empty.kstv", "", "empty", "...", "--", true},
         {"noEntries.kstv", R"({"name":"no entries","time":1797990000,"cuts":[]})", "no entries",
          shown(1797990000), "--", true},
         {"oddTypes.kstv", R"({"name":42,"time":"soon","cuts":"many","sync":"1"})", "oddTypes", "...", "--", true},
         {"lastNotObject.kstv", R"({"name":"last odd","time":1797980000,"cuts":[{"t":5000},7]})", "last odd",
          shown(1797980000), "--", true},
-        {"deep.kstv", R"({"name":"too deep","x":)" + std::string(600, '[') + std::string(600, ']') + "}", "deep",
-         "...", "n/a", false},
-        {"huge.kstv", R"({"name":"too large"})", "huge", "...", "n/a", false},  // made sparse below
         {"rq99999999999999999999-" + stamp + "-big.kstv", R"({"name":"big","idx":1e300,"time":-1e300,"cuts":[]})",
          "big", "...", "--", true},
     };
@@ -213,13 +214,15 @@ TEST_F(HistoryList, BrokenFilesAreShownAsFarAsTheyCanBeAndNeverStopTheList) {
         EXPECT_EQ(it->tappable, c.tappable);
         EXPECT_FALSE(it->tick);
     }
+    EXPECT_FALSE(openAlert());
+    for (const auto& [file, bytes] : notRecords) EXPECT_TRUE(storage::exists(folder + "/" + file)) << file;
 }
 
 TEST_F(HistoryList, TapUploadsTheRowsRecordAndMarksTheVeryFileItCameFrom) {
     storeCode("SC-HIST");
-    // Saved while the phone was in another time zone (UTC+9): the record's name for it here differs.
+    // Saved while the phone was in another time zone (an hour east of this one): the record's name for it here differs.
     const json tapped = record("brv7", kStart, 42000, 3);
-    const std::string stampThere = engine::codec::formatUtcTime("%Y%m%d%H%M", static_cast<std::int64_t>(kStart) + 9 * 3600);
+    const std::string stampThere = engine::codec::formatLocalTime("%Y%m%d%H%M", static_cast<std::int64_t>(kStart) + 3600);
     const std::string bytes = engine::codec::dumpJson(tapped);
     const std::string tappedPath = write("rq3-" + stampThere + "-brv7.kstv", bytes);
     // A file under the name the record would get here, holding another session: it must stay as it is.
@@ -295,7 +298,7 @@ TEST_F(HistoryList, ClearHistoryDeletesEverySessionFileAndGoesHome) {
         write(brevola::kProgressFileName, "{}");
         write("other.json", "{}");
         enter();
-        EXPECT_EQ(rows().size(), withFiles ? 3u : 0u);
+        EXPECT_EQ(rows().size(), withFiles ? 2u : 0u);  // the broken file is not listed
 
         // Cancel keeps everything.
         tapOn("clear");
@@ -304,12 +307,14 @@ TEST_F(HistoryList, ClearHistoryDeletesEverySessionFileAndGoesHome) {
         EXPECT_EQ(alert->title, "Brevola");
         EXPECT_EQ(alert->text, "Clear edit session history?");
         tapAlertButton("Cancel");
-        EXPECT_EQ(brevola::readSessionList().size(), withFiles ? 3u : 0u);
+        EXPECT_EQ(brevola::readSessionList().size(), withFiles ? 2u : 0u);
+        EXPECT_EQ(storage::exists(folder + "/broken.kstv"), withFiles);
         EXPECT_EQ(homeCount, 0);
 
         tapOn("clear");
         tapAlertButton("Clear History");
         EXPECT_TRUE(brevola::readSessionList().empty());
+        EXPECT_FALSE(storage::exists(folder + "/broken.kstv"));
         EXPECT_TRUE(storage::exists(folder + "/" + brevola::kProgressFileName));
         EXPECT_TRUE(storage::exists(folder + "/other.json"));
         EXPECT_EQ(homeCount, 1);

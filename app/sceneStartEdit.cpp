@@ -498,6 +498,7 @@ void StartEditScreen::showGolfOffer() {
     buttons[1].t = "Cancel";
     qd::AlertOptions o;
     o.minHeight = 220;
+    o.hide = nativeFields();  // native fields draw above everything, the alert included
     qd::app().showAlert(kGolfTitle, kGolfOffer, buttons, o);
 }
 
@@ -516,6 +517,7 @@ void StartEditScreen::goPluginG1Next() {
     buttons[0].main = true;
     qd::AlertOptions o;
     o.minHeight = 230;
+    o.hide = nativeFields();
     qd::app().showAlert(kGolfTitle, kGolfEnabled, buttons, o);
 }
 

@@ -272,9 +272,10 @@ TEST_F(StartEditTest, GolfModeOnAndOffByItsHiddenNames) {
                   "Record your strokes while you play with the Brevola mobile app. Then use the PC/Mac application to "
                   "automatically generate ready to edit timelines with shot and score overlays for your golf videos.");
         EXPECT_EQ(alertButtons(), (std::vector<std::string>{"Cancel", "ENABLE"}));
-        // The golf alerts leave the fields in place.
-        EXPECT_TRUE(onScreen(*s.nameField));
+        // Native fields draw above everything: they go while a golf alert shows.
+        EXPECT_FALSE(onScreen(*s.nameField));
         tapAlertButton("ENABLE");
+        EXPECT_TRUE(onScreen(*s.nameField));
         EXPECT_EQ(prop("plugin"), "G1");
         EXPECT_EQ(s.nameField->text(), on);
         host.advance(600);
@@ -285,6 +286,9 @@ TEST_F(StartEditTest, GolfModeOnAndOffByItsHiddenNames) {
                   "this round. When the counter gets to zero press record on your camera to sync your shots with "
                   "your video.  You only need to do this once per round. ");
         EXPECT_EQ(alertButtons(), std::vector<std::string>{"OK"});
+        EXPECT_FALSE(onScreen(*s.nameField));
+        tapAlertButton("OK");
+        EXPECT_TRUE(onScreen(*s.nameField));
         EXPECT_TRUE(var("sessionName").is_null());
         EXPECT_EQ(engine::scene::currentSceneName(), "sceneStartEdit");
     }

@@ -3,6 +3,7 @@
 // continuation of an unsaved session from the in-progress file.
 #include "app/main-ui.h"
 #include "app/sceneEditSession.h"
+#include "app/sceneChrome.h"
 #include "engine/native/system.h"
 #include "engine/time/transitions.h"
 #include "qd/app-sync.h"
@@ -104,8 +105,21 @@ void EditScreen::startSession() {
             }
             continueClock();
             tickClock();
+            showContinuedName();
         }
     }
+}
+
+// A continued session keeps the name it was started with, whatever the setup
+// screen's field held: the header and the summary show that one.
+void EditScreen::showContinuedName() {
+    if (!currentSession || !currentSession->name || currentSession->name->empty()) return;
+    const std::string name = *currentSession->name;
+    qd::app().setVariable("sessionName", name);
+    if (!header || !header->t2 || header->t2->removed()) return;
+    header->t2->setText(name);
+    if (cutCountText && !cutCountText->removed())
+        cutCountText->x = header->gox.value_or(0) + header->t2->width() + 3;
 }
 
 void EditScreen::bringControlsIn() {

@@ -146,6 +146,7 @@ public:
     void startClock();
     // Continued start: the offset from the wall clock and the loaded `timems`.
     void continueClock();
+    void showContinuedName();
     // The one-second tick writing timeline.barTx and timeline.cuttime.
     void tickClock();
     // "suspend" or "resume" from the app's system events.

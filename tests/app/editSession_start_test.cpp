@@ -3,6 +3,7 @@
 // relay scene, the continuation from the in-progress file, and the plug-in
 // panel with its api.
 #include "editSession_session_support.h"
+#include "app/sceneChrome.h"
 
 #include "app/sceneChrome.h"
 #include "engine/display/render.h"
@@ -142,6 +143,10 @@ TEST_F(SessionStart, ContinuesTheUnsavedSessionOfTheInProgressFile) {
     EXPECT_EQ(qd::app().getVariable("sessionContinue"), false);
     const EditSession& r = *s.currentSession;
     EXPECT_EQ(r.name, "first-run");
+    // The header shows the record's own name, not the setup screen's field.
+    ASSERT_TRUE(s.header && s.header->t2);
+    EXPECT_EQ(s.header->t2->text(), "first-run");
+    EXPECT_EQ(qd::app().getVariable("sessionName"), "first-run");
     EXPECT_EQ(r.start, 812.5);
     EXPECT_EQ(r.timems, firstStartMs);
     EXPECT_EQ(r.cuts.size(), 1u);
@@ -187,6 +192,7 @@ TEST_F(SessionStart, UnusableInProgressFileGivesANewSession) {
         app.begin(s);
         ASSERT_TRUE(s.currentSession);
         EXPECT_EQ(s.currentSession->name, "fresh");
+        EXPECT_EQ(s.header->t2->text(), "fresh");
         EXPECT_TRUE(s.currentSession->cuts.empty());
         EXPECT_EQ(s.clockOffset, 0);
         EXPECT_EQ(ScreenDriver::progressFileExists(), c.text.has_value());

@@ -64,7 +64,6 @@ void EditScreen::tickClock() {
     if (!clockRunning || !timeline.barTx || !timeline.cuttime) return;
     timeline.barTx->setText(formatClock(sessionTimeNow()));
     timeline.cuttime->setText(formatClock(clockReading() - lastEditTime.value_or(sessionStartMillis)));
-    timeline.cuttime->toFront();
     clockTimer = ttime::after(1000, [this] {
         clockTimer = 0;
         tickClock();

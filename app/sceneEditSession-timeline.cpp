@@ -36,6 +36,7 @@ const display::Color kLiveStandby{1, 0, 0};
 const display::Color kKeep{0, 0.7, 0};
 const display::Color kCut{1, 0, 0};
 const display::Color kYellow{1, 1, 0};
+const display::Color kTagPlate{0.11, 0.12, 0.16};  // the strip's band over the screen's background
 const display::Color kBlack{0, 0, 0};
 
 using draw::addText;  // white, centred unless told otherwise
@@ -411,6 +412,14 @@ std::optional<TimelineMarker> EditScreen::addTagMarkUI(std::int64_t tagIdx) {
     }
     auto label = addText(*mk.group, tag ? tag->t.value_or("") : "", shell().font1, 8, 0, 13);
     label->xScale = 0.9;
+    // Tags tapped close together stand on each other: each label sits on a
+    // plate of its own, so the later one covers the earlier instead of mixing
+    // their letters.
+    auto plate = display::make<display::Rect>(nullptr, label->width() * label->xScale + 4, label->height());
+    plate->name = "timeline.tag.plate";
+    plate->y = label->y;
+    plate->setFillColor(kTagPlate);
+    mk.group->insert(static_cast<std::size_t>(mk.group->indexOf(label.get())), plate);
     mk.group->addTapListener([this, alive = std::weak_ptr<int>(alive_)](const auto&) {
         if (!alive.expired()) showTagPanel();
         return true;

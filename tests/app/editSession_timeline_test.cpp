@@ -112,12 +112,61 @@ TEST_F(Strip, TagMarks) {
         EXPECT_FALSE(mk->edit);
         EXPECT_DOUBLE_EQ(mk->group->y, -4);
         EXPECT_DOUBLE_EQ(mk->markerImage->rotation, r.sequence ? 180 : 0);
-        auto label = static_cast<display::Text*>(mk->group->child(2));
+        display::Text* label = nullptr;
+        for (const auto& c : mk->group->children())
+            if (auto* t = dynamic_cast<display::Text*>(c.get())) label = t;
+        ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), *screen->tagList[r.idx - 1].t);
         EXPECT_DOUBLE_EQ(label->xScale, 0.9);
     }
     host.advance(47100);
     EXPECT_TRUE(onStrip("timeline.tag").empty());
+}
+
+// Where marks stand on the clock or on each other, the later one is drawn
+// whole over the earlier: no glyphs of two labels mixed.
+TEST_F(Strip, LaterMarksCoverTheClockAndEarlierTagLabels) {
+    auto tile = root->addRect(-50, -50, 10, 10);
+    tile->fields = {{"tagIdx", 4}};  // "Sequence 1"
+    engine::input::TapEvent tagTap;
+    tagTap.target = tile.get();
+    host.advance(1000);
+    screen->addTag(tagTap);
+    host.advance(300);
+    screen->addTag(tagTap);
+    screen->setEdit("mark");
+    screen->addSegment(nullptr, "new");
+    host.advance(2500);  // clock ticks
+    screen->tickClock();
+
+    const display::Group& track = *strip().track;
+    const int clock = track.indexOf(strip().cuttime.get());
+    ASSERT_GE(clock, 0);
+    auto marks = onStrip("timeline.tag");
+    for (auto* m : onStrip("timeline.marker")) marks.push_back(m);
+    for (auto* m : onStrip("timeline.mark.seg")) marks.push_back(m);
+    ASSERT_EQ(marks.size(), 4u);
+    for (auto* m : marks) EXPECT_GT(track.indexOf(m), clock) << m->name << " under the clock";
+
+    // The later tag's label stands on an opaque plate over the earlier tag.
+    auto tags = onStrip("timeline.tag");
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_GT(track.indexOf(tags[1]), track.indexOf(tags[0]));
+    const auto& later = static_cast<const display::Group&>(*tags[1]);
+    const display::DisplayObject* plate = nullptr;
+    const display::Text* label = nullptr;
+    for (const auto& c : later.children()) {
+        if (c->name == "timeline.tag.plate") plate = c.get();
+        if (auto* t = dynamic_cast<const display::Text*>(c.get())) label = t;
+    }
+    ASSERT_TRUE(plate && label);
+    EXPECT_LT(later.indexOf(plate), later.indexOf(label));
+    EXPECT_EQ(plate->alpha, 1);
+    const auto p = plate->contentBounds(), l = label->contentBounds();
+    EXPECT_LE(p.xMin, l.xMin);
+    EXPECT_GE(p.xMax, l.xMax);
+    EXPECT_LE(p.yMin, l.yMin + 0.5);
+    EXPECT_GE(p.yMax, l.yMax - 0.5);
 }
 
 TEST_F(Strip, SaveStopsTheLiveSection) {

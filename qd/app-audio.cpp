@@ -1,4 +1,5 @@
 #include "qd/app-audio.h"
+#include "qd/globalprops.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -89,10 +90,8 @@ void AppAudio::registerSounds(SoundTable table) {
 void AppAudio::setSoundVolume(double effects, double music, bool persist) {
     volPlay_ = std::clamp(effects, 0.0, 1.0);
     volMusic_ = std::clamp(music, 0.0, 1.0);
-    if (persist) {
-        app_->setProp("sndVol", volPlay_);
-        app_->setProp("sndVolMusic", volMusic_);
-    }
+    // Both switches in one write: a write that fails half way would leave one without the other.
+    if (persist) qd::setProperties({{"sndVol", volPlay_}, {"sndVolMusic", volMusic_}});
     if (volLevels_) adjustVolumeLevels();
     else engine::audio::setVolume(1, volMusic_);
 }

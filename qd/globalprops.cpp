@@ -91,11 +91,19 @@ Value getProperty(const std::string& key, std::optional<Folder> folder) {
 }
 
 bool setProperty(const std::string& key, const Value& value, std::optional<Folder> folder) {
+    return setProperties(Value::object({{key, value}}), folder);
+}
+
+bool setProperties(const Value& changes, std::optional<Folder> folder) {
     Value& props = properties(folder ? folder : std::optional<Folder>(kUserData));
-    if (value.is_null()) {
-        props.erase(key);
-    } else {
-        props[key] = value;
+    if (changes.is_object()) {
+        for (const auto& [key, value] : changes.items()) {
+            if (value.is_null()) {
+                props.erase(key);
+            } else {
+                props[key] = value;
+            }
+        }
     }
     if (gFileState == FileState::Unreadable) return false;
     const auto path = storage::pathFor(kPropertyFile, folder.value_or(kUserData));

@@ -49,6 +49,9 @@ Value getProperty(const std::string& key, std::optional<engine::storage::Folder>
 // could not be written: the cache keeps the value for this run.
 bool setProperty(const std::string& key, const Value& value,
                  std::optional<engine::storage::Folder> folder = std::nullopt);
+// Sets several properties (the members of `changes`; null removes one) with
+// one rewrite of the property file, so the file holds all of them or none.
+bool setProperties(const Value& changes, std::optional<engine::storage::Folder> folder = std::nullopt);
 // Discards the cache; the next access reads the property file afresh.
 void dropPropertyCache();
 

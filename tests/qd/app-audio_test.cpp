@@ -93,6 +93,33 @@ TEST_F(AppAudioTest, StoredVolumesDecideWhetherAndHowLoudEffectsPlay) {
     }
 }
 
+// The property file is written whole each time: storing the two switches as two
+// writes left the file with "sndVol" alone when the second write failed.
+int propertyWrites = 0;
+int failPropertyWrite = 0;  // which write of the property file fails (0: none)
+bool failNthPropertyWrite(const std::string& path) {
+    if (path.find("globalProperties.json") == std::string::npos) return false;
+    return ++propertyWrites == failPropertyWrite;
+}
+
+TEST_F(AppAudioTest, BothSwitchesAreStoredTogetherOrNotAtAll) {
+    registerTable();
+    for (int failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        // Never switched before: neither is stored.
+        app().setProp("sndVol", nullptr);
+        app().setProp("sndVolMusic", nullptr);
+        propertyWrites = 0;
+        failPropertyWrite = failing;
+        engine::storage::writeFailureBeforeRename = failNthPropertyWrite;
+        player().setSoundVolume(0, 1, true);  // the first tap on the sound switch
+        engine::storage::writeFailureBeforeRename = nullptr;
+        const qd::Value file = propertyFile();
+        ASSERT_TRUE(file.is_object());
+        EXPECT_EQ(file.contains("sndVol"), file.contains("sndVolMusic")) << file.dump();
+    }
+}
+
 TEST_F(AppAudioTest, SetSoundVolumePersistsAndSetsTheMusicChannelWithoutAPlan) {
     registerTable();
     audio::setVolume(1, 0.4);

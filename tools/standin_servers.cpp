@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fixtures/product_api.h"
+#include "fixtures/product_site.h"
 #include "fixtures/server_channel.h"
 #include "fixtures/sync_gateway.h"
 
@@ -114,6 +115,12 @@ const StandIn kStandIns[] = {
          std::cout << "gateway: uploads are kept in " << store << "\n";
          settings["gateway"] = {{"url", gateway->baseUrl()}};
          return Running{gateway, [gateway] { return gateway->requests(); }};
+     }},
+    {"site", "product site (the pages the app links to)",
+     [](const Options&, json& settings) {
+         auto site = std::make_shared<fixtures::ProductSiteStandIn>();
+         settings["web"] = {{"product", site->siteUrl()}};
+         return Running{site, [site] { return site->requests(); }};
      }},
 };
 

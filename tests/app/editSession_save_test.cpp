@@ -102,6 +102,30 @@ protected:
     }
 };
 
+TEST_F(SessionSave, SaveEventTimeIsTheLastEntryRoundedToTheNearestSecond) {
+    // The last entry's `t` at the save, and the label's time.
+    const std::pair<double, const char*> cases[] = {{12600, "tm:13"}, {12499, "tm:12"}, {12500, "tm:13"}};
+    for (const auto& [endMs, tm] : cases) {
+        SCOPED_TRACE(tm);
+        if (auto* fake = engine::analytics::fake()) fake->events.clear();
+        qd::app().setVariable("sessionName", "between");
+        EditScreen& s = app.enter();
+        app.begin(s);
+        host.advance(3000);
+        s.setEdit("check");
+        s.confirmSave();
+        // The save closes the session when its button is tapped, 400 ms from now.
+        s.sessionStartMillis = s.clockReading() + 400 - endMs;
+        ASSERT_TRUE(app.tapAlertButton("Save Session"));
+        ASSERT_TRUE(s.currentSession);
+        ASSERT_EQ(s.currentSession->cuts.back().t, endMs);
+        const auto events = ScreenDriver::events("session_save");
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_NE(events[0].find(std::string(";") + tm + "\""), std::string::npos) << events[0];
+        app.leave();
+    }
+}
+
 TEST_F(SessionSave, SaveClosesWritesHandsOverAndEndsInTheSummary) {
     EditScreen& s = recorded();
     ScreenDriver::writeProgressText("{\"cuts\":[],\"timems\":1}");
@@ -159,6 +183,27 @@ TEST_F(SessionSave, SaveClosesWritesHandsOverAndEndsInTheSummary) {
     s.saveSession();
     EXPECT_EQ(record->cuts.size(), 6u);
     EXPECT_EQ(ScreenDriver::events("session_save").size(), 1u);
+}
+
+TEST_F(SessionSave, SummaryOpensTheConnectSheetOnlyUntilTheCompanionHasConnected) {
+    for (bool connected : {true, false}) {
+        SCOPED_TRACE(connected ? "connected" : "never connected");
+        shell->connected = connected;
+        EditScreen& s = recorded();
+        s.confirmSave();
+        ASSERT_TRUE(app.tapAlertButton("Save Session"));
+        host.advance(1000);
+        ASSERT_TRUE(waitFor([&] { return s.summaryPanel != nullptr; }));
+        host.advance(100);
+        EXPECT_TRUE(ScreenDriver::text(s, "Open Brevola (PC/MAC)"));
+        EXPECT_EQ(static_cast<bool>(shell->connectDialog.lock()), !connected);
+        auto alert = ScreenDriver::openAlert();
+        EXPECT_EQ(alert.has_value(), !connected);
+        if (alert) {
+            EXPECT_EQ(alert->title, "Brevola (PC/MAC)");
+        }
+        app.leave();
+    }
 }
 
 TEST_F(SessionSave, SetupOptionsGoIntoTheRecord) {
@@ -433,6 +478,48 @@ TEST_F(SessionSave, EveryWayOutStopsAPresentCamera) {
         app.leave();
         settle();
     }
+}
+
+TEST_F(SessionSave, TheQuestionsOtherButtonsGoBackToTheSessionOrOnToTheSave) {
+    struct Case {
+        const char* name;
+        bool fromCancel;     // the cancel question, else the save question
+        const char* button;
+    };
+    const Case cases[] = {
+        {"save question, Continue Editing", false, "Continue Editing"},
+        {"cancel question, Continue", true, "Continue"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditScreen& s = recorded();
+        const std::size_t entries = s.currentSession->cuts.size();
+        c.fromCancel ? s.confirmCancel() : s.confirmSave();
+        ASSERT_TRUE(app.tapAlertButton(c.button));
+        EXPECT_FALSE(ScreenDriver::openAlert());
+        EXPECT_TRUE(s.recordingActive);
+        EXPECT_FALSE(s.sessionSaved);
+        EXPECT_EQ(homeCount, 0);
+        EXPECT_TRUE(ScreenDriver::events("session_save").empty());
+        // The session goes on where it was.
+        host.advance(1000);
+        s.setEdit("mark");
+        EXPECT_EQ(s.currentSession->cuts.size(), entries + 1);
+        app.leave();
+    }
+
+    // "Save Session" of the cancel question asks the save question, whose own button saves.
+    EditScreen& s = recorded();
+    s.confirmCancel();
+    ASSERT_TRUE(app.tapAlertButton("Save Session"));
+    auto question = ScreenDriver::openAlert();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->title, "Save Edit Session");
+    EXPECT_FALSE(s.sessionSaved);
+    ASSERT_TRUE(app.tapAlertButton("Save Session"));
+    EXPECT_TRUE(s.sessionSaved);
+    EXPECT_EQ(ScreenDriver::events("session_save").size(), 1u);
+    EXPECT_EQ(homeCount, 0);
 }
 
 TEST_F(SessionSave, InProgressFileIsWrittenOnlyWhileRecording) {

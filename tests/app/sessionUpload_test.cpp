@@ -216,7 +216,9 @@ TEST_F(SessionUpload, TryAgainRepeatsTheSameUploadOfTheSameKind) {
     gateway.setFault(Route::Store, Fault::None);
     tapAlertButton("Try Again");
     ASSERT_TRUE(uploaded(record));
-    EXPECT_EQ(openAlert()->text, kUploadedText);  // a history upload ends as one
+    const auto done = openAlert();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->text, kUploadedText);  // a history upload ends as one
     EXPECT_EQ(summaries, 0);
     EXPECT_TRUE(screen.group->removed());
     EXPECT_EQ(gateway.requestsTo("uploads").size(), 2u);

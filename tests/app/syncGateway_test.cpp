@@ -2,6 +2,9 @@
 // sync code, the connection check, their failure paths and the common form.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include "app/syncGateway.h"
 #include "gateway_test_support.h"
 
@@ -48,6 +51,26 @@ TEST_F(SyncGateway, NewCodeIsStoredAsSyncIdAndDeviceIdAndShown) {
     EXPECT_EQ(sent[0].method, "GET");
     EXPECT_TRUE(sent[0].query.empty());
     EXPECT_TRUE(sent[0].body.empty());
+}
+
+TEST_F(SyncGateway, OfTwoPendingCodeRequestsTheLaterAnswerStaysAndIsShown) {
+    // The request that arrives first is answered last.
+    auto arrived = std::make_shared<std::atomic<int>>(0);
+    gateway.server().on("GET", "/gw/genaccount", [arrived](const fixtures::HttpRecord&) {
+        return ++*arrived == 1 ? fixtures::LoopbackReply::json({{"accid", "LATE-ANSWER"}}).delayed(500)
+                               : fixtures::LoopbackReply::json({{"accid", "EARLY-ANSWER"}});
+    });
+    auto text = codeText();
+    shell->getAccount();  // the home screen's
+    shell->getAccount();  // the settings panel's, before the first answer
+    ASSERT_TRUE(waitFor([] { return qd::app().getProp("SYNCID") == "EARLY-ANSWER"; }));
+    EXPECT_EQ(text->text(), "EARLY-ANSWER");
+    ASSERT_TRUE(waitFor([] { return qd::app().getProp("SYNCID") == "LATE-ANSWER"; }));
+    EXPECT_EQ(text->text(), "LATE-ANSWER");
+    EXPECT_EQ(qd::app().ezID, "LATE-ANSWER");
+    EXPECT_EQ(shell->syncCode(), "LATE-ANSWER");
+    EXPECT_FALSE(openAlert());
+    EXPECT_EQ(gateway.requestsTo("genaccount").size(), 2u);
 }
 
 TEST_F(SyncGateway, AnswerAfterTheHomeScreenIsGoneTouchesNoScreen) {

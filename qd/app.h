@@ -65,6 +65,7 @@ class UserData;     // qd/account/userdata.h
 class Friends;      // qd/account/friend.h
 class Chat;         // qd/chat/chat.h
 class GameSystem;   // qd/gameNet/gameSystem.h
+struct GameModel;   // qd/gameNet/gameList.h
 namespace ads {
 class AdServers;  // qd/ads/adproviders.h
 class AdSystem;   // qd/ads/adproc.h
@@ -424,6 +425,7 @@ public:
     std::shared_ptr<GameSystem> gameSystem;
     // Direct chat, loaded on first use by qd::chat() (qd/chat/chat.cpp).
     std::shared_ptr<Chat> chat;
+    std::shared_ptr<GameModel> games;  // the game list and its listeners: qd::gameModel()
     // ---- account screens (qd/account/scene-accountConnect.cpp, overlay-accountConnectEmail*.cpp)
     // The e-mail address being connected ("" = none).
     std::string connectEmail;

@@ -89,6 +89,11 @@ bool GameSystem::checkConnected(const CheckOptions& options) {
     return on;
 }
 
+const Value& GameSystem::getMyPlayer() {
+    if (myPlayer_.is_null()) myPlayer_ = {{"id", app_.getProp("quendle.id")}, {"name", app_.getProp("quendle.name")}};
+    return myPlayer_;
+}
+
 GameSystem& gameSystem() {
     App& a = app();
     if (!a.gameSystem) a.gameSystem = std::make_shared<GameSystem>(a);

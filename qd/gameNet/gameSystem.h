@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/display/display.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
@@ -42,11 +43,16 @@ public:
     bool checkConnected(const CheckOptions& options);
     bool checkConnected() { return checkConnected(CheckOptions{}); }
 
+    // The local player {id, name}, read from "quendle.id" and "quendle.name"
+    // at the first use and kept for the run.
+    const Value& getMyPlayer();
+
     std::string connectionStatus;  // the last "connected" value
 
 private:
     App& app_;
     bool started_ = false;
+    Value myPlayer_;
 };
 
 // The game system of the application object, loaded on first use.

@@ -66,6 +66,7 @@ class Friends;      // qd/account/friend.h
 class Chat;         // qd/chat/chat.h
 class GameSystem;   // qd/gameNet/gameSystem.h
 struct GameModel;   // qd/gameNet/gameList.h
+class GameChat;     // qd/chat/chatsys.h
 namespace ads {
 class AdServers;  // qd/ads/adproviders.h
 class AdSystem;   // qd/ads/adproc.h
@@ -426,6 +427,7 @@ public:
     // Direct chat, loaded on first use by qd::chat() (qd/chat/chat.cpp).
     std::shared_ptr<Chat> chat;
     std::shared_ptr<GameModel> games;  // the game list and its listeners: qd::gameModel()
+    std::shared_ptr<GameChat> gameChat;  // the game chat: qd::gameChat()
     // ---- account screens (qd/account/scene-accountConnect.cpp, overlay-accountConnectEmail*.cpp)
     // The e-mail address being connected ("" = none).
     std::string connectEmail;

@@ -5,6 +5,7 @@
 #include "qd/app-audio.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
+#include "qd/util/recordFields.h"
 #include "qd/util/values.h"
 
 namespace qd {
@@ -19,18 +20,6 @@ using values::flag;
 using values::member;
 using values::number;
 using values::textOr;
-
-// The keys of v that the record does not model.
-Value extras(const Value& v, std::initializer_list<const char*> known) {
-    Value out = Value::object();
-    if (!v.is_object()) return out;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-        bool modelled = false;
-        for (const char* k : known) modelled = modelled || it.key() == k;
-        if (!modelled) out[it.key()] = it.value();
-    }
-    return out;
-}
 
 display::Color colour(const Value& v) { return AppUtils::getClr(v); }
 
@@ -66,188 +55,155 @@ void addBorder(display::Group& group, const BorderStyle& border, double w, doubl
 
 // ---- records -----------------------------------------------------------------------
 
-FontStyle FontStyle::fromJson(const Value& v) {
-    FontStyle f;
-    f.font = textOr(v, "font");
-    f.size = number(v, "size").value_or(f.size);
-    f.color = member(v, "color");
-    f.alpha = number(v, "alpha");
-    f.colorOver = member(v, "colorOver");
-    return f;
+namespace {
+
+using recordFields::Write;
+
+// Style records are written by hand: numbers may be given as text, and their
+// colours stay as written (hex text or a list).
+
+template <auto Member>
+recordFields::Field<typename recordFields::detail::MemberOf<decltype(Member)>::Record> style(
+    std::string_view key, std::optional<Write> write = std::nullopt, std::string_view sub = {}) {
+    return recordFields::field<Member, recordFields::Rules::Lenient>(key, write, sub);
 }
 
-Value FontStyle::toJson() const {
-    Value j = {{"font", font}, {"size", size}, {"color", color}};
-    if (alpha) j["alpha"] = *alpha;
-    if (!colorOver.is_null()) j["colorOver"] = colorOver;
-    return j;
+const recordFields::Table<FontStyle> kFontFields = {
+    style<&FontStyle::font>("font"),
+    style<&FontStyle::size>("size"),
+    style<&FontStyle::color>("color", Write::Always),
+    style<&FontStyle::alpha>("alpha"),
+    style<&FontStyle::colorOver>("colorOver"),
+};
+
+const recordFields::Table<BorderStyle> kBorderFields = {
+    style<&BorderStyle::size>("size"),
+    style<&BorderStyle::type>("type"),
+    style<&BorderStyle::color>("color", Write::Always),
+    style<&BorderStyle::alpha>("alpha"),
+};
+
+const recordFields::Table<ShadowStyle> kShadowFields = {
+    style<&ShadowStyle::size>("size"),
+    style<&ShadowStyle::color>("color", Write::Always),
+    style<&ShadowStyle::alpha>("alpha"),
+};
+
+const recordFields::Table<ButtonStyle> kButtonFields = {
+    style<&ButtonStyle::type>("type"),
+    style<&ButtonStyle::height>("height"),
+    style<&ButtonStyle::radius>("radius"),
+    style<&ButtonStyle::color>("color", Write::Always),
+    style<&ButtonStyle::opacity>("opacity"),
+    style<&ButtonStyle::border>("border"),
+    style<&ButtonStyle::tx>("tx"),
+    style<&ButtonStyle::tx_shadow>("tx_shadow"),
+    style<&ButtonStyle::img>("img", Write::WhenSet),
+    style<&ButtonStyle::srcSize>("srcSize", Write::WhenSet),
+    style<&ButtonStyle::cutSize>("cutSize", Write::WhenSet),
+    style<&ButtonStyle::spacing>("spacing"),
+};
+
+const recordFields::Table<ButtonOptions> kButtonOptionFields = {
+    style<&ButtonOptions::w>("w"),
+    style<&ButtonOptions::h>("h"),
+    style<&ButtonOptions::x>("x"),
+    style<&ButtonOptions::y>("y"),
+    style<&ButtonOptions::color>("color"),
+    style<&ButtonOptions::container>("container"),
+};
+
+const recordFields::Table<IconStyle> kIconFields = {
+    style<&IconStyle::color>("color"),
+    style<&IconStyle::alpha>("alpha"),
+};
+
+const recordFields::Table<ImgButtonStyle> kImgButtonFields = {
+    style<&ImgButtonStyle::size>("size"),
+    style<&ImgButtonStyle::radius>("radius"),
+    style<&ImgButtonStyle::color>("color"),
+    style<&ImgButtonStyle::border>("border"),
+    style<&ImgButtonStyle::ico>("ico"),
+    style<&ImgButtonStyle::ico_shadow>("ico_shadow"),
+};
+
+const recordFields::Table<ImgButtonOptions> kImgButtonOptionFields = {
+    style<&ImgButtonOptions::x>("x"),
+    style<&ImgButtonOptions::y>("y"),
+    style<&ImgButtonOptions::w>("w"),
+    style<&ImgButtonOptions::h>("h"),
+};
+
+const recordFields::Table<FillStyle> kFillFields = {
+    style<&FillStyle::color>("color", Write::Always),
+    style<&FillStyle::alpha>("alpha"),
+};
+
+const recordFields::Table<PanelStyle> kPanelFields = {
+    style<&PanelStyle::type>("type"),
+    style<&PanelStyle::radius>("radius"),
+    style<&PanelStyle::fill>("fill"),
+    style<&PanelStyle::bgColor>("bgColor", Write::Always),
+    style<&PanelStyle::bgTitleColor>("bgTitleColor", Write::Always),
+    style<&PanelStyle::closeColor>("close", Write::WhenSet, "color"),
+    style<&PanelStyle::txTitle>("txTitle"),
+    style<&PanelStyle::tx>("tx"),
+    style<&PanelStyle::txLabel>("txLabel"),
+    style<&PanelStyle::img>("img", Write::WhenSet),
+    style<&PanelStyle::srcSize>("srcSize", Write::WhenSet),
+    style<&PanelStyle::cutSize>("cutSize", Write::WhenSet),
+};
+
+const recordFields::Table<PanelOptions> kPanelOptionFields = {
+    style<&PanelOptions::width>("width"),
+    style<&PanelOptions::height>("height"),
+    style<&PanelOptions::full>("full"),
+    style<&PanelOptions::close>("close"),
+    style<&PanelOptions::type>("type"),
+    style<&PanelOptions::store>("store"),
+};
+
+const recordFields::Table<TextOptions> kTextOptionFields = {
+    style<&TextOptions::x>("x"),
+    style<&TextOptions::y>("y"),
+    style<&TextOptions::style>("style"),
+};
+
+const recordFields::Table<BoxOptions> kBoxOptionFields = {
+    style<&BoxOptions::w>("w"),
+    style<&BoxOptions::h>("h"),
+    style<&BoxOptions::x>("x"),
+    style<&BoxOptions::y>("y"),
+};
+
+template <class R>
+R readStyle(const Value& v, const recordFields::Table<R>& fields) {
+    R r;
+    recordFields::read(v, r, fields);
+    return r;
 }
 
-BorderStyle BorderStyle::fromJson(const Value& v) {
-    BorderStyle b;
-    b.size = number(v, "size").value_or(0);
-    b.type = textOr(v, "type");
-    b.color = member(v, "color");
-    b.alpha = number(v, "alpha").value_or(1);
-    return b;
-}
+}  // namespace
 
-Value BorderStyle::toJson() const { return {{"size", size}, {"type", type}, {"color", color}, {"alpha", alpha}}; }
-
-ShadowStyle ShadowStyle::fromJson(const Value& v) {
-    ShadowStyle s;
-    s.size = number(v, "size").value_or(0);
-    s.color = member(v, "color");
-    s.alpha = number(v, "alpha").value_or(1);
-    return s;
-}
-
-Value ShadowStyle::toJson() const { return {{"size", size}, {"color", color}, {"alpha", alpha}}; }
-
-ButtonStyle ButtonStyle::fromJson(const Value& v) {
-    ButtonStyle s;
-    s.type = textOr(v, "type");
-    s.height = number(v, "height");
-    s.radius = number(v, "radius").value_or(0);
-    s.color = member(v, "color");
-    s.opacity = number(v, "opacity");
-    if (Value b = member(v, "border"); b.is_object()) s.border = BorderStyle::fromJson(b);
-    s.tx = FontStyle::fromJson(member(v, "tx"));
-    if (Value t = member(v, "tx_shadow"); t.is_object()) s.tx_shadow = ShadowStyle::fromJson(t);
-    s.img = textOr(v, "img");
-    s.srcSize = number(v, "srcSize").value_or(0);
-    s.cutSize = number(v, "cutSize").value_or(0);
-    s.spacing = number(v, "spacing");
-    s.extra = extras(v, {"type", "height", "radius", "color", "opacity", "border", "tx", "tx_shadow", "img",
-                         "srcSize", "cutSize", "spacing"});
-    return s;
-}
-
-Value ButtonStyle::toJson() const {
-    Value j = extra.is_object() ? extra : Value::object();
-    j["type"] = type;
-    if (height) j["height"] = *height;
-    j["radius"] = radius;
-    j["color"] = color;
-    if (opacity) j["opacity"] = *opacity;
-    if (border) j["border"] = border->toJson();
-    j["tx"] = tx.toJson();
-    if (tx_shadow) j["tx_shadow"] = tx_shadow->toJson();
-    if (!img.empty()) j["img"] = img;
-    if (srcSize) j["srcSize"] = srcSize;
-    if (cutSize) j["cutSize"] = cutSize;
-    if (spacing) j["spacing"] = *spacing;
-    return j;
-}
-
-ButtonOptions ButtonOptions::fromJson(const Value& v) {
-    ButtonOptions o;
-    o.w = number(v, "w").value_or(0);
-    o.h = number(v, "h");
-    o.x = number(v, "x");
-    o.y = number(v, "y");
-    o.color = member(v, "color");
-    o.container = flag(v, "container");
-    return o;
-}
-
-IconStyle IconStyle::fromJson(const Value& v) {
-    IconStyle s;
-    s.color = member(v, "color");
-    s.alpha = number(v, "alpha").value_or(1);
-    return s;
-}
-
-ImgButtonStyle ImgButtonStyle::fromJson(const Value& v) {
-    ImgButtonStyle s;
-    s.size = number(v, "size");
-    s.radius = number(v, "radius").value_or(0);
-    s.color = member(v, "color");
-    if (Value b = member(v, "border"); b.is_object()) s.border = BorderStyle::fromJson(b);
-    s.ico = IconStyle::fromJson(member(v, "ico"));
-    if (Value t = member(v, "ico_shadow"); t.is_object()) s.ico_shadow = ShadowStyle::fromJson(t);
-    return s;
-}
-
-ImgButtonOptions ImgButtonOptions::fromJson(const Value& v) {
-    ImgButtonOptions o;
-    o.x = number(v, "x");
-    o.y = number(v, "y");
-    o.w = number(v, "w");
-    o.h = number(v, "h");
-    return o;
-}
-
-FillStyle FillStyle::fromJson(const Value& v) {
-    FillStyle f;
-    f.color = member(v, "color");
-    f.alpha = number(v, "alpha").value_or(1);
-    return f;
-}
-
-PanelStyle PanelStyle::fromJson(const Value& v) {
-    PanelStyle s;
-    s.type = textOr(v, "type");
-    s.radius = number(v, "radius");
-    if (Value f = member(v, "fill"); f.is_object()) s.fill = FillStyle::fromJson(f);
-    s.bgColor = member(v, "bgColor");
-    s.bgTitleColor = member(v, "bgTitleColor");
-    s.closeColor = member(member(v, "close"), "color");
-    s.txTitle = FontStyle::fromJson(member(v, "txTitle"));
-    s.tx = FontStyle::fromJson(member(v, "tx"));
-    s.txLabel = FontStyle::fromJson(member(v, "txLabel"));
-    s.img = textOr(v, "img");
-    s.srcSize = number(v, "srcSize").value_or(0);
-    s.cutSize = number(v, "cutSize").value_or(0);
-    s.extra = extras(v, {"type", "radius", "fill", "bgColor", "bgTitleColor", "close", "txTitle", "tx", "txLabel",
-                         "img", "srcSize", "cutSize"});
-    return s;
-}
-
-Value PanelStyle::toJson() const {
-    Value j = extra.is_object() ? extra : Value::object();
-    j["type"] = type;
-    if (radius) j["radius"] = *radius;
-    if (fill) j["fill"] = {{"color", fill->color}, {"alpha", fill->alpha}};
-    j["bgColor"] = bgColor;
-    j["bgTitleColor"] = bgTitleColor;
-    if (!closeColor.is_null()) j["close"] = {{"color", closeColor}};
-    j["txTitle"] = txTitle.toJson();
-    j["tx"] = tx.toJson();
-    j["txLabel"] = txLabel.toJson();
-    if (!img.empty()) j["img"] = img;
-    if (srcSize) j["srcSize"] = srcSize;
-    if (cutSize) j["cutSize"] = cutSize;
-    return j;
-}
-
-PanelOptions PanelOptions::fromJson(const Value& v) {
-    PanelOptions o;
-    o.width = number(v, "width");
-    o.height = number(v, "height");
-    o.full = flag(v, "full").value_or(false);
-    o.close = flag(v, "close");
-    o.type = textOr(v, "type");
-    o.store = flag(v, "store").value_or(false);
-    return o;
-}
-
-TextOptions TextOptions::fromJson(const Value& v) {
-    TextOptions o;
-    o.x = number(v, "x").value_or(0);
-    o.y = number(v, "y").value_or(0);
-    o.style = FontStyle::fromJson(member(v, "style"));
-    return o;
-}
-
-BoxOptions BoxOptions::fromJson(const Value& v) {
-    BoxOptions o;
-    o.w = number(v, "w").value_or(0);
-    o.h = number(v, "h").value_or(0);
-    o.x = number(v, "x").value_or(0);
-    o.y = number(v, "y").value_or(0);
-    return o;
-}
+FontStyle FontStyle::fromJson(const Value& v) { return readStyle(v, kFontFields); }
+Value FontStyle::toJson() const { return recordFields::write(*this, kFontFields); }
+BorderStyle BorderStyle::fromJson(const Value& v) { return readStyle(v, kBorderFields); }
+Value BorderStyle::toJson() const { return recordFields::write(*this, kBorderFields); }
+ShadowStyle ShadowStyle::fromJson(const Value& v) { return readStyle(v, kShadowFields); }
+Value ShadowStyle::toJson() const { return recordFields::write(*this, kShadowFields); }
+ButtonStyle ButtonStyle::fromJson(const Value& v) { return readStyle(v, kButtonFields); }
+Value ButtonStyle::toJson() const { return recordFields::write(*this, kButtonFields); }
+ButtonOptions ButtonOptions::fromJson(const Value& v) { return readStyle(v, kButtonOptionFields); }
+IconStyle IconStyle::fromJson(const Value& v) { return readStyle(v, kIconFields); }
+ImgButtonStyle ImgButtonStyle::fromJson(const Value& v) { return readStyle(v, kImgButtonFields); }
+ImgButtonOptions ImgButtonOptions::fromJson(const Value& v) { return readStyle(v, kImgButtonOptionFields); }
+FillStyle FillStyle::fromJson(const Value& v) { return readStyle(v, kFillFields); }
+Value FillStyle::toJson() const { return recordFields::write(*this, kFillFields); }
+PanelStyle PanelStyle::fromJson(const Value& v) { return readStyle(v, kPanelFields); }
+Value PanelStyle::toJson() const { return recordFields::write(*this, kPanelFields); }
+PanelOptions PanelOptions::fromJson(const Value& v) { return readStyle(v, kPanelOptionFields); }
+TextOptions TextOptions::fromJson(const Value& v) { return readStyle(v, kTextOptionFields); }
+BoxOptions BoxOptions::fromJson(const Value& v) { return readStyle(v, kBoxOptionFields); }
 
 // ---- module -------------------------------------------------------------------------
 

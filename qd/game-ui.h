@@ -128,6 +128,7 @@ struct FillStyle {
     Value color;
     double alpha = 1;
     static FillStyle fromJson(const Value& v);
+    Value toJson() const;
 };
 
 // An entry of style.panel ("p1", ...).

@@ -236,7 +236,9 @@ TEST_F(SessionSave, SetupOptionsGoIntoTheRecord) {
         const json saved = *s.currentSession;
         for (const char* key : {"sname", "snum", "ctags", "rename"}) {
             EXPECT_EQ(saved.contains(key), c.expected.contains(key)) << key;
-            if (c.expected.contains(key)) EXPECT_EQ(saved[key], c.expected[key]) << key;
+            if (c.expected.contains(key)) {
+                EXPECT_EQ(saved[key], c.expected[key]) << key;
+            }
         }
         EXPECT_EQ(saved["idx"], 1) << "sessionIdx unset";
         app.leave();

@@ -47,7 +47,9 @@ protected:
             host.advance(800 + 200);
             EXPECT_EQ(alertTitle(), "CHECK TIMES");
         }
-        if (alertTitle() == "CHECK TIMES") ASSERT_TRUE(tapInAlert("OK, LET'S GO"));
+        if (alertTitle() == "CHECK TIMES") {
+            ASSERT_TRUE(tapInAlert("OK, LET'S GO"));
+        }
         host.advance(300);
         EXPECT_EQ(alertLayer(), nullptr) << "an alert is still open: " << alertTitle();
     }

@@ -75,7 +75,9 @@ TEST_F(AppStartUp, ReadsTheStoredChoices) {
         EXPECT_EQ(s.shake, c.shake);
         // The home screen changes `connected` when it finds no code; the value read at start is what
         // the start left, so compare only where a code is stored.
-        if (c.ezID != "none") EXPECT_EQ(s.connected, c.connected);
+        if (c.ezID != "none") {
+            EXPECT_EQ(s.connected, c.connected);
+        }
         EXPECT_FALSE(s.remoteEnabled);
     }
 }

@@ -344,7 +344,9 @@ TEST_F(AccountDeletion, WipesTheUserDataAndTellsTheGateway) {
     // The installation's server settings file is no user data.
     const std::string settingsFile = qd::config::settingsFilePath();
     const bool settingsInFolder = settingsFile.rfind(folder() + "/", 0) == 0;
-    if (settingsInFolder) ASSERT_TRUE(storage::writeFileAtomic(settingsFile, "{}"));
+    if (settingsInFolder) {
+        ASSERT_TRUE(storage::writeFileAtomic(settingsFile, "{}"));
+    }
 
     shell->deleteAccount();
     auto asked = openAlert();

@@ -112,7 +112,9 @@ TEST_F(SyncTest, CheckComparesTheLocalVersionWithTheConfiguration) {
 
         app->sync->check();
         EXPECT_EQ(http().pending("sync.json") != nullptr, c.syncs);
-        if (c.syncs) EXPECT_EQ(app->sync->mySyncVer, c.mySyncVer);
+        if (c.syncs) {
+            EXPECT_EQ(app->sync->mySyncVer, c.mySyncVer);
+        }
     }
 }
 

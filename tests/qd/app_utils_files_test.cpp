@@ -31,7 +31,9 @@ protected:
     }
     static void write(const std::string& name, Folder folder, const std::string& bytes) {
         auto slash = name.rfind('/');
-        if (slash != std::string::npos) ASSERT_TRUE(storage::makeDirectory(name.substr(0, slash), folder));
+        if (slash != std::string::npos) {
+            ASSERT_TRUE(storage::makeDirectory(name.substr(0, slash), folder));
+        }
         ASSERT_TRUE(storage::writeFileAtomic(name, folder, bytes));
     }
     std::int64_t nowSeconds() const { return static_cast<std::int64_t>(host.wallClock() / 1000); }

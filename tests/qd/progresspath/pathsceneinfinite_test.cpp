@@ -152,7 +152,9 @@ TEST_F(PathScene, StacksTheMapsLastOnTopAndNumbersTheMarkers) {
     std::map<double, double> markerTops;
     for (const auto& e : state.alllayers) {
         if (e->object && e->object->level) markerTops[*e->object->level] = e->top;
-        if (e->object && e->object->record["type"] == "tree") EXPECT_EQ(e->object->mapdir.back(), '/');
+        if (e->object && e->object->record["type"] == "tree") {
+            EXPECT_EQ(e->object->mapdir.back(), '/');
+        }
     }
     ASSERT_EQ(markerTops.size(), 12u);
     EXPECT_DOUBLE_EQ(markerTops.at(101), kMap + 1770);         // bottom map, levelset 100

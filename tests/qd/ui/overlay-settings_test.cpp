@@ -121,7 +121,9 @@ TEST_F(SettingsOverlay, LayoutFollowsTheSettingsRecord) {
             EXPECT_DOUBLE_EQ(sound->x, c.soundX);
             EXPECT_DOUBLE_EQ(sound->y, -160);
         }
-        if (music) EXPECT_DOUBLE_EQ(music->x, c.musicX);
+        if (music) {
+            EXPECT_DOUBLE_EQ(music->x, c.musicX);
+        }
 
         auto* version = text("Brevola Mobile 2.26");
         ASSERT_NE(version, nullptr);

@@ -364,7 +364,9 @@ TEST_F(ShopScreens, ReadyRewardIsListedOnlyWhileAVideoCanBeShown) {
         a.setProp("timedRewardr", 1);  // ready long ago
         a.timedRewards = std::make_shared<qd::AppTimedRewards>(a);
         // In the simulator the ad system has no reward video at first.
-        if (adSystem) ASSERT_NE(qd::ads::loadAdProc(a), nullptr);
+        if (adSystem) {
+            ASSERT_NE(qd::ads::loadAdProc(a), nullptr);
+        }
         openUnits();
         EXPECT_EQ(row("Watch now") != nullptr, !adSystem);
         EXPECT_EQ(shop().timedRewards->size(), adSystem ? 0u : 1u);

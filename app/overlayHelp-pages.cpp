@@ -7,6 +7,7 @@
 #include "app/main-ui.h"
 #include "app/overlayHelp.h"
 #include "app/sceneChrome.h"
+#include "app/sceneNames.h"
 #include "engine/native/web_view.h"
 #include "engine/scene/scenes.h"
 #include "qd/app.h"
@@ -51,7 +52,7 @@ public:
         shell().setupScene(v, true, page_.title, "", [action](const engine::input::TapEvent&) {
             switch (action) {
             case HeaderAction::Close: qd::app().hideOverlay(); break;
-            case HeaderAction::NewRecording: qd::app().gotoScene("sceneStartEdit"); break;
+            case HeaderAction::NewRecording: qd::app().gotoScene(kSceneStartEdit); break;
             case HeaderAction::Home: qd::app().goHome(); break;
             }
             return true;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "app/sceneNames.h"
 // The help overlays: the five-page tutorial "overlayHelp" (app/overlayHelp.cpp)
 // and the web-view help pages "overlayHelp-EditSession",
 // "overlayHelp-NewRecording" and "overlayHelp-UserGuide"
@@ -6,7 +8,6 @@
 
 namespace brevola {
 
-inline constexpr const char* kOverlayHelp = "overlayHelp";
 inline constexpr int kHelpPageCount = 5;
 
 void registerOverlayHelp();

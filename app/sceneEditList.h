@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/sceneNames.h"
+
 namespace brevola {
 
 // One saved session file as the list shows it.
@@ -42,7 +44,6 @@ std::string formatSessionLength(std::optional<double> lastMs);
 // Deletes every ".kstv" file of the folder; files that cannot be deleted are skipped.
 void clearSessionList();
 
-inline constexpr const char* kSceneEditList = "sceneEditList";
 void registerSceneEditList();
 
 }  // namespace brevola

@@ -20,6 +20,7 @@
 #include "app/links.h"
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
+#include "app/sceneNames.h"
 #include "engine/input/dispatch.h"
 #include "engine/native/system.h"
 #include "engine/native/text_field.h"
@@ -532,14 +533,14 @@ bool EditScreen::switchSyncMode(const engine::input::TapEvent& event) {
     const auto it = event.target->fields.find("sync");
     if (it == event.target->fields.end() || !it->is_string()) return true;
     qd::app().setProp("startSync", *it);
-    qd::app().gotoScene("sceneResetEdit");
+    qd::app().gotoScene(kSceneResetEdit);
     return true;
 }
 
 bool EditScreen::backToSetup() {
     if (cameraDriver) cameraDriver->stopRecording();
     qd::app().audio->playSound("click");
-    qd::app().gotoScene("sceneStartEdit");
+    qd::app().gotoScene(kSceneStartEdit);
     return true;
 }
 
@@ -841,7 +842,7 @@ void EditScreen::buildStandbyOverlay(double inset) {
 // ---- registration ---------------------------------------------------------------------
 
 void registerEditSessionScenes() {
-    engine::scene::registerScene("sceneEditSession", [] { return std::make_unique<EditScreen>(); });
+    engine::scene::registerScene(kSceneEditSession, [] { return std::make_unique<EditScreen>(); });
     registerResetEditScene();
 }
 

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/editSessionRecord.h"
+#include "app/sceneNames.h"
 #include "engine/display/display.h"
 #include "engine/input/events.h"
 #include "engine/native/text_field.h"
@@ -483,7 +484,7 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-void registerEditSessionScenes();  // "sceneEditSession" and "sceneResetEdit"
+void registerEditSessionScenes();  // kSceneEditSession and kSceneResetEdit
 
 // ---- relay scene (app/sceneResetEdit.cpp) -----------------------------------
 // "sceneResetEdit": builds nothing; 100 ms after it has shown it enters

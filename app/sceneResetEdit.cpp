@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/sceneEditSession.h"
+#include "app/sceneNames.h"
 #include "engine/scene/scenes.h"
 #include "engine/time/timers.h"
 #include "qd/app.h"
@@ -18,7 +19,7 @@ public:
     void show(const engine::scene::SceneEvent& e) override {
         if (e.phase != engine::scene::Phase::Did) return;
         // The timer ends with this scene object, so a relay left early goes nowhere.
-        engine::time::after(kRelayDelayMs, [] { qd::app().gotoScene("sceneEditSession"); }, alive_);
+        engine::time::after(kRelayDelayMs, [] { qd::app().gotoScene(kSceneEditSession); }, alive_);
     }
 
 private:
@@ -28,7 +29,7 @@ private:
 }  // namespace
 
 void registerResetEditScene() {
-    engine::scene::registerScene("sceneResetEdit", [] { return std::make_unique<ResetEditScene>(); });
+    engine::scene::registerScene(kSceneResetEdit, [] { return std::make_unique<ResetEditScene>(); });
 }
 
 }  // namespace brevola

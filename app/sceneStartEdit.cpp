@@ -5,6 +5,7 @@
 #include "app/editSessionRecord.h"
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
+#include "app/sceneNames.h"
 #include "app/sceneStartEdit.h"
 
 #include <algorithm>
@@ -477,7 +478,7 @@ void StartEditScreen::goStartEditNow() {
     a.setProp("sceneNum", sceneNumLabel->text());
     // 11.
     a.audio->playSound("click");
-    a.gotoScene("sceneEditSession");
+    a.gotoScene(kSceneEditSession);
 }
 
 void StartEditScreen::continueEditSession() {

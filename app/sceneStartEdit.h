@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/sceneNames.h"
 #include "engine/display/display.h"
 #include "engine/input/events.h"
 #include "engine/native/text_field.h"
@@ -36,7 +37,6 @@ namespace brevola {
 
 class ButtonGroup;  // app/sceneChrome.h
 
-inline constexpr const char* kSceneStartEdit = "sceneStartEdit";
 void registerStartEditScene();
 
 // ---- character checks ---------------------------------------------------------------

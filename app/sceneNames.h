@@ -1,0 +1,16 @@
+#pragma once
+// The names of the app's scenes and overlays, as they are registered and
+// asked for; nowhere else are they written out.
+
+namespace brevola {
+
+inline constexpr const char* kHomeScene = "main-intro";
+inline constexpr const char* kSceneStartEdit = "sceneStartEdit";
+inline constexpr const char* kSceneEditSession = "sceneEditSession";
+inline constexpr const char* kSceneResetEdit = "sceneResetEdit";
+inline constexpr const char* kSceneEditList = "sceneEditList";
+inline constexpr const char* kSceneAbout = "sceneAbout";
+inline constexpr const char* kSceneHelp = "sceneHelp";
+inline constexpr const char* kOverlayHelp = "overlayHelp";
+
+}  // namespace brevola

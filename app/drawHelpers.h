@@ -20,20 +20,7 @@ inline std::shared_ptr<engine::display::Text> addText(engine::display::Group& pa
                                                       double alpha = 1,
                                                       engine::display::TextAlign align = engine::display::TextAlign::Center,
                                                       double wrap = 0) {
-    engine::display::TextOptions o;
-    o.text = text;
-    o.font = font;
-    o.fontSize = size;
-    o.x = x;
-    o.y = y;
-    o.align = align;
-    o.width = wrap;
-    auto t = parent.addText(o);
-    t->setFillColor(1, 1, 1);
-    t->alpha = alpha;
-    if (align == engine::display::TextAlign::Left) t->anchorX = 0;
-    if (align == engine::display::TextAlign::Right) t->anchorX = 1;
-    return t;
+    return qd::whiteText(parent, text, font, size, x, y, alpha, align, wrap);
 }
 
 // The alignment that goes with an anchor: 0 left, 1 right, anything else centred.

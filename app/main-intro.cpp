@@ -7,6 +7,7 @@
 
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
+#include "app/sceneNames.h"
 #include "engine/display/stage.h"
 #include "engine/native/text_field.h"
 #include "engine/scene/scenes.h"
@@ -37,17 +38,7 @@ void tween(const std::shared_ptr<display::DisplayObject>& object, std::vector<tt
 
 std::shared_ptr<display::Text> text(display::Group& group, const std::string& s, double x, double y,
                                     const std::string& font, double size, double alpha = 1) {
-    display::TextOptions o;
-    o.text = s;
-    o.x = x;
-    o.y = y;
-    o.font = font;
-    o.fontSize = size;
-    o.align = display::TextAlign::Center;
-    auto t = group.addText(o);
-    t->setFillColor(kWhite);
-    t->alpha = alpha;
-    return t;
+    return qd::whiteText(group, s, font, size, x, y, alpha);
 }
 
 // The stored sync code; "" when none is stored (an empty text counts as none).
@@ -151,7 +142,7 @@ void HomeScreen::build() {
             return true;
         }
         qd::app().audio->playSound("click");
-        qd::app().gotoScene("sceneStartEdit");
+        qd::app().gotoScene(kSceneStartEdit);
         return true;
     });
 
@@ -183,13 +174,13 @@ void HomeScreen::build() {
         if (which == "history") {
             area->addTapListener([](const engine::input::TapEvent&) {
                 qd::app().audio->playSound("click");
-                qd::app().gotoScene("sceneEditList");
+                qd::app().gotoScene(kSceneEditList);
                 return true;
             });
         } else if (which == "help") {
             area->addTapListener([](const engine::input::TapEvent&) {
                 qd::app().audio->playSound("click");
-                qd::app().showOverlay("overlayHelp");
+                qd::app().showOverlay(kOverlayHelp);
                 return true;
             });
         } else {

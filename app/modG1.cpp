@@ -271,13 +271,7 @@ Color buttonColor() { return hex(shell().btnclr); }
 
 std::shared_ptr<Text> addText(Group& g, const std::string& text, const std::string& font, double size, double x,
                               double y, Color color = kWhite, double anchorX = 0.5) {
-    display::TextOptions o;
-    o.text = text;
-    o.font = font;
-    o.fontSize = size;
-    o.x = x;
-    o.y = y;
-    auto t = g.addText(o);
+    auto t = qd::whiteText(g, text, font, size, x, y, 1, display::TextAlign::Left);
     t->anchorX = anchorX;
     t->setFillColor(color);
     return t;

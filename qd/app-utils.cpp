@@ -456,4 +456,16 @@ void AppUtils::checkNet() {
     if (engine::net::reachability().isReachable) isReachable = true;
 }
 
+std::shared_ptr<engine::display::Text> whiteText(engine::display::Group& parent, const std::string& text,
+                                                 const std::string& font, double size, double x, double y,
+                                                 double alpha, engine::display::TextAlign align, double wrap) {
+    auto t = parent.addText(
+        {.text = text, .x = x, .y = y, .font = font, .fontSize = size, .width = wrap, .align = align});
+    t->setFillColor(1, 1, 1);
+    t->alpha = alpha;
+    if (align == engine::display::TextAlign::Left) t->anchorX = 0;
+    if (align == engine::display::TextAlign::Right) t->anchorX = 1;
+    return t;
+}
+
 }  // namespace qd

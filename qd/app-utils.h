@@ -136,6 +136,15 @@ public:
     const AlertOption* optionFor(const engine::display::DisplayObject* target) const;
 };
 
+// A white text at (x, y) in `parent`, as the screens draw their labels; a
+// left or right alignment anchors it at that edge, wrap > 0 breaks its lines
+// at that width.
+std::shared_ptr<engine::display::Text> whiteText(engine::display::Group& parent, const std::string& text,
+                                                 const std::string& font, double size, double x, double y,
+                                                 double alpha = 1,
+                                                 engine::display::TextAlign align = engine::display::TextAlign::Center,
+                                                 double wrap = 0);
+
 class AppUtils {
 public:
     explicit AppUtils(App& app);

@@ -110,17 +110,7 @@ display::Handle bitmapLetter(display::Group& parent, const std::string& text, do
 
 std::shared_ptr<display::Text> centredText(display::Group& parent, const std::string& text, double x, double y,
                                         const std::string& font, double size, double alpha) {
-    display::TextOptions o;
-    o.text = text;
-    o.x = x;
-    o.y = y;
-    o.font = font;
-    o.fontSize = size;
-    o.align = display::TextAlign::Center;
-    auto t = parent.addText(o);
-    t->setFillColor(kWhite);
-    t->alpha = alpha;
-    return t;
+    return whiteText(parent, text, font, size, x, y, alpha);
 }
 
 // The points box of side `side`, its bottom left corner 3 in from the face's;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the app's tests: the server settings the app starts
-// with, a fresh app object and shell, and lookups in the display tree.
+// with, a fresh app object and shell, and lookups in the display tree
+// (over tests/support/display_query.h).
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/display/stage.h"
 #include "qd/app.h"
 #include "qd/config.h"
+#include "support/display_query.h"
 
 namespace apptest {
 
@@ -45,12 +47,7 @@ inline void dropAppAndShell() {
     qd::config::reload();
 }
 
-inline void walk(const engine::display::DisplayObject& o, const std::function<void(const engine::display::DisplayObject&)>& fn) {
-    fn(o);
-    if (o.isGroup()) {
-        for (const auto& c : static_cast<const engine::display::Group&>(o).children()) walk(*c, fn);
-    }
-}
+using testsupport::walk;
 
 // Every object of the stage (or a subtree) that matches.
 inline std::vector<const engine::display::DisplayObject*> findAll(
@@ -79,9 +76,6 @@ inline const engine::display::Text* textObject(const std::string& text, const en
 }
 
 // The centre of an object's bounds in content coordinates (where a tap hits it).
-inline engine::display::Point centreOf(const engine::display::DisplayObject& o) {
-    auto b = o.contentBounds();
-    return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
-}
+using testsupport::centreOf;
 
 }  // namespace apptest

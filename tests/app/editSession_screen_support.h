@@ -25,6 +25,7 @@
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/config.h"
+#include "support/alert_driver.h"
 
 namespace editscreen {
 
@@ -125,16 +126,7 @@ protected:
     }
     // Taps the open alert's button with this caption once it has come in.
     void tapAlertButton(const std::string& caption) {
-        host.advance(400);
-        auto layer = qd::app().alertPopup;
-        ASSERT_TRUE(layer && layer->cbox);
-        for (const auto& b : layer->cbox->buttonList) {
-            if (b->fields["alertOption"].value("t", "") != caption) continue;
-            tapAt(*b);
-            host.advance(250);
-            return;
-        }
-        ADD_FAILURE() << "no alert button " << caption;
+        EXPECT_TRUE(testsupport::tapAlertButton(host, caption)) << "no alert button " << caption;
     }
 };
 

@@ -26,6 +26,7 @@
 #include "engine/time/clock.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
+#include "support/alert_driver.h"
 
 namespace editsession {
 
@@ -116,19 +117,7 @@ struct ScreenDriver {
         return seen;
     }
     // Taps the open alert's button with this caption once it has scaled in; lets it close.
-    bool tapAlertButton(const std::string& caption) {
-        host.advance(400);
-        auto layer = qd::app().alertPopup;
-        if (!layer || !layer->cbox) return false;
-        for (const auto& b : layer->cbox->buttonList) {
-            if (b->fields["alertOption"].value("t", "") != caption) continue;
-            const auto p = apptest::centreOf(*b);
-            host.tap(p.x, p.y);
-            host.advance(250);
-            return true;
-        }
-        return false;
-    }
+    bool tapAlertButton(const std::string& caption) { return testsupport::tapAlertButton(host, caption); }
 
     static bool progressFileExists() {
         return engine::storage::exists(brevola::kProgressFileName, engine::storage::Folder::ApplicationSupport);

@@ -17,6 +17,7 @@
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/config.h"
+#include "support/alert_driver.h"
 #include "support/test_support.h"
 
 namespace gwtest {
@@ -75,17 +76,7 @@ protected:
     }
     // Taps the open alert's button with this caption once the alert has scaled in; lets it close.
     void tapAlertButton(const std::string& caption) {
-        host.advance(400);
-        auto layer = qd::app().alertPopup;
-        ASSERT_TRUE(layer && layer->cbox);
-        for (const auto& b : layer->cbox->buttonList) {
-            if (b->fields["alertOption"].value("t", "") != caption) continue;
-            const auto bounds = b->contentBounds();
-            host.tap((bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2);
-            host.advance(250);
-            return;
-        }
-        FAIL() << "no button " << caption;
+        EXPECT_TRUE(testsupport::tapAlertButton(host, caption)) << "no button " << caption;
     }
     void storeCode(const std::string& code) {
         gateway.addAccount(code);

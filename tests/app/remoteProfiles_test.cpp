@@ -16,6 +16,7 @@
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/config.h"
+#include "support/alert_driver.h"
 
 namespace {
 
@@ -53,16 +54,7 @@ protected:
         return seen;
     }
     void tapAlertButton(const std::string& caption) {
-        host.advance(400);
-        auto layer = qd::app().alertPopup;
-        ASSERT_TRUE(layer && layer->cbox);
-        for (const auto& b : layer->cbox->buttonList) {
-            if (b->fields["alertOption"].value("t", "") != caption) continue;
-            auto c = apptest::centreOf(*b);
-            host.tap(c.x, c.y);
-            return;
-        }
-        FAIL() << "no button " << caption;
+        EXPECT_TRUE(testsupport::tapAlertButton(host, caption, 0)) << "no button " << caption;
     }
 };
 

@@ -23,6 +23,7 @@
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/config.h"
+#include "support/alert_driver.h"
 
 namespace {
 
@@ -108,16 +109,7 @@ protected:
         return out;
     }
     void tapAlertButton(const std::string& caption) {
-        host.advance(400);
-        auto layer = qd::app().alertPopup;
-        ASSERT_TRUE(layer && layer->cbox);
-        for (const auto& b : layer->cbox->buttonList) {
-            if (b->fields["alertOption"].value("t", "") != caption) continue;
-            tapAt(*b);
-            host.advance(300);
-            return;
-        }
-        ADD_FAILURE() << "no alert button " << caption;
+        EXPECT_TRUE(testsupport::tapAlertButton(host, caption, 350)) << "no alert button " << caption;
     }
     // The text of the native alert that is open ("" when none), which is then closed.
     static std::string takeNativeAlert() {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app_test_support.h"
+#include "qd/qd_test_support.h"
 #include "engine/codec/url.h"
 #include "engine/display/stage.h"
 #include "engine/host/test_host.h"
@@ -38,7 +38,7 @@ class MoreGamesStrip : public ::testing::Test {
 protected:
     void SetUp() override {
         qd::resetApp();
-        qd::app().settings = apptest::appSettingsRecord();
+        qd::app().settings = qdtest::appSettingsRecord();
         qd::app().settings["remoteImagePath"] = "https://img.test/";
         qd::app().quendleApiURL = "https://api.test/";
         parent = display::stage().scenes().addGroup();

@@ -12,6 +12,7 @@
 #include "qd/app-promo.h"
 #include "qd/app.h"
 #include "qd/gameNet/activity.h"
+#include "support/display_query.h"
 
 namespace {
 
@@ -235,18 +236,8 @@ TEST_F(PromoTest, StarsAndGameEventsAskTheHostGame) {
         EXPECT_TRUE(promo().promoBox.is_null());  // used once, shown or not
     }
     // The event card carries the event's name and the play bar.
-    std::vector<std::string> texts;
-    std::function<void(const engine::display::DisplayObject&)> walk = [&](const engine::display::DisplayObject& o) {
-        if (o.kind() == engine::display::ObjectKind::Text) {
-            texts.push_back(static_cast<const engine::display::Text&>(o).text());
-        }
-        if (o.isGroup()) {
-            for (const auto& child : static_cast<const engine::display::Group&>(o).children()) walk(*child);
-        }
-    };
     ASSERT_TRUE(shown());  // the playable event, last
-    walk(*promo().promobox());
-    EXPECT_EQ(texts, (std::vector<std::string>{"PLAY NOW", "Spring Cup"}));
+    EXPECT_EQ(testsupport::textsIn(*promo().promobox()), (std::vector<std::string>{"PLAY NOW", "Spring Cup"}));
 }
 
 }  // namespace

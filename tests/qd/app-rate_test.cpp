@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app_test_support.h"
+#include "qd/qd_test_support.h"
 #include "engine/device/device.h"
 #include "engine/host/test_host.h"
 #include "engine/native/testing.h"
@@ -27,7 +27,7 @@ protected:
         d.osVersion = version;
         d.store = platform == "ios" ? "apple" : "google";
         qd::resetApp();
-        qd::app().settings = apptest::appSettingsRecord();
+        qd::app().settings = qdtest::appSettingsRecord();
         qd::app().settings["appStore"]["reviewIOS"] = true;
         // Text sizes of the app's alert style (the texts then stay clear of the buttons).
         qd::app().style["alerts"]["a1"] = {{"tx", {{"size", "11"}}}, {"txBtn", {{"size", "14"}}}};

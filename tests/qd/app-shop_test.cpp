@@ -19,7 +19,7 @@
 #include "qd/app-shop.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
-#include "qd/app_test_support.h"
+#include "qd/qd_test_support.h"
 #include "qd/gameNet/activity.h"
 #include "qd/util/values.h"
 
@@ -216,7 +216,7 @@ class ShopUnlock : public ShopTest {
 protected:
     void SetUp() override {
         ShopTest::SetUp();
-        app->settings = apptest::appSettingsRecord();
+        app->settings = qdtest::appSettingsRecord();
         app->quendleApiURL = "https://api.test/";
         services = std::make_shared<FakeServices>();
         shop().setServices(services);

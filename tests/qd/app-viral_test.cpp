@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app_test_support.h"
+#include "qd/qd_test_support.h"
 #include "engine/codec/url.h"
 #include "engine/device/device.h"
 #include "engine/display/stage.h"
@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         qd::resetApp();
         qd::App& a = qd::app();
-        a.settings = apptest::appSettingsRecord();
+        a.settings = qdtest::appSettingsRecord();
         a.settings["social"] = {{"shareText", "Try Brevola"}, {"shareImage", "Icon-xxxhdpi.png"}};
         a.settings["text"] = {{"share", "Brevola, the edit remote"}};
         a.quendleApiURL = "https://api.test/";

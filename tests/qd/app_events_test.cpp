@@ -7,7 +7,7 @@
 #include "engine/platform/analytics.h"
 #include "fixtures/product_api.h"
 #include "qd/app.h"
-#include "qd/app_test_support.h"
+#include "qd/qd_test_support.h"
 #include "qd/config.h"
 
 namespace net = engine::net;
@@ -29,7 +29,7 @@ protected:
     }
 
     // The object after init, with the start-up requests cleared.
-    qd::App& started(json settings = apptest::appSettingsRecord()) {
+    qd::App& started(json settings = qdtest::appSettingsRecord()) {
         qd::App& a = qd::app();
         a.init(settings);
         net::fakeHttp()->clear();
@@ -44,13 +44,13 @@ TEST_F(AppEvents, EventAddressCarriesTrackingDataAndSignature) {
     host.advance(2500);  // the signature's seconds move on; the session's start stays
     a.logEvent("social", "share", "share-fb");
     ASSERT_EQ(sent(), 1u);
-    const std::string k = std::to_string(apptest::kStartSeconds + 2);
+    const std::string k = std::to_string(qdtest::kStartSeconds + 2);
     EXPECT_EQ(net::fakeHttp()->last()->url,
               "https://api.test/brevola/v1/event?appType=brevola&ver=2.26&store=google&platform=Android"
               "&event=social&data=act%3Ashare%2Fshare%2Dfb%3Bdid%3AABC123&gameType=brevola&uid=" +
-                  apptest::kUserId + "&k=" + k + "&m=" +
-                  fixtures::hmacSha512HexForTest(apptest::kSecret, apptest::kUserId + "-" + k) +
-                  "&sess=" + std::to_string(apptest::kStartSeconds));
+                  qdtest::kUserId + "&k=" + k + "&m=" +
+                  fixtures::hmacSha512HexForTest(qdtest::kSecret, qdtest::kUserId + "-" + k) +
+                  "&sess=" + std::to_string(qdtest::kStartSeconds));
 }
 
 TEST_F(AppEvents, LabelsAndExtraText) {
@@ -81,7 +81,7 @@ TEST_F(AppEvents, DebugSettingsAndTheSwitchStopEvents) {
     for (const auto& [debug, sends] : cases) {
         SCOPED_TRACE(debug.dump());
         qd::resetApp();
-        json settings = apptest::appSettingsRecord();
+        json settings = qdtest::appSettingsRecord();
         if (debug.is_null()) {
             settings.erase("debug");
         } else {
@@ -97,7 +97,7 @@ TEST_F(AppEvents, DebugSettingsAndTheSwitchStopEvents) {
 }
 
 TEST_F(AppEvents, WithoutCredentialsRequestsGoUnsigned) {
-    json settings = apptest::appSettingsRecord();
+    json settings = qdtest::appSettingsRecord();
     settings.erase("api");
     qd::App& a = started(settings);
     EXPECT_EQ(a.getApiAuth(), "");
@@ -105,12 +105,12 @@ TEST_F(AppEvents, WithoutCredentialsRequestsGoUnsigned) {
     EXPECT_EQ(net::fakeHttp()->last()->url.find("&uid="), std::string::npos);
     // getsec prefers the configuration's credentials and has no session part.
     a.appSettings = {{"api", {{"appuserid", "U"}, {"appsecret", "S"}}}};
-    const std::string k = std::to_string(apptest::kStartSeconds);
+    const std::string k = std::to_string(qdtest::kStartSeconds);
     EXPECT_EQ(a.getsec(), "&uid=U&k=" + k + "&m=" + fixtures::hmacSha512HexForTest("S", "U-" + k));
 }
 
 TEST_F(AppEvents, AnalyticsGetsTheEventOnceStarted) {
-    json settings = apptest::appSettingsRecord();
+    json settings = qdtest::appSettingsRecord();
     settings["stats"] = {{"firebase", {{"enabled", true}}}};
     qd::App& a = started(settings);
     a.setFirebase();

@@ -14,7 +14,7 @@
 #include "engine/net/fake.h"
 #include "engine/scene/scenes.h"
 #include "qd/app.h"
-#include "qd/app_test_support.h"
+#include "qd/qd_test_support.h"
 #include "qd/config.h"
 #include "qd/debuglog.h"
 #include "engine/display/stage.h"
@@ -47,7 +47,7 @@ protected:
 
     qd::App& started() {
         qd::App& a = qd::app();
-        a.init(apptest::appSettingsRecord());
+        a.init(qdtest::appSettingsRecord());
         return a;
     }
     void settle() { host.advance(500); }

@@ -10,7 +10,7 @@
 #include "engine/host/test_host.h"
 #include "fixtures/product_api.h"
 #include "qd/app.h"
-#include "qd/app_test_support.h"
+#include "qd/qd_test_support.h"
 #include "qd/config.h"
 
 using fixtures::fieldOf;
@@ -36,7 +36,7 @@ protected:
 
     void SetUp() override {
         qd::config::setServerSettings(
-            fixtures::standInServerSettings(api, &content, apptest::kUserId, apptest::kSecret));
+            fixtures::standInServerSettings(api, &content, qdtest::kUserId, qdtest::kSecret));
         qd::resetApp();
     }
     void TearDown() override {
@@ -46,7 +46,7 @@ protected:
 
     // The settings record as the app builds it from the server settings.
     json settingsFromServerSettings() const {
-        json s = apptest::appSettingsRecord();
+        json s = qdtest::appSettingsRecord();
         s["api"] = {{"appuserid", qd::config::serverSetting("api.appuserid")},
                     {"appsecret", qd::config::serverSetting("api.appsecret")}};
         s["sync"] = {{"on", "true"}, {"ver", 1}, {"url", qd::config::serverSetting("sync.url")}};
@@ -102,10 +102,10 @@ TEST_F(AppServers, StartAgainstTheStandInsFollowsTheStartUpSteps) {
                           {"event", "app"},
                           {"data", "act:init/1;did:-;ver:2.26;store:google;model:desktop;plat:android;syncver:1"},
                           {"gameType", "brevola"},
-                          {"uid", apptest::kUserId},
-                          {"sess", std::to_string(apptest::kStartSeconds)}}));
-    EXPECT_TRUE(fixtures::signatureValid(event.query, apptest::kUserId, apptest::kSecret));
-    EXPECT_EQ(fieldOf(event.query, "k"), std::to_string(apptest::kStartSeconds));
+                          {"uid", qdtest::kUserId},
+                          {"sess", std::to_string(qdtest::kStartSeconds)}}));
+    EXPECT_TRUE(fixtures::signatureValid(event.query, qdtest::kUserId, qdtest::kSecret));
+    EXPECT_EQ(fieldOf(event.query, "k"), std::to_string(qdtest::kStartSeconds));
 
     const HttpRecord config = api.requestsTo("appconfig")[0];
     EXPECT_EQ(config.method, "GET");
@@ -181,9 +181,9 @@ TEST_F(AppServers, UnhandledErrorsBecomeReports) {
     for (const auto& [k, v] : f) names.push_back(k);
     EXPECT_EQ(names, (std::vector<std::string>{"test", "gameType", "appver", "uid", "k", "m", "sess", "ajaxreq",
                                                "thisPageName", "compName", "name", "data"}));
-    EXPECT_TRUE(fixtures::signatureValid(f, apptest::kUserId, apptest::kSecret));
+    EXPECT_TRUE(fixtures::signatureValid(f, qdtest::kUserId, qdtest::kSecret));
     EXPECT_EQ(fieldOf(f, "thisPageName"), "/brevola/v1/senddata");
-    const std::string start = std::to_string(apptest::kStartSeconds);
+    const std::string start = std::to_string(qdtest::kStartSeconds);
     EXPECT_EQ(fieldOf(f, "name"), "exception-" + start + "-" + start + "-2.26.txt");
     const json data = json::parse(*fieldOf(f, "data"));
     EXPECT_EQ(data, "PLATFORM:android | VER:2.26 | START:" + start + " | NOW:" + start +
@@ -201,9 +201,9 @@ TEST_F(AppServers, PushIdIsRegisteredWithThePushService) {
     EXPECT_EQ(stableQuery(r), sorted(HeaderList{{"accid", "brevola"},
                                           {"pushid", "tok en"},
                                           {"device", "android"},
-                                          {"uid", apptest::kUserId},
+                                          {"uid", qdtest::kUserId},
                                           {"xtra", "{}"}}));
-    EXPECT_TRUE(fixtures::signatureValid(r.query, apptest::kUserId, apptest::kSecret));
+    EXPECT_TRUE(fixtures::signatureValid(r.query, qdtest::kUserId, qdtest::kSecret));
 
     // An answer with `err` stores nothing.
     api.setPushReply(fixtures::LoopbackReply::json({{"err", "no"}}));

@@ -14,7 +14,7 @@
 #include "engine/storage/files.h"
 #include "fixtures/product_api.h"
 #include "qd/app.h"
-#include "qd/app_test_support.h"
+#include "qd/qd_test_support.h"
 #include "qd/config.h"
 
 namespace net = engine::net;
@@ -44,7 +44,7 @@ protected:
     net::FakeHttp& http() { return *net::fakeHttp(); }
 
     // Loads the object, installs recording hooks and calls init.
-    qd::App& start(json settings = apptest::appSettingsRecord()) {
+    qd::App& start(json settings = qdtest::appSettingsRecord()) {
         qd::App& a = qd::app();
         qd::CustUI hooks;
         hooks.procConfig = [this](const net::HttpReply* event) {
@@ -73,9 +73,9 @@ protected:
 
     std::string signature(long long seconds) const {
         std::string k = std::to_string(seconds);
-        return "&uid=" + apptest::kUserId + "&k=" + k + "&m=" +
-               fixtures::hmacSha512HexForTest(apptest::kSecret, apptest::kUserId + "-" + k) +
-               "&sess=" + std::to_string(apptest::kStartSeconds);
+        return "&uid=" + qdtest::kUserId + "&k=" + k + "&m=" +
+               fixtures::hmacSha512HexForTest(qdtest::kSecret, qdtest::kUserId + "-" + k) +
+               "&sess=" + std::to_string(qdtest::kStartSeconds);
     }
 
     void answerConfig(const json& cfg) {
@@ -93,14 +93,14 @@ TEST_F(AppStart, FirstRunSendsInitEventThenConfigurationRequest) {
         "act%3Ainit%2F1%3Bdid%3A%2D%3Bver%3A2%2E26%3Bstore%3Agoogle%3Bmodel%3Adesktop%3Bplat%3Aandroid";
     ASSERT_EQ(urls(), (std::vector<std::string>{
                           kApi + "brevola/v1/event" + kTracking + "&event=app&data=" + data + "&gameType=brevola" +
-                              signature(apptest::kStartSeconds),
+                              signature(qdtest::kStartSeconds),
                           kApi + "brevola/v1/appconfig" + kTracking + "&runct=1",
                       }));
     EXPECT_EQ(http().requests()[1].method, net::Method::Get);
     EXPECT_EQ(a.runct, 1);
     EXPECT_TRUE(a.newInstall);
     EXPECT_EQ(a.getProp("appRun"), json(1));
-    EXPECT_EQ(a.run.timeStart, apptest::kStartSeconds);
+    EXPECT_EQ(a.run.timeStart, qdtest::kStartSeconds);
     EXPECT_EQ(a.qdapiname, "brevola");
     EXPECT_TRUE(a.firstInit);
 }
@@ -146,14 +146,14 @@ TEST_F(AppStart, AddressSetBeforeInitAndHookTextAreUsed) {
     qd::CustUI hooks;
     hooks.getConfigInitData = [] { return std::string("&extra=1"); };
     a.setCustUI(hooks);
-    a.init(apptest::appSettingsRecord());
+    a.init(qdtest::appSettingsRecord());
     EXPECT_EQ(http().last()->url, "https://other.test/brevola/v1/appconfig" + kTracking + "&extra=1&runct=1");
 }
 
 // ---- the configuration answer ------------------------------------------------------------------
 
 TEST_F(AppStart, AnswerIsStoredThenCallbacksThenHookAndTimersFollow) {
-    json settings = apptest::appSettingsRecord();
+    json settings = qdtest::appSettingsRecord();
     settings["sync"] = {{"on", "true"}, {"ver", 1}, {"url", "https://content.test/brv/"}};
     qd::App& a = start(settings);
     const json cfg = {{"cfgUpdate", 60000}, {"sync", {{"on", "true"}, {"ver", 2}, {"url", "https://content.test/brv/"}}}};
@@ -363,10 +363,10 @@ TEST_F(AppStart, SystemTimeFollowsTheEngineClockFromInit) {
     qd::App& a = qd::app();
     EXPECT_EQ(a.getSystemTime(), 0);
     host.advance(250);
-    a.init(apptest::appSettingsRecord());
-    EXPECT_DOUBLE_EQ(a.getSystemTime(), apptest::kStartSeconds * 1000.0);
+    a.init(qdtest::appSettingsRecord());
+    EXPECT_DOUBLE_EQ(a.getSystemTime(), qdtest::kStartSeconds * 1000.0);
     host.advance(1234);
-    EXPECT_DOUBLE_EQ(a.getSystemTime(), apptest::kStartSeconds * 1000.0 + 1234);
+    EXPECT_DOUBLE_EQ(a.getSystemTime(), qdtest::kStartSeconds * 1000.0 + 1234);
 }
 
 }  // namespace
@@ -382,7 +382,7 @@ TEST_F(AppStart, SettingsDrivenStart) {
     a.initSettings(std::nullopt);
     EXPECT_TRUE(http().requests().empty());
     a.initGame = [this](qd::App& app) { steps.push_back("initGame:" + std::to_string(app.initDone)); };
-    json settings = apptest::appSettingsRecord();
+    json settings = qdtest::appSettingsRecord();
     settings["account"] = {{"connect", false}};
     a.initSettings(settings);
     EXPECT_EQ(steps, std::vector<std::string>{"initGame:0"});

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace apptest {
+namespace qdtest {
 
 inline const std::string kUserId = "TESTAPPUSERIDABCDEFGH";
 inline const std::string kSecret = "TESTAPPSECRETABCDEFGH";
@@ -23,4 +23,4 @@ inline nlohmann::json appSettingsRecord() {
             {"debug", {{"on", false}}}};
 }
 
-}  // namespace apptest
+}  // namespace qdtest

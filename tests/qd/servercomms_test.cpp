@@ -15,7 +15,7 @@
 #include "engine/net/fake.h"
 #include "engine/storage/files.h"
 #include "qd/app.h"
-#include "qd/app_test_support.h"
+#include "qd/qd_test_support.h"
 #include "qd/coroutines.h"
 #include "qd/gameNet/activity.h"
 #include "qd/servercomms.h"
@@ -81,7 +81,7 @@ protected:
 
     engine::host::TestHost host;
     std::vector<std::string> connectedEvents;
-    const std::int64_t t0 = apptest::kStartSeconds;
+    const std::int64_t t0 = qdtest::kStartSeconds;
 };
 
 TEST_F(ServerCommsTest, ConnectIsRefusedBeforeAnyHandlerAndOpensTheSecureAddressAfterwards) {

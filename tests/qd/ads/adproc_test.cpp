@@ -82,7 +82,7 @@ TEST_F(AdRotation, SlotIndexCyclesAndIsStoredOnEveryDraw) {
     EXPECT_EQ(state["lastAdTime"], 0);
     EXPECT_EQ(draw(record, state, 1), "admob");  // slot 99 reads the hundredth character
     EXPECT_EQ(state["index"], 0);
-    EXPECT_EQ(state["lastAdTime"], apptest::kStartSeconds);
+    EXPECT_EQ(state["lastAdTime"], qdtest::kStartSeconds);
     EXPECT_EQ(stored("level"), state);
 
     record["rotation"] = pattern("0", 100);
@@ -120,12 +120,12 @@ TEST_F(AdRotation, PeriodStartsItsClockOnTheFirstDraw) {
     record["default"] = "facebook";
     Value state = {{"index", 0}, {"lastAdTime", 0}};
     EXPECT_EQ(draw(record, state, 1), "facebook");
-    EXPECT_EQ(state["admob"]["lastAd"], apptest::kStartSeconds);
+    EXPECT_EQ(state["admob"]["lastAd"], qdtest::kStartSeconds);
     host.advanceWallClock(119000);
     EXPECT_EQ(draw(record, state, 1), "facebook");
     host.advanceWallClock(1000);
     EXPECT_EQ(draw(record, state, 1), "admob");
-    EXPECT_EQ(state["admob"]["lastAd"], apptest::kStartSeconds + 120);
+    EXPECT_EQ(state["admob"]["lastAd"], qdtest::kStartSeconds + 120);
     EXPECT_EQ(draw(record, state, 1), "facebook");
 }
 

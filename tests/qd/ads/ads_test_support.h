@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../app_test_support.h"
+#include "qd/qd_test_support.h"
 #include "engine/device/device.h"
 #include "engine/host/test_host.h"
 #include "engine/platform/ads.h"
@@ -56,7 +56,7 @@ protected:
         qd::resetApp();
         engine::ads::resetBackend();
         seen_ = 0;
-        qd::app().settings = apptest::appSettingsRecord();
+        qd::app().settings = qdtest::appSettingsRecord();
         qd::app().settings["adConfig"] = adConfig();
     }
     static engine::ads::FakeAds& sdk() { return *engine::ads::fake(); }

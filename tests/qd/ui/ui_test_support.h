@@ -12,6 +12,7 @@
 #include "engine/scene/scenes.h"
 #include "qd/app.h"
 #include "qd/game-ui.h"
+#include "support/display_query.h"
 
 namespace uitest {
 
@@ -55,39 +56,12 @@ inline qd::App& freshApp(const Value& settings = baseSettings()) {
     return a;
 }
 
-inline void walk(display::DisplayObject& o, const std::function<void(display::DisplayObject&)>& fn) {
-    fn(o);
-    if (auto* g = dynamic_cast<display::Group*>(&o)) {
-        for (const auto& c : g->children()) walk(*c, fn);
-    }
-}
-
-// Every text object below root showing exactly `text`.
-inline std::vector<display::Text*> findTexts(display::DisplayObject& root, const std::string& text) {
-    std::vector<display::Text*> out;
-    walk(root, [&](display::DisplayObject& o) {
-        if (auto* t = dynamic_cast<display::Text*>(&o); t && t->text() == text) out.push_back(t);
-    });
-    return out;
-}
-
-inline display::Text* findText(display::DisplayObject& root, const std::string& text) {
-    auto all = findTexts(root, text);
-    return all.empty() ? nullptr : all.front();
-}
-
-inline std::vector<display::Image*> findImages(display::DisplayObject& root, const std::string& path) {
-    std::vector<display::Image*> out;
-    walk(root, [&](display::DisplayObject& o) {
-        if (auto* i = dynamic_cast<display::Image*>(&o); i && i->path() == path) out.push_back(i);
-    });
-    return out;
-}
+using testsupport::findImages;
+using testsupport::findText;
+using testsupport::findTexts;
+using testsupport::walk;
 
 // The centre of an object in content coordinates.
-inline display::Point centre(const display::DisplayObject& o) {
-    auto b = o.contentBounds();
-    return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
-}
+inline display::Point centre(const display::DisplayObject& o) { return testsupport::centreOf(o); }
 
 }  // namespace uitest

@@ -8,7 +8,7 @@
 
 namespace qd::accountdisplay {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using values::member;
 using values::toText;
 
@@ -79,13 +79,13 @@ std::string locationLine(const std::string& city, const std::string& state, cons
     return line;
 }
 
-std::shared_ptr<disp::Container> getProfileBlock(double width, const ProfileBlockOptions& options) {
+std::shared_ptr<display::Container> getProfileBlock(double width, const ProfileBlockOptions& options) {
     App& a = app();
     const Value data = acc().getProfileData(true);
     constexpr double kHeight = 80;
     const double left = -width / 2, right = width / 2, top = -kHeight / 2, bottom = kHeight / 2;
 
-    auto block = std::make_shared<disp::Container>(width, kHeight);
+    auto block = std::make_shared<display::Container>(width, kHeight);
     block->name = "profileBlock";
     auto bk = block->addRoundedRect(0, 0, width, kHeight, 4);
     bk->setFillColor(AppUtils::getClr(colourOr(options.bk, Value{0, 1, 1})));
@@ -113,7 +113,7 @@ std::shared_ptr<disp::Container> getProfileBlock(double width, const ProfileBloc
     icon->alpha = 0.4;
 
     if (options.text) {
-        disp::TextOptions to;
+        display::TextOptions to;
         to.text = *options.text;
         to.fontSize = 10;
         auto caption = block->addText(to);
@@ -125,7 +125,7 @@ std::shared_ptr<disp::Container> getProfileBlock(double width, const ProfileBloc
     }
 
     const std::string font = toText(accountscreens::styleAt({"panel", "p1", "tx", "font"}));
-    const disp::Color ink = AppUtils::getClr(options.tx);
+    const display::Color ink = AppUtils::getClr(options.tx);
     auto line = [&](const std::string& text, double size, double y) {
         auto t = block->addText({.text = text, .font = font, .fontSize = size});
         t->anchorX = 0;

@@ -18,10 +18,9 @@
 
 #include "engine/display/display.h"
 #include "qd/app-utils.h"
+#include "qd/util/values.h"
 
 namespace qd::accountdisplay {
-
-using Value = nlohmann::json;
 
 // {bk, tx, text, textClr}; absent fields: cyan background, black texts, no caption.
 struct ProfileBlockOptions {

@@ -19,7 +19,7 @@
 
 namespace qd::accountscreens {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using engine::scene::SceneEvent;
 using values::member;
 
@@ -42,7 +42,7 @@ protected:
         App& a = app();
         PanelBody panel = connectPanel(view(), 250);
         if (!panel.container) return;
-        disp::Container& box = *panel.container;
+        display::Container& box = *panel.container;
         const double inner = box.width() - 40;
 
         auto intro = addCentredText(box,

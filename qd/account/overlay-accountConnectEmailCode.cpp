@@ -17,7 +17,7 @@
 
 namespace qd::accountscreens {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using engine::scene::Phase;
 using engine::scene::SceneEvent;
 using values::member;
@@ -43,7 +43,7 @@ protected:
         const PanelStyle p1 = panelStyle();
         PanelBody panel = connectPanel(view(), 325);
         if (!panel.container) return;
-        disp::Container& box = *panel.container;
+        display::Container& box = *panel.container;
         const double inner = box.width() - 40;
 
         auto intro = addCentredText(box,

@@ -14,7 +14,7 @@
 
 namespace qd::accountscreens {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using engine::scene::SceneEvent;
 
 namespace {
@@ -30,7 +30,7 @@ protected:
         App& a = app();
         PanelBody panel = connectPanel(view(), 190, [] { app().goHome(); });
         if (!panel.container) return;
-        disp::Container& box = *panel.container;
+        display::Container& box = *panel.container;
 
         auto done = addCentredText(box, t("Account Connected"), bodyFont(), 0, panel.top + 12, 0, panelTextColour());
         FontStyle big = bodyFont();

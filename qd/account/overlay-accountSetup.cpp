@@ -17,7 +17,7 @@
 
 namespace qd::accountscreens {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 namespace native = engine::native;
 using engine::scene::SceneEvent;
 
@@ -45,11 +45,11 @@ protected:
         panel_ = a.ui->newPanel(view(), setupTitle(account.goMode), panelStyle(), po);
         if (!panel_.container) return;
         pages_ = uifunc::innerpanel::create();
-        const disp::ContentArea& area = disp::contentArea();
+        const display::ContentArea& area = display::contentArea();
         const double w = panel_.container->width(), h = panel_.container->height();
         const double top = -h / 2;
         auto page = [&](const char* name) {
-            auto c = std::make_shared<disp::Container>(w, h);
+            auto c = std::make_shared<display::Container>(w, h);
             c->x = std::string(name) == "choice" ? area.centerX() : area.centerX() + 1200;
             c->y = panel_.container->y;
             c->name = name;
@@ -57,12 +57,12 @@ protected:
             return std::make_pair(c, pages_.create(c, name));
         };
         const double bh = buttonStyle("b1").height.value_or(35);
-        auto button = [&](disp::Group& g, const std::string& label, double x, double y, double width,
+        auto button = [&](display::Group& g, const std::string& label, double x, double y, double width,
                           std::function<void()> fn) { addActionButton(g, t(label), x, y, width, std::move(fn)); };
         auto go = [this](std::string action) { return [this, action] { switchTo(action); }; };
         const FontStyle link = FontStyle::fromJson(styleAt({"font", "h1"}));
         const Value linkColour = styleAt({"font", "tx", "color"});
-        auto addLink = [&](disp::Group& g, const std::string& label, double y, const std::string& action) {
+        auto addLink = [&](display::Group& g, const std::string& label, double y, const std::string& action) {
             FontStyle f = link;
             f.size = 14;
             auto text = addCentredText(g, t(label), f, 0, y, 0, linkColour);
@@ -73,7 +73,7 @@ protected:
                 return true;
             });
         };
-        auto field = [&](disp::Group& g, const std::shared_ptr<uifunc::innerpanel::InnerPage>& p,
+        auto field = [&](display::Group& g, const std::shared_ptr<uifunc::innerpanel::InnerPage>& p,
                          const std::string& placeholder, double y, bool secure) {
             auto f = native::createTextField(&g, 0, y, 250, 30);
             f->setPlaceholder(t(placeholder));

@@ -27,7 +27,7 @@
 
 namespace qd::accountscreens {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 namespace native = engine::native;
 using engine::scene::SceneEvent;
 using values::member;
@@ -60,13 +60,13 @@ public:
 protected:
     void build(const SceneEvent&) override {
         App& a = app();
-        const disp::ContentArea& area = disp::contentArea();
+        const display::ContentArea& area = display::contentArea();
         PanelOptions po;
         po.type = "pause";
         po.height = area.height - 100;
         panel_ = a.ui->newPanel(view(), t("Update Profile"), panelStyle(), po);
         if (!panel_.container) return;
-        disp::Container& box = *panel_.container;
+        display::Container& box = *panel_.container;
         const double W = box.width(), H = box.height();
         native::ScrollViewOptions so;
         so.left = -W / 2;
@@ -76,7 +76,7 @@ protected:
         so.horizontalScrollDisabled = true;
         so.background = std::nullopt;
         scroll_ = native::createScrollView(&box, so);
-        disp::Group& content = *scroll_->content();
+        display::Group& content = *scroll_->content();
         const double R = W - 30, left = 15;
 
         const Value profile = storedProfile();
@@ -109,7 +109,7 @@ protected:
         tf.app = &a;
         const ui::InputStyle input = inputStyle();
         const double fx = left + 75 + 10, fw = left + R - fx;
-        auto field = [&](disp::Group& g, double x, double y, double w, const std::string& text,
+        auto field = [&](display::Group& g, double x, double y, double w, const std::string& text,
                          const std::string& placeholder) {
             auto made = tf.newTextField(g, x, y, w, 30, input, fieldOptions(t(placeholder), text));
             stash_.add(made.field);
@@ -217,7 +217,7 @@ private:
             return;
         }
         native::setKeyboardFocus(nullptr);
-        disp::Container& box = *panel_.container;
+        display::Container& box = *panel_.container;
         const double W = box.width(), H = box.height();
         picker_ = box.addContainer(W, H);
         picker_->name = "countryPicker";
@@ -382,9 +382,9 @@ private:
     PanelBody panel_;
     std::shared_ptr<native::ScrollView> scroll_;
     std::shared_ptr<ui::StyledTextField> nameField_, myNameField_, emailField_, cityField_, stateField_;
-    std::shared_ptr<disp::Text> countryText_;
+    std::shared_ptr<display::Text> countryText_;
     std::shared_ptr<PhotoRect> avatarPhoto_, flag_;
-    std::shared_ptr<disp::Container> picker_;
+    std::shared_ptr<display::Container> picker_;
     std::shared_ptr<native::PickerWheel> wheel_;
     std::vector<std::string> names_, codes_;
     int countryIndex_ = 1;

@@ -19,7 +19,7 @@
 
 namespace qd::accountscreens {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using engine::scene::Phase;
 using engine::scene::SceneEvent;
 using values::member;
@@ -54,7 +54,7 @@ public:
             return;
         }
         if (e.phase == Phase::Did) return;
-        const disp::ContentArea& area = disp::contentArea();
+        const display::ContentArea& area = display::contentArea();
         const double cx = area.centerX(), cy = area.centerY();
         const std::string bg = values::toText(member(member(a.settings, "display"), "appBackgroundImg"));
         if (!bg.empty()) {

@@ -13,7 +13,7 @@
 
 namespace qd::accountscreens {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 using values::member;
 
 void registerAccountScreens() {
@@ -85,10 +85,10 @@ Value panelTextColour() {
 
 std::string appName() { return values::toText(member(app().settings, "quendleName")); }
 
-std::shared_ptr<disp::Text> addCentredText(disp::Group& group, const std::string& text, const FontStyle& font,
+std::shared_ptr<display::Text> addCentredText(display::Group& group, const std::string& text, const FontStyle& font,
                                            double x, double top, double width, const Value& colour) {
     auto t = group.addText({.text = text, .x = x, .y = top, .font = font.font, .fontSize = font.size,
-                            .width = width, .align = disp::TextAlign::Center});
+                            .width = width, .align = display::TextAlign::Center});
     t->anchorY = 0;
     t->setFillColor(AppUtils::getClr(colour.is_null() ? font.color : colour));
     return t;
@@ -109,15 +109,15 @@ engine::native::TextInputListener onSubmit(std::function<void()> fn) {
     };
 }
 
-PanelBody connectPanel(disp::Group& view, double height, std::function<void()> onClose) {
+PanelBody connectPanel(display::Group& view, double height, std::function<void()> onClose) {
     PanelOptions po;
-    po.width = disp::contentArea().width - 50;
+    po.width = display::contentArea().width - 50;
     po.height = height;
     po.onClose = std::move(onClose);
     return app().ui->newPanel(view, appName() + " Connect", panelStyle(), po);
 }
 
-Button addActionButton(disp::Group& group, const std::string& caption, double x, double y, double width,
+Button addActionButton(display::Group& group, const std::string& caption, double x, double y, double width,
                        std::function<void()> fn, const ButtonStyle* style) {
     ButtonOptions o;
     o.w = width;
@@ -132,7 +132,7 @@ Button addActionButton(disp::Group& group, const std::string& caption, double x,
     return b;
 }
 
-std::shared_ptr<disp::Container> addGreyBox(disp::Group& group, const std::string& caption, double x, double y,
+std::shared_ptr<display::Container> addGreyBox(display::Group& group, const std::string& caption, double x, double y,
                                             double w, double h) {
     auto box = group.addContainer(w, h);
     box->x = x;
@@ -141,7 +141,7 @@ std::shared_ptr<disp::Container> addGreyBox(disp::Group& group, const std::strin
     auto bk = box->addRoundedRect(0, 0, w, h, 4);
     bk->setFillColor(0.87, 0.87, 0.87);
     auto label = box->addText({.text = caption, .font = bodyFont().font, .fontSize = 10,
-                               .align = disp::TextAlign::Center});
+                               .align = display::TextAlign::Center});
     label->setFillColor(0.4, 0.4, 0.4);
     return box;
 }
@@ -167,16 +167,16 @@ void FieldStash::restore() {
     }
 }
 
-std::vector<disp::WeakHandle<disp::DisplayObject>> FieldStash::handles() const {
-    std::vector<disp::WeakHandle<disp::DisplayObject>> out;
+std::vector<display::WeakHandle<display::DisplayObject>> FieldStash::handles() const {
+    std::vector<display::WeakHandle<display::DisplayObject>> out;
     for (const Entry& e : fields_) {
-        if (auto f = e.field.lock()) out.emplace_back(std::static_pointer_cast<disp::DisplayObject>(f));
+        if (auto f = e.field.lock()) out.emplace_back(std::static_pointer_cast<display::DisplayObject>(f));
     }
     return out;
 }
 
 void showMessage(const std::string& title, const std::string& text, const std::string& button,
-                 const std::vector<disp::WeakHandle<disp::DisplayObject>>& hide) {
+                 const std::vector<display::WeakHandle<display::DisplayObject>>& hide) {
     AlertOptionList buttons(1);
     buttons[0].t = button;
     buttons[0].main = true;

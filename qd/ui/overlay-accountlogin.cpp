@@ -16,7 +16,7 @@
 
 namespace qd {
 
-namespace disp = engine::display;
+namespace display = engine::display;
 namespace native = engine::native;
 using engine::scene::Phase;
 using engine::scene::SceneEvent;
@@ -25,9 +25,9 @@ namespace {
 
 // The panel of the last build; everything belongs to the overlay's view.
 struct LoginPanel {
-    disp::WeakHandle<disp::Text> title;
-    disp::WeakHandle<disp::Group> choice, login, reg;
-    disp::WeakHandle<native::TextField> uname, pass, reguname, regpass1, regpass2;
+    display::WeakHandle<display::Text> title;
+    display::WeakHandle<display::Group> choice, login, reg;
+    display::WeakHandle<native::TextField> uname, pass, reguname, regpass1, regpass2;
     double centre = 0;
 };
 LoginPanel& loginPanel() {
@@ -35,16 +35,16 @@ LoginPanel& loginPanel() {
     return panel;
 }
 
-std::string textOf(const disp::WeakHandle<native::TextField>& f) {
+std::string textOf(const display::WeakHandle<native::TextField>& f) {
     auto field = f.lock();
     return field ? field->text() : std::string();
 }
 
-void place(const disp::WeakHandle<disp::Group>& page, bool in) {
+void place(const display::WeakHandle<display::Group>& page, bool in) {
     if (auto g = page.lock()) g->x = loginPanel().centre + (in ? 0 : 1000);
 }
 
-void showFields(std::initializer_list<const disp::WeakHandle<native::TextField>*> fields, bool on) {
+void showFields(std::initializer_list<const display::WeakHandle<native::TextField>*> fields, bool on) {
     for (auto* f : fields) {
         if (auto field = f->lock()) field->visible = on;
     }
@@ -98,7 +98,7 @@ void sendLogin(AppAccount& account) {
 
 }  // namespace
 
-void AppAccount::accountLoginCreate(disp::Group& view, const SceneEvent& event) {
+void AppAccount::accountLoginCreate(display::Group& view, const SceneEvent& event) {
     if (event.phase == Phase::Did || !app_->ui) return;
     App& a = *app_;
     PanelOptions po;
@@ -113,7 +113,7 @@ void AppAccount::accountLoginCreate(disp::Group& view, const SceneEvent& event) 
     p.centre = panel.container->x;
     const double w = panel.container->width(), h = panel.container->height(), top = -h / 2;
     auto page = [&](const char* name, bool in) {
-        auto c = std::make_shared<disp::Container>(w, h);
+        auto c = std::make_shared<display::Container>(w, h);
         c->x = p.centre + (in ? 0 : 1000);
         c->y = panel.container->y;
         c->name = name;
@@ -121,14 +121,14 @@ void AppAccount::accountLoginCreate(disp::Group& view, const SceneEvent& event) 
         return c;
     };
     const double bh = accountscreens::buttonStyle("b1").height.value_or(35);
-    auto button = [&](disp::Group& g, const std::string& label, double x, double y, double width,
+    auto button = [&](display::Group& g, const std::string& label, double x, double y, double width,
                       std::function<void()> fn) {
         accountscreens::addActionButton(g, label, x, y, width, std::move(fn));
     };
     FontStyle linkFont = FontStyle::fromJson(accountscreens::styleAt({"font", "h1"}));
     linkFont.size = 14;
     const Value linkColour = accountscreens::styleAt({"font", "tx", "color"});
-    auto link = [&](disp::Group& g, const std::string& label, double y, std::function<void()> fn) {
+    auto link = [&](display::Group& g, const std::string& label, double y, std::function<void()> fn) {
         auto text = accountscreens::addCentredText(g, label, linkFont, 0, y, 0, linkColour);
         text->anchorY = 0.5;
         text->name = label;
@@ -137,7 +137,7 @@ void AppAccount::accountLoginCreate(disp::Group& view, const SceneEvent& event) 
             return true;
         });
     };
-    auto field = [&](disp::Group& g, const std::string& placeholder, double y, bool secure) {
+    auto field = [&](display::Group& g, const std::string& placeholder, double y, bool secure) {
         auto f = native::createTextField(&g, 0, y, 250, 30);
         f->setPlaceholder(placeholder);
         f->setSecure(secure);

@@ -25,18 +25,18 @@ protected:
         Value settings = baseSettings();
         settings["remoteImageBasePath"] = images.url("/img/");
         freshApp(settings).setStyles(accountStyle());
-        group = disp::stage().scenes().addGroup();
+        group = display::stage().scenes().addGroup();
     }
     void TearDown() override { qd::resetApp(); }
     // A real picture's bytes.
     static std::string png() {
         return *storage::readFile(*storage::pathFor("qd/img/ui/check.png", storage::Folder::Resource));
     }
-    static bool filled(const disp::DisplayObject& rect) { return rect.fill.kind == disp::Paint::Kind::Image; }
+    static bool filled(const display::DisplayObject& rect) { return rect.fill.kind == display::Paint::Kind::Image; }
 
     engine::host::TestHost host{realNetwork()};
     fixtures::LoopbackHttpServer images;
-    std::shared_ptr<disp::Group> group;
+    std::shared_ptr<display::Group> group;
 };
 
 TEST_F(AccountDisplay, PictureAddressAndThePathsItRefuses) {
@@ -132,11 +132,11 @@ TEST_F(AccountDisplay, ProfileBlockTexts) {
         // No location line without a place.
         const std::size_t texts = c.location.empty() ? 2u : 3u;
         std::size_t count = 0;
-        walk(*block, [&](disp::DisplayObject& o) { count += dynamic_cast<disp::Text*>(&o) != nullptr; });
+        walk(*block, [&](display::DisplayObject& o) { count += dynamic_cast<display::Text*>(&o) != nullptr; });
         EXPECT_EQ(count, texts);
         // Without options: cyan background, black texts.
-        EXPECT_EQ(block->child(0)->fill.color, (disp::Color{0, 1, 1, 1}));
-        EXPECT_EQ(findText(*block, c.shownName)->fill.color, (disp::Color{0, 0, 0, 1}));
+        EXPECT_EQ(block->child(0)->fill.color, (display::Color{0, 1, 1, 1}));
+        EXPECT_EQ(findText(*block, c.shownName)->fill.color, (display::Color{0, 0, 0, 1}));
     }
 }
 

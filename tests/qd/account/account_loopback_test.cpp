@@ -22,7 +22,7 @@
 #include "qd/app-account.h"
 #include "qd/app-shop.h"
 #include "qd/app.h"
-#include "qd/app_test_support.h"
+#include "qd/qd_test_support.h"
 #include "qd/gameNet/activity.h"
 #include "qd/gameNet/gameSystem.h"
 #include "qd/servercomms.h"
@@ -55,7 +55,7 @@ protected:
     void startApp() {
         qd::resetApp();
         qd::App& a = qd::app();
-        a.settings = apptest::appSettingsRecord();
+        a.settings = qdtest::appSettingsRecord();
         a.settings["apiServer"] = server.url();
         a.qdapiname = "brevola";
         a.quendleApiURL = api.apiUrl();

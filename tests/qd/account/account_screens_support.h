@@ -30,7 +30,7 @@
 namespace accounttest {
 
 using namespace uitest;
-namespace disp = engine::display;
+namespace display = engine::display;
 namespace nt = engine::native::testing;
 namespace native = engine::native;
 namespace scene = engine::scene;
@@ -62,10 +62,10 @@ inline std::vector<native::TextField*> liveFields() {
 }
 
 // True when the field is where the user can see it (visible, on the screen).
-inline bool onScreen(const disp::DisplayObject& o) {
+inline bool onScreen(const display::DisplayObject& o) {
     if (!o.effectivelyVisible()) return false;
-    const disp::ContentArea& area = disp::contentArea();
-    const disp::Point c = centre(o);
+    const display::ContentArea& area = display::contentArea();
+    const display::Point c = centre(o);
     return c.x > area.screenOriginX && c.x < area.screenOriginX + area.visibleWidth && c.y > area.screenOriginY &&
            c.y < area.screenOriginY + area.visibleHeight;
 }
@@ -98,23 +98,23 @@ inline std::optional<ModalAlert> modalAlert() {
 // Writes a screenshot with the native fields painted in as the platform draws
 // them above the canvas (the engine's picture leaves them out).
 inline std::string screenshotWithFields(engine::host::TestHost& host, const std::string& name) {
-    auto& top = disp::stage().top();
-    std::vector<disp::Handle> added;
+    auto& top = display::stage().top();
+    std::vector<display::Handle> added;
     for (native::TextField* f : liveFields()) {
         if (!onScreen(*f)) continue;
-        const disp::Bounds b = f->contentBounds();
+        const display::Bounds b = f->contentBounds();
         const double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
         if (f->look().background) {
             auto frame = top.addRoundedRect(cx, cy, b.xMax - b.xMin, b.yMax - b.yMin, 3);
             frame->setFillColor(1, 1, 1);
-            frame->stroke = disp::Color{0.6, 0.6, 0.6, 1};
+            frame->stroke = display::Color{0.6, 0.6, 0.6, 1};
             frame->strokeWidth = 1;
             added.push_back(frame);
         }
         const bool empty = f->text().empty();
         const std::string shown = empty ? f->look().placeholder
                                         : (f->look().secure ? std::string(f->text().size(), '*') : f->text());
-        disp::TextOptions o;
+        display::TextOptions o;
         o.text = shown;
         o.font = f->look().font;
         o.fontSize = f->look().fontSize;
@@ -188,10 +188,10 @@ protected:
         }
     }
     std::string overlay() const { return scene::overlayName(); }
-    disp::Group& overlayView() { return scene::shownOverlay()->view(); }
-    disp::Group& sceneView() { return scene::currentScene()->view(); }
+    display::Group& overlayView() { return scene::shownOverlay()->view(); }
+    display::Group& sceneView() { return scene::currentScene()->view(); }
 
-    void tapOn(disp::DisplayObject* o) {
+    void tapOn(display::DisplayObject* o) {
         ASSERT_NE(o, nullptr);
         auto c = centre(*o);
         host.tap(c.x, c.y);
@@ -199,10 +199,10 @@ protected:
     }
     // Taps the text `caption` in sight in the overlay (else the scene).
     void tapText(const std::string& caption) {
-        disp::Text* t = nullptr;
-        for (disp::Group* root : {scene::shownOverlay() ? &overlayView() : nullptr, &sceneView()}) {
+        display::Text* t = nullptr;
+        for (display::Group* root : {scene::shownOverlay() ? &overlayView() : nullptr, &sceneView()}) {
             if (!root || t) continue;
-            for (disp::Text* each : findTexts(*root, caption)) {
+            for (display::Text* each : findTexts(*root, caption)) {
                 if (!t && onScreen(*each)) t = each;
             }
         }
@@ -219,7 +219,7 @@ protected:
         settle(300);  // the alert's opening animation
         qd::App& a = qd::app();
         ASSERT_TRUE(a.alertPopup && a.alertPopup->cbox);
-        disp::DisplayObject* button = nullptr;
+        display::DisplayObject* button = nullptr;
         for (const auto& b : a.alertPopup->cbox->buttonList) {
             if (caption.empty() || b->fields["alertOption"].value("t", "") == caption) button = b.get();
         }

@@ -172,13 +172,13 @@ TEST_F(ProfileEditor, CountryPicker) {
     ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(onScreen(*fieldWith("Country")));  // the name shows in the frame instead
     tapOn(shown);
-    disp::DisplayObject* picker = nullptr;
-    walk(overlayView(), [&](disp::DisplayObject& o) {
+    display::DisplayObject* picker = nullptr;
+    walk(overlayView(), [&](display::DisplayObject& o) {
         if (o.name == "countryPicker") picker = &o;
     });
     ASSERT_NE(picker, nullptr);
     engine::native::PickerWheel* wheel = nullptr;
-    walk(*picker, [&](disp::DisplayObject& o) {
+    walk(*picker, [&](display::DisplayObject& o) {
         if (auto* w = dynamic_cast<engine::native::PickerWheel*>(&o)) wheel = w;
     });
     ASSERT_NE(wheel, nullptr);
@@ -201,8 +201,8 @@ TEST_F(ProfileEditor, APictureIsUploadedAndThenShownAsTheAvatar) {
     // No user: the avatar does nothing.
     qd::app().settings["account"] = {{"profileConnectRequried", false}};
     open();
-    disp::DisplayObject* avatar = nullptr;
-    walk(overlayView(), [&](disp::DisplayObject& o) {
+    display::DisplayObject* avatar = nullptr;
+    walk(overlayView(), [&](display::DisplayObject& o) {
         if (o.name == "avatarBox") avatar = &o;
     });
     tapOn(avatar);
@@ -216,7 +216,7 @@ TEST_F(ProfileEditor, APictureIsUploadedAndThenShownAsTheAvatar) {
     EXPECT_TRUE(avatarShown());  // the stock picture
     EXPECT_FALSE(screenshotWithFields(host, "account-profile").empty());
     avatar = nullptr;
-    walk(overlayView(), [&](disp::DisplayObject& o) {
+    walk(overlayView(), [&](display::DisplayObject& o) {
         if (o.name == "avatarBox") avatar = &o;
     });
     tapOn(avatar);
@@ -244,13 +244,13 @@ TEST_F(ProfileEditor, APictureIsUploadedAndThenShownAsTheAvatar) {
     ASSERT_TRUE(storage::removeFile(img, storage::Folder::Caches));
     qd::app().settings["remoteImageBasePath"] = server.imageUrl();
     auto block = qd::accountdisplay::getProfileBlock(280);
-    disp::stage().scenes().insert(block);
-    disp::DisplayObject* picture2 = nullptr;
-    walk(*block, [&](disp::DisplayObject& o) {
+    display::stage().scenes().insert(block);
+    display::DisplayObject* picture2 = nullptr;
+    walk(*block, [&](display::DisplayObject& o) {
         if (o.name == "avatarPicture") picture2 = &o;
     });
     ASSERT_NE(picture2, nullptr);
-    ASSERT_TRUE(pump([&] { return picture2->fill.kind == disp::Paint::Kind::Image; }));
+    ASSERT_TRUE(pump([&] { return picture2->fill.kind == display::Paint::Kind::Image; }));
     EXPECT_EQ(*storage::readFile(img, storage::Folder::Caches), *local);
 }
 
@@ -260,8 +260,8 @@ TEST_F(ProfileEditor, AFailedUploadChangesNoProfile) {
         return std::optional<std::string>(f.header.value("pkt", 0) == -1 ? R"({"result":"err"})" : R"({"result":"ok"})");
     });
     open();
-    disp::DisplayObject* avatar = nullptr;
-    walk(overlayView(), [&](disp::DisplayObject& o) {
+    display::DisplayObject* avatar = nullptr;
+    walk(overlayView(), [&](display::DisplayObject& o) {
         if (o.name == "avatarBox") avatar = &o;
     });
     tapOn(avatar);

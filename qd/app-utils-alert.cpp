@@ -43,12 +43,11 @@ const Value& builtInStyle() {
 
 std::shared_ptr<display::Text> makeText(const std::string& content, const Value& font, double wrap,
                                         display::TextAlign align) {
-    display::TextOptions o;
-    o.text = content;
-    o.font = textOr(font, "font");
-    o.fontSize = numberOr(font, "size", 14);
-    o.width = wrap > 0 ? wrap : 0;
-    o.align = align;
+    const display::TextOptions o{.text = content,
+                                 .font = textOr(font, "font"),
+                                 .fontSize = numberOr(font, "size", 14),
+                                 .width = wrap > 0 ? wrap : 0,
+                                 .align = align};
     auto t = std::make_shared<display::Text>(o);
     t->align = align;
     t->setFillColor(AppUtils::getClr(member(font, "color")));
@@ -146,43 +145,33 @@ std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& title, c
     return showAlert(title, body, list, AlertOptions::fromJson(options));
 }
 
-std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleText, const std::string& bodyText,
-                                                     AlertOptionList& buttons, AlertOptions options) {
-    const display::ContentArea& ca = display::contentArea();
-    const double vw = ca.visibleWidth, vh = ca.visibleHeight;
-    const double cx = ca.screenOriginX + vw / 2, cy = ca.screenOriginY + vh / 2;
+namespace {
 
-    // 1-2: the open alert goes at once; the objects to hide move out of sight.
-    closeAlertPop();
-    for (auto& weak : options.hide) {
-        if (auto object = weak.lock()) {
-            object->fields["yyr"] = object->y;
-            object->y = ca.screenOriginY - 1000;
-        }
-    }
-    // 3
-    std::string title = titleText.empty() ? engine::codec::getString(app.settings, "quendleName") : titleText;
-
-    // 4: the backdrop, taken before the alert itself is on the screen.
-    bool capture = options.capture.value_or(true);
-    display::Handle backdrop;
+// The backdrop, taken before the alert itself is on the screen: the screen as
+// it looks now (blurred once the layer is up), or a dark veil.
+display::Handle alertBackdrop(bool capture, double vw, double vh) {
     if (capture) {
         auto picture = display::captureStage(nullptr);
         picture->x = 0;
         picture->y = 0;
-        backdrop = picture;
-    } else {
-        auto dark = std::make_shared<display::Rect>(vw, vh);
-        dark->setFillColor(0, 0, 0);
-        dark->alpha = 0.6;
-        backdrop = dark;
+        return picture;
     }
+    auto dark = std::make_shared<display::Rect>(vw, vh);
+    dark->setFillColor(0, 0, 0);
+    dark->alpha = 0.6;
+    return dark;
+}
 
-    // 5: the alert layer over the visible area.
+// The alert layer over the visible area, on top of everything, holding the
+// backdrop (a captured one blurs in) and a dark layer that fades in over it.
+std::shared_ptr<AlertLayer> openAlertLayer(App& app, const display::Handle& backdrop, const AlertOptions& options,
+                                           bool capture) {
+    const display::ContentArea& ca = display::contentArea();
+    const double vw = ca.visibleWidth, vh = ca.visibleHeight;
     auto layer = std::make_shared<AlertLayer>(vw, vh);
     layer->name = "alertPopup";
-    layer->x = cx;
-    layer->y = cy;
+    layer->x = ca.screenOriginX + vw / 2;
+    layer->y = ca.screenOriginY + vh / 2;
     display::stage().top().insert(layer);
     app.alertPopup = layer;
     layer->settings = options;
@@ -195,8 +184,6 @@ std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleTex
         blur.time = 200;
         ttime::transitionTo(backdrop, blur);
     }
-
-    // 6: the dark layer.
     auto dark = display::make<display::Rect>(layer.get(), vw, vh);
     dark->setFillColor(0, 0, 0);
     dark->alpha = 0;
@@ -205,8 +192,148 @@ std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleTex
     darken.values = {{ttime::Property::Alpha, 0.5}};
     darken.time = 200;
     ttime::transitionTo(dark, darken);
+    return layer;
+}
 
-    // 7: nothing beneath reacts; with at most one button a tap anywhere closes.
+// The content box, which fades and springs in.
+std::shared_ptr<AlertContentBox> springInBox(const std::shared_ptr<AlertLayer>& layer, const display::Handle& backdrop) {
+    const display::ContentArea& ca = display::contentArea();
+    auto box = display::make<AlertContentBox>(layer.get(), ca.visibleWidth, ca.visibleHeight);
+    box->name = "cbox";
+    box->alpha = 0;
+    box->xScale = box->yScale = 0.8;
+    box->bk = backdrop;
+    box->popup = layer;
+    layer->cbox = box;
+    ttime::TransitionSpec appear;
+    appear.values = {{ttime::Property::Alpha, 1}};
+    appear.time = 30;
+    appear.delay = 150;
+    ttime::transitionTo(box, appear);
+    ttime::TransitionSpec grow;
+    grow.values = {{ttime::Property::XScale, 1}, {ttime::Property::YScale, 1}};
+    grow.time = 200;
+    grow.delay = 150;
+    grow.easing = ttime::easing::outBack;
+    ttime::transitionTo(box, grow);
+    return box;
+}
+
+// The alert's measures: its margins, width and height, and the texts of its
+// title, body and button captions, made and measured but not yet placed.
+struct AlertLayout {
+    double mt = 0, mb = 0, radius = 0;  // text margin, button margin, corner radius
+    double W = 0, H = 0;
+    bool stacked = false;               // buttons one above the other
+    double Ht = 0, Hc = 0;              // the title's height, the tallest caption's
+    std::shared_ptr<display::Text> title, body;
+    std::vector<std::shared_ptr<display::Text>> captions;
+};
+
+AlertLayout measureAlert(const Value& style, const AlertOptions& options, const std::string& title,
+                         const std::string& bodyText, const AlertOptionList& buttons) {
+    AlertLayout l;
+    const std::size_t n = buttons.size();
+    l.mt = numberOr(style, "marginTx", 0);
+    l.mb = numberOr(style, "marginBtn", 0);
+    l.radius = numberOr(style, "radius", 0);
+    l.W = options.minWidth.value_or(260);
+    l.title = makeText(title, member(style, "txTitle"), 0, display::TextAlign::Center);
+    l.body = makeText(bodyText, member(style, "tx"), l.W - l.mt, display::TextAlign::Center);
+    l.body->anchorY = 0;
+    l.stacked = n > 2 || options.stack;
+    const Value& txBtn = member(style, "txBtn");
+    const double captionWrap =
+        l.stacked ? l.W - 3 * l.mb : (n > 0 ? (l.W - l.mb) / static_cast<double>(n) - 2 * l.mb : 0);
+    for (const auto& b : buttons) {
+        auto c = makeText(b.t, txBtn, std::max(1.0, captionWrap), display::TextAlign::Center);
+        l.Hc = std::max(l.Hc, c->height());
+        l.captions.push_back(c);
+    }
+    l.Ht = l.title->height();
+    const double Ht = l.Ht, Hb = l.body->height(), mt = l.mt;
+    l.H = l.stacked ? mt + Ht + mt + Hb + mt + static_cast<double>(n) * (l.Hc + l.mb / 2) + mt
+                    : mt + Ht + mt + Hb + mt + l.Hc;
+    if (options.minHeight && *options.minHeight > l.H) l.H = *options.minHeight;
+    return l;
+}
+
+// The alert's buttons, side by side or stacked, each a 9-slice button of the
+// style's button entry or a plain rounded rectangle, with its caption over it.
+void addAlertButtons(App& app, AlertLayer& layer, AlertContentBox& box, const AlertOptionList& buttons,
+                     const AlertLayout& l, const Value& style, const display::TapListener& onTap) {
+    const std::size_t n = buttons.size();
+    const double W = l.W, H = l.H, mt = l.mt, mb = l.mb, Hc = l.Hc;
+    const Value& btn = member(style, "btn");
+    const bool anyMain = std::any_of(buttons.begin(), buttons.end(), [](const AlertOption& b) { return b.main; });
+    const bool drawn = !textOr(btn, "btn9").empty();
+    const double bh = Hc + mt;
+    const double slot = n > 0 ? (W - mb / 2) / static_cast<double>(n) : 0;
+    const double bw = l.stacked ? W - mb : slot - mb / 2;
+    const double firstTop = l.stacked ? H / 2 - Hc - mt - static_cast<double>(n - (n > 0 ? 1 : 0)) * (Hc + 2 * mb) -
+                                            mt / 4 - mb / 2
+                                      : H / 2 - Hc - mt - mb / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const AlertOption& record = buttons[i];
+        const double left = l.stacked ? -W / 2 + mb / 2 : -W / 2 + mb / 2 + static_cast<double>(i) * slot;
+        const double top = l.stacked ? firstTop + static_cast<double>(i) * (Hc + mt + mb / 4) : firstTop;
+        display::Handle object;
+        if (drawn) {
+            std::string entry = record.main ? textOr(btn, "btn9Main") : anyMain ? textOr(btn, "btn9Other") : textOr(btn, "btn9");
+            ButtonOptions bo;
+            bo.w = bw;
+            bo.h = bh;
+            bo.x = left + bw / 2;
+            bo.y = top + bh / 2;
+            bo.onTap = onTap;
+            bo.container = false;
+            Button made = app.ui->newButton(box, "", ButtonStyle::fromJson(member(member(app.style, "button"), entry.c_str())), bo);
+            object = made.object;
+        } else {
+            std::string fill = record.main ? textOr(btn, "bgColorMain") : anyMain ? textOr(btn, "bgColorOther") : textOr(btn, "bgColor");
+            if (!record.clr.empty()) fill = record.clr;
+            auto rect = display::make<display::RoundedRect>(&box, bw, bh, l.radius);
+            rect->anchorX = rect->anchorY = 0;
+            rect->x = left;
+            rect->y = top;
+            rect->setFillColor(AppUtils::getClr(fill));
+            rect->addTapListener(onTap);
+            object = rect;
+        }
+        if (!object) continue;
+        object->name = "alertButton";
+        object->fields["alertOption"] = record.toJson();
+        layer.buttonOptions.emplace_back(object.get(), record);
+        box.buttonList.push_back(object);
+        const auto& caption = l.captions[i];
+        caption->x = left + bw / 2;
+        caption->y = top + bh / 2;
+        caption->touchEnabled = false;  // a tap on the caption is the button's
+        box.insert(caption);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleText, const std::string& bodyText,
+                                                     AlertOptionList& buttons, AlertOptions options) {
+    const display::ContentArea& ca = display::contentArea();
+
+    // The open alert goes at once; the objects to hide move out of sight.
+    closeAlertPop();
+    for (auto& weak : options.hide) {
+        if (auto object = weak.lock()) {
+            object->fields["yyr"] = object->y;
+            object->y = ca.screenOriginY - 1000;
+        }
+    }
+    const std::string title = titleText.empty() ? engine::codec::getString(app.settings, "quendleName") : titleText;
+
+    const bool capture = options.capture.value_or(true);
+    const display::Handle backdrop = alertBackdrop(capture, ca.visibleWidth, ca.visibleHeight);
+    auto layer = openAlertLayer(app, backdrop, options, capture);
+
+    // Nothing beneath reacts; with at most one button a tap anywhere closes.
     const std::size_t n = buttons.size();
     layer->addTouchListener([](const engine::input::TouchEvent&) { return true; });
     if (n >= 2) {
@@ -216,130 +343,32 @@ std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleTex
         layer->addTapListener([this](const engine::input::TapEvent& e) { return onAlertTap(&e); });
     }
 
-    // 8: the content box fades and springs in.
-    auto box = display::make<AlertContentBox>(layer.get(), vw, vh);
-    box->name = "cbox";
-    box->alpha = 0;
-    box->xScale = box->yScale = 0.8;
-    box->bk = backdrop;
-    box->popup = layer;
-    layer->cbox = box;
-    {
-        ttime::TransitionSpec appear;
-        appear.values = {{ttime::Property::Alpha, 1}};
-        appear.time = 30;
-        appear.delay = 150;
-        ttime::transitionTo(box, appear);
-        ttime::TransitionSpec grow;
-        grow.values = {{ttime::Property::XScale, 1}, {ttime::Property::YScale, 1}};
-        grow.time = 200;
-        grow.delay = 150;
-        grow.easing = ttime::easing::outBack;
-        ttime::transitionTo(box, grow);
-    }
+    auto box = springInBox(layer, backdrop);
 
-    // 9-10
     Value style = options.style.is_object() ? options.style : member(member(app.style, "alerts"), "a1");
     if (!style.is_object()) style = builtInStyle();
-    const double mt = numberOr(style, "marginTx", 0);
-    const double mb = numberOr(style, "marginBtn", 0);
-    const double radius = numberOr(style, "radius", 0);
-    const double W = options.minWidth.value_or(260);
+    // Two buttons side by side put the main one on the right.
+    if (!(n > 2 || options.stack) && n == 2 && buttons[0].main) std::swap(buttons[0], buttons[1]);
+    const AlertLayout l = measureAlert(style, options, title, bodyText, buttons);
 
-    // 11: title and body.
-    auto titleObj = makeText(title, member(style, "txTitle"), 0, display::TextAlign::Center);
-    const double Ht = titleObj->height();
-    auto bodyObj = makeText(bodyText, member(style, "tx"), W - mt, display::TextAlign::Center);
-    bodyObj->anchorY = 0;
-    const double Hb = bodyObj->height();
-
-    // 12: two buttons side by side put the main one on the right.
-    const bool stacked = n > 2 || options.stack;
-    if (!stacked && n == 2 && buttons[0].main) std::swap(buttons[0], buttons[1]);
-
-    // 13: captions.
-    const Value& txBtn = member(style, "txBtn");
-    const double captionWrap = stacked ? W - 3 * mb : (n > 0 ? (W - mb) / static_cast<double>(n) - 2 * mb : 0);
-    std::vector<std::shared_ptr<display::Text>> captions;
-    double Hc = 0;
-    for (const auto& b : buttons) {
-        auto c = makeText(b.t, txBtn, std::max(1.0, captionWrap), display::TextAlign::Center);
-        Hc = std::max(Hc, c->height());
-        captions.push_back(c);
-    }
-
-    // 14: height.
-    double H = stacked ? mt + Ht + mt + Hb + mt + static_cast<double>(n) * (Hc + mb / 2) + mt
-                       : mt + Ht + mt + Hb + mt + Hc;
-    if (options.minHeight && *options.minHeight > H) H = *options.minHeight;
-
-    // 15: the box.
-    auto rr = display::make<display::RoundedRect>(box.get(), W, H, radius);
+    // The box, the title at its top and the body below.
+    auto rr = display::make<display::RoundedRect>(box.get(), l.W, l.H, l.radius);
     rr->name = "rr";
     rr->setFillColor(getClr(member(style, "bgColor")));
     box->rr = box->innerBox = rr;
+    l.title->y = -l.H / 2 + l.mt;
+    box->insert(l.title);
+    box->title = box->titleText = l.title;
+    l.body->y = l.title->y + l.Ht / 2 + l.mt / 2;
+    box->insert(l.body);
+    box->text = l.body;
 
-    // 16: texts.
-    titleObj->y = -H / 2 + mt;
-    box->insert(titleObj);
-    box->title = box->titleText = titleObj;
-    bodyObj->y = titleObj->y + Ht / 2 + mt / 2;
-    box->insert(bodyObj);
-    box->text = bodyObj;
+    addAlertButtons(app, *layer, *box, buttons, l, style,
+                    [this](const engine::input::TapEvent& e) { return onAlertTap(&e); });
 
-    // 17-18: buttons.
-    const Value& btn = member(style, "btn");
-    const bool anyMain = std::any_of(buttons.begin(), buttons.end(), [](const AlertOption& b) { return b.main; });
-    const bool drawn = !textOr(btn, "btn9").empty();
-    const double bh = Hc + mt;
-    const double slot = n > 0 ? (W - mb / 2) / static_cast<double>(n) : 0;
-    const double bw = stacked ? W - mb : slot - mb / 2;
-    const double firstTop = stacked ? H / 2 - Hc - mt - static_cast<double>(n - (n > 0 ? 1 : 0)) * (Hc + 2 * mb) -
-                                          mt / 4 - mb / 2
-                                    : H / 2 - Hc - mt - mb / 2;
-    auto tapHandler = [this](const engine::input::TapEvent& e) { return onAlertTap(&e); };
-    for (std::size_t i = 0; i < n; ++i) {
-        const AlertOption& record = buttons[i];
-        const double left = stacked ? -W / 2 + mb / 2 : -W / 2 + mb / 2 + static_cast<double>(i) * slot;
-        const double top = stacked ? firstTop + static_cast<double>(i) * (Hc + mt + mb / 4) : firstTop;
-        display::Handle object;
-        if (drawn) {
-            std::string entry = record.main ? textOr(btn, "btn9Main") : anyMain ? textOr(btn, "btn9Other") : textOr(btn, "btn9");
-            ButtonOptions bo;
-            bo.w = bw;
-            bo.h = bh;
-            bo.x = left + bw / 2;
-            bo.y = top + bh / 2;
-            bo.onTap = tapHandler;
-            bo.container = false;
-            Button made = app.ui->newButton(*box, "", ButtonStyle::fromJson(member(member(app.style, "button"), entry.c_str())), bo);
-            object = made.object;
-        } else {
-            std::string fill = record.main ? textOr(btn, "bgColorMain") : anyMain ? textOr(btn, "bgColorOther") : textOr(btn, "bgColor");
-            if (!record.clr.empty()) fill = record.clr;
-            auto rect = display::make<display::RoundedRect>(box.get(), bw, bh, radius);
-            rect->anchorX = rect->anchorY = 0;
-            rect->x = left;
-            rect->y = top;
-            rect->setFillColor(getClr(fill));
-            rect->addTapListener(tapHandler);
-            object = rect;
-        }
-        if (!object) continue;
-        object->name = "alertButton";
-        object->fields["alertOption"] = record.toJson();
-        layer->buttonOptions.emplace_back(object.get(), record);
-        box->buttonList.push_back(object);
-        auto& caption = captions[i];
-        caption->x = left + bw / 2;
-        caption->y = top + bh / 2;
-        caption->touchEnabled = false;  // a tap on the caption is the button's
-        box->insert(caption);
-    }
-
-    // 19: a 9-slice box behind everything, the plain box kept invisible as rr.
+    // A 9-slice box behind everything, the plain box kept invisible as rr.
     if (std::string panel = textOr(style, "box"); !panel.empty()) {
-        auto nine = createBox9(member(member(app.style, "panel"), panel.c_str()), W, H);
+        auto nine = createBox9(member(member(app.style, "panel"), panel.c_str()), l.W, l.H);
         nine->x = rr->x;
         nine->y = rr->y;
         nine->anchorX = rr->anchorX;
@@ -348,7 +377,6 @@ std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleTex
         rr->alpha = 0;
     }
 
-    // 20
     layer->settings.box = rr;
     if (app.custui.showAlertCustScreen) app.custui.showAlertCustScreen(layer, box, layer->settings);
     return box;

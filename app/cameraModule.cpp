@@ -55,12 +55,7 @@ void connectCamera(std::shared_ptr<CameraDriver> driver) {
     layer->addTapListener([](const engine::input::TapEvent&) { return true; });
     layer->addTouchListener([](const engine::input::TouchEvent&) { return true; });
 
-    display::TextOptions o;
-    o.text = "...";
-    o.font = s.btnfont1;
-    o.fontSize = 18;
-    o.x = m.cx;
-    o.y = m.cy;
+    const display::TextOptions o{.text = "...", .x = m.cx, .y = m.cy, .font = s.btnfont1, .fontSize = 18};
     gPoll.text = gPoll.overlay->addText(o);
     gPoll.text->setFillColor(1, 1, 1);
 

@@ -105,13 +105,12 @@ bool EditScreen::openPluginPanel() {
     auto bottomLine = panel->addRect(m.left + m.Wv / 2, height - 0.5, m.Wv, 1);
     bottomLine->setFillColor(1, 1, 1);
     bottomLine->alpha = 0.1;
-    display::TextOptions o;
-    o.text = "Custom Edit";
-    o.font = shell().btnfont1;
-    o.fontSize = 15;
-    o.x = m.left + m.Wv / 2;
-    o.y = 20;
-    o.align = display::TextAlign::Center;
+    const display::TextOptions o{.text = "Custom Edit",
+                                 .x = m.left + m.Wv / 2,
+                                 .y = 20,
+                                 .font = shell().btnfont1,
+                                 .fontSize = 15,
+                                 .align = display::TextAlign::Center};
     auto title = panel->addText(o);
 
     if (!currentSession || !currentSession->plugins || currentSession->plugins->empty()) return true;

@@ -128,10 +128,7 @@ void EditScreen::showSegmentBadge(const std::string& label) {
         segmentBadgeBack->anchorX = 0;
         segmentBadgeBack->setFillColor(qd::AppUtils::hexToRGB("02a5e9"));
         segmentBadge->addImage("img/segmentIcon.png", 12, 12)->x = 11;
-        display::TextOptions o;
-        o.font = shell().font1;
-        o.fontSize = 10;
-        o.x = 21;
+        const display::TextOptions o{.x = 21, .font = shell().font1, .fontSize = 10};
         segmentBadgeText = segmentBadge->addText(o);
         segmentBadgeText->anchorX = 0;
         segmentBadge->addTapListener([this, alive = std::weak_ptr<int>(alive_)](const auto&) {

@@ -85,12 +85,7 @@ void StartEditScreen::buildGetReady(double y) {
 
     auto ready = addLabel(*row, "GET READY", iconX + 26, y - 7, s.btnfont1, 14, 1, 0);
     ready->addTapListener(opensTimeCheck(this, life));
-    display::TextOptions o;
-    o.text = "...";
-    o.x = iconX + 26;
-    o.y = y + 10;
-    o.font = kMonoFont;
-    o.fontSize = 10;
+    const display::TextOptions o{.text = "...", .x = iconX + 26, .y = y + 10, .font = kMonoFont, .fontSize = 10};
     screenClock = row->addText(o);
     screenClock->anchorX = 0;
     screenClock->setFillColor(1, 1, 1);

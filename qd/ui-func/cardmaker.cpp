@@ -81,10 +81,7 @@ void fillWithArt(const std::shared_ptr<display::RoundedRect>& face, const CardTy
 // A text whose top left corner lies at (x, y).
 std::shared_ptr<display::Text> cornerText(display::Group& parent, const std::string& text, double x, double y,
                                        const std::string& font, double size, display::Color color, double alpha = 1) {
-    display::TextOptions o;
-    o.text = text;
-    o.font = font;
-    o.fontSize = size;
+    const display::TextOptions o{.text = text, .font = font, .fontSize = size};
     auto t = parent.addText(o);
     t->anchorX = 0;
     t->anchorY = 0;
@@ -97,12 +94,7 @@ std::shared_ptr<display::Text> cornerText(display::Group& parent, const std::str
 
 // The letter from the host's bitmap-font maker, inserted into the card.
 display::Handle bitmapLetter(display::Group& parent, const std::string& text, double x, double y) {
-    display::TextOptions o;
-    o.text = text;
-    o.x = x;
-    o.y = y;
-    o.font = kBitmapFont;
-    o.fontSize = kBitmapFontSize;
+    const display::TextOptions o{.text = text, .x = x, .y = y, .font = kBitmapFont, .fontSize = kBitmapFontSize};
     auto raw = app().custui.fm(o);
     if (raw) parent.insert(raw);
     return raw;

@@ -25,10 +25,7 @@ namespace {
 
 // The height of one line of text in the font, so that the field shows a whole line.
 double lineHeight(const FontStyle& font) {
-    display::TextOptions o;
-    o.text = "Hg";
-    o.font = font.font;
-    o.fontSize = font.size;
+    const display::TextOptions o{.text = "Hg", .font = font.font, .fontSize = font.size};
     return display::Text(o).height();
 }
 

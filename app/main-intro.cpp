@@ -64,6 +64,10 @@ public:
 
 private:
     void build();
+    void addTitles(double cx, double top);
+    void addRecordButton(double cx, double top);
+    void addIconRow(double cx, double top, double W);
+    void addSyncCode(double cx, double top, double W);
     void tick();
     bool pairAlive(int k) const { return arrows_[k - 1].alive() && arrows_[k + 2].alive(); }
     void fadePair(int k, double alpha) {
@@ -81,28 +85,42 @@ private:
 
 void HomeScreen::build() {
     Shell& s = shell();
-    qd::App& a = qd::app();
     auto& v = view();
     const auto m = ScreenMeasures::current();
     const double cx = m.cx, top = m.safeTop + 35, W = m.Wv - 40;
-
-    // 1.
     s.setupScene(v);
     s.setupSceneHelp(v);
+    addTitles(cx, top);
+    // The flow box.
+    auto flow = v.addContainer(m.Wv, 110);
+    flow->x = cx;
+    flow->y = top + 48 + 55;
+    flow->name = "flowBox";
+    s.insertFlow2(*flow, -35, 800);
+    addRecordButton(cx, top);
+    addIconRow(cx, top, W);
+    addSyncCode(cx, top, W);
+    // The hidden web view of the time service.
+    s.makeTimeWebView();
+}
 
-    // 2. Logo.
+// The logo, "MOBILE", the logo mark and the second title, which the configuration can change.
+void HomeScreen::addTitles(double cx, double top) {
+    Shell& s = shell();
+    auto& v = view();
+    // Logo.
     auto logo = v.addImage("img/logotext.png", 200, 200);
     logo->anchorX = 0;
     logo->x = cx - 100;
     logo->y = top - 20;
     tween(logo, {{Property::Y, top}}, 500, 100);
 
-    // 3.
+    // MOBILE.
     auto mobile = text(v, "MOBILE", cx + 142, top - 15, s.btnfont1, 12, 0);
     mobile->anchorX = 1;
     tween(mobile, {{Property::X, cx + 102}, {Property::Alpha, 0.7}}, 500, 50);
 
-    // 4. Logo mark.
+    // Logo mark.
     auto mark = v.addImage("img/logox2b.png", 40, 40);
     mark->x = cx - 110;
     mark->y = top + 2;
@@ -111,20 +129,17 @@ void HomeScreen::build() {
     tween(mark, {{Property::XScale, 1}, {Property::YScale, 1}, {Property::Alpha, 1}}, 250, 500,
           ttime::easing::outBack);
 
-    // 5. Second title, which the configuration can change.
+    // Second title, which the configuration can change.
     auto title2 = text(v, propertyOr("title2", ""), cx, top + 44, s.font1, 10, 0);
     title2->setFillColor(qd::AppUtils::getClr(propertyOr("title2clr", "ed5e97")));
     tween(title2, {{Property::Y, top + 22}, {Property::Alpha, 1}}, 500, 50);
     s.txtitle2 = title2;
+}
 
-    // 6. Flow box.
-    auto flow = v.addContainer(m.Wv, 110);
-    flow->x = cx;
-    flow->y = top + 48 + 55;
-    flow->name = "flowBox";
-    s.insertFlow2(*flow, -35, 800);
-
-    // 7. NEW RECORDING.
+// NEW RECORDING, which needs a sync code.
+void HomeScreen::addRecordButton(double cx, double top) {
+    Shell& s = shell();
+    auto& v = view();
     auto record = s.createButtonBig(v, "NEW RECORDING", cx, top + 206);
     record->name = "newRecording";
     record->butt->setFillColor(qd::AppUtils::hexToRGB(s.btnclr));
@@ -145,8 +160,12 @@ void HomeScreen::build() {
         qd::app().gotoScene(kSceneStartEdit);
         return true;
     });
+}
 
-    // 8. Icon row.
+// HISTORY, HELP/INFO and SETTINGS.
+void HomeScreen::addIconRow(double cx, double top, double W) {
+    Shell& s = shell();
+    auto& v = view();
     struct IconButton {
         const char* name;
         double x;
@@ -189,8 +208,14 @@ void HomeScreen::build() {
             area->addTapListener([](const engine::input::TapEvent& e) { return qd::app().onTap(e); });
         }
     }
+}
 
-    // 9. Sync-code box.
+// The sync-code box. No code yet: one is asked for and the answer fills the
+// text in. Not connected yet: arrows point at the code until the companion uses it.
+void HomeScreen::addSyncCode(double cx, double top, double W) {
+    Shell& s = shell();
+    qd::App& a = qd::app();
+    auto& v = view();
     auto box = v.addRoundedRect(cx, top + 341 + 35, W, 70, 6);
     box->setFillColor(kWhite);
     box->alpha = 0.1;
@@ -202,7 +227,7 @@ void HomeScreen::build() {
     code->name = "syncCode";
     s.syncCodeText = code;
 
-    // 10. No code yet: ask for one; the answer fills the text in.
+    // No code yet: ask for one; the answer fills the text in.
     if (stored.empty()) {
         s.getAccount();
         a.setProp("syncConnect", "false");
@@ -211,7 +236,7 @@ void HomeScreen::build() {
         code->alpha = 0;
     }
 
-    // 11. Not connected yet: arrows point at the code until the companion uses it.
+    // Not connected yet: arrows point at the code until the companion uses it.
     if (!s.connected) {
         s.checkSyncConnect();
         caption->setText("CONNECT TO PC/MAC | SYNC CODE");
@@ -232,9 +257,6 @@ void HomeScreen::build() {
         std::weak_ptr<int> life = life_;
         ttime::after(100, [this, life] { if (life.lock()) tick(); }, life_);
     }
-
-    // 12. The hidden web view of the time service.
-    s.makeTimeWebView();
 }
 
 // The lit pair moves from the outside towards the code every 250 ms; the

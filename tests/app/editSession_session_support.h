@@ -36,10 +36,7 @@ using nlohmann::json;
 
 class PlainScene : public engine::scene::Scene {};
 
-struct SeenAlert {
-    std::string title, text;
-    std::vector<std::string> buttons;  // display order
-};
+using testsupport::SeenAlert;
 
 // The app's side of an edit screen: call prepare() once the host exists.
 struct ScreenDriver {
@@ -108,13 +105,7 @@ struct ScreenDriver {
     }
 
     static std::optional<SeenAlert> openAlert() {
-        auto layer = qd::app().alertPopup;
-        if (!layer || !layer->cbox || layer->closing) return std::nullopt;
-        SeenAlert seen;
-        if (layer->cbox->title) seen.title = layer->cbox->title->text();
-        if (layer->cbox->text) seen.text = layer->cbox->text->text();
-        for (const auto& b : layer->cbox->buttonList) seen.buttons.push_back(b->fields["alertOption"].value("t", ""));
-        return seen;
+        return testsupport::openAlert();
     }
     // Taps the open alert's button with this caption once it has scaled in; lets it close.
     bool tapAlertButton(const std::string& caption) { return testsupport::tapAlertButton(host, caption); }

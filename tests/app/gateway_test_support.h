@@ -38,10 +38,7 @@ inline std::string storageFor(const char* what) {
     return testsupport::freshDir(name);
 }
 
-struct AlertSeen {
-    std::string title, text;
-    std::vector<std::string> buttons;  // captions in display order
-};
+using AlertSeen = testsupport::SeenAlert;
 
 class GatewayTest : public ::testing::Test {
 protected:
@@ -66,13 +63,7 @@ protected:
     bool settle() { return waitFor([] { return engine::net::pendingRequests() == 0; }); }
 
     static std::optional<AlertSeen> openAlert() {
-        auto layer = qd::app().alertPopup;
-        if (!layer || !layer->cbox || layer->closing) return std::nullopt;
-        AlertSeen seen;
-        if (layer->cbox->title) seen.title = layer->cbox->title->text();
-        if (layer->cbox->text) seen.text = layer->cbox->text->text();
-        for (const auto& b : layer->cbox->buttonList) seen.buttons.push_back(b->fields["alertOption"].value("t", ""));
-        return seen;
+        return testsupport::openAlert();
     }
     // Taps the open alert's button with this caption once the alert has scaled in; lets it close.
     void tapAlertButton(const std::string& caption) {

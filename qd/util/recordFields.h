@@ -231,7 +231,7 @@ void putMember(const Field<typename MemberOf<decltype(Member)>::Record>& f,
         v = writeValue<rules>(*m);
     } else {
         // Nothing to write: a value kept in extra (one that could not be read) stays.
-        if (!holdsSomething(m) && (f.write == Write::WhenSet || j.contains(f.key))) return;
+        if (!holdsSomething(m) && (f.write == Write::WhenSet || j.contains(std::string(f.key)))) return;
         v = writeValue<rules>(m);
     }
     const std::string key(f.key);

@@ -55,7 +55,7 @@ void connectCamera(std::shared_ptr<CameraDriver> driver) {
     layer->addTapListener([](const engine::input::TapEvent&) { return true; });
     layer->addTouchListener([](const engine::input::TouchEvent&) { return true; });
 
-    const display::TextOptions o{.text = "...", .x = m.cx, .y = m.cy, .font = s.btnfont1, .fontSize = 18};
+    display::TextOptions o{.text = "...", .x = m.cx, .y = m.cy, .font = s.btnfont1, .fontSize = 18};
     gPoll.text = gPoll.overlay->addText(o);
     gPoll.text->setFillColor(1, 1, 1);
 

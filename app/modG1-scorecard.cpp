@@ -58,9 +58,6 @@ std::optional<int> holeNumber(const Value& g1, int hole, const char* key) {
     return wholeNumber(*it);
 }
 
-Value& holeRef(Value& g1, int hole) { return g1["holes"][hole - 1]; }
-Value& scoreRef(Value& g1, int player, int hole) { return g1["players"][player - 1]["score"][hole - 1]; }
-
 }  // namespace
 
 const std::vector<std::string>& clubCodes() {

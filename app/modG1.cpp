@@ -31,6 +31,10 @@ using engine::input::TapEvent;
 
 namespace {
 
+// Where the panel writes a hole's par or distance and a player's score in the record.
+Value& holeRef(Value& g1, int hole) { return g1["holes"][hole - 1]; }
+Value& scoreRef(Value& g1, int player, int hole) { return g1["players"][player - 1]["score"][hole - 1]; }
+
 const Color kWhite{1, 1, 1};
 const Color kBlack{0, 0, 0};
 const Color kHoleGreen{0, 0x99 / 255.0, 0};     // "009900"

@@ -128,7 +128,9 @@ TEST_F(AccountDisplay, ProfileBlockTexts) {
         EXPECT_EQ(block->height(), 80);
         EXPECT_NE(findText(*block, c.shownName), nullptr);
         EXPECT_NE(findText(*block, "ann@example.com"), nullptr);
-        if (!c.location.empty()) EXPECT_NE(findText(*block, c.location), nullptr);
+        if (!c.location.empty()) {
+            EXPECT_NE(findText(*block, c.location), nullptr);
+        }
         // No location line without a place.
         const std::size_t texts = c.location.empty() ? 2u : 3u;
         std::size_t count = 0;

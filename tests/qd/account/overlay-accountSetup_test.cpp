@@ -46,7 +46,9 @@ TEST_F(AccountSetup, TheModePicksTheFirstPageAndTheTitle) {
         EXPECT_EQ(page(), c.page);
         EXPECT_EQ(fieldsInSight(), c.fields);
         EXPECT_EQ(qd::acc().goMode, "");
-        if (c.page == "choice") EXPECT_FALSE(screenshotWithFields(host, "account-setup-choice").empty());
+        if (c.page == "choice") {
+            EXPECT_FALSE(screenshotWithFields(host, "account-setup-choice").empty());
+        }
         qd::app().hideOverlay();
         settle(100);
     }

@@ -115,7 +115,9 @@ TEST_F(ProfileEditor, SavingChecksTheFieldsAndSendsTheChanges) {
         tapText("Update / Save");
         ASSERT_TRUE(pump([&] { return !qd::activity().isOpen(); }));
         settle(300);
-        if (c.nativeText.empty()) EXPECT_FALSE(native().has_value());
+        if (c.nativeText.empty()) {
+            EXPECT_FALSE(native().has_value());
+        }
         else EXPECT_TRUE(nativeSays("Brevola Mobile", c.nativeText));
         for (auto a : nt::openAlerts()) nt::dismissAlert(a.id);
         EXPECT_EQ(overlay().empty(), c.closes);

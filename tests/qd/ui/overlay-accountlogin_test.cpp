@@ -39,7 +39,9 @@ TEST_F(AccountLoginPanel, ModesPagesAndCancel) {
         EXPECT_EQ(page(), c.page);
         EXPECT_EQ(fieldsInSight(), c.fields);
         EXPECT_EQ(account().goMode, "");
-        if (c.page == "choice") EXPECT_FALSE(screenshotWithFields(host, "account-http-panel").empty());
+        if (c.page == "choice") {
+            EXPECT_FALSE(screenshotWithFields(host, "account-http-panel").empty());
+        }
         qd::app().hideOverlay();
         settle(100);
     }

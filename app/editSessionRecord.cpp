@@ -5,6 +5,7 @@
 #include "engine/codec/date.h"
 #include "engine/codec/json.h"
 #include "qd/util/recordFields.h"
+#include "qd/util/values.h"
 
 namespace brevola {
 namespace {
@@ -125,8 +126,11 @@ std::string safeSessionNamePart(std::string_view name) {
 
 std::string getSessionFileName(const EditSession& record) {
     if (!record.idx || !record.time) return "";
-    const auto seconds = static_cast<std::int64_t>(std::floor(*record.time));
-    return "rq" + std::to_string(*record.idx) + "-" + engine::codec::formatLocalTime("%Y%m%d%H%M", seconds) + "-" +
+    // A time no date can show counts as absent.
+    const auto seconds = qd::values::toInteger<std::int64_t>(*record.time);
+    const std::string stamp = seconds ? engine::codec::formatLocalTime("%Y%m%d%H%M", *seconds) : std::string();
+    if (stamp.size() != 12) return "";
+    return "rq" + std::to_string(*record.idx) + "-" + stamp + "-" +
            safeSessionNamePart(record.name.value_or(kDefaultSessionName)) + kSessionFileExtension;
 }
 

@@ -16,7 +16,7 @@
 #include "qd/account/account.h"
 #include "qd/app-shop.h"
 #include "qd/app.h"
-#include "qd/app_test_support.h"
+#include "qd/qd_test_support.h"
 #include "qd/gameNet/activity.h"
 #include "qd/servercomms.h"
 #include "qd/util/values.h"
@@ -49,7 +49,7 @@ protected:
     void TearDown() override { qd::resetApp(); }
 
     Value settings(const Value& account) {
-        Value s = apptest::appSettingsRecord();
+        Value s = qdtest::appSettingsRecord();
         s["apiServer"] = server.url();
         s["account"] = account;
         return s;

@@ -48,9 +48,9 @@ protected:
         for (const auto& f : server.framesOf("setprop")) out.push_back(Value::parse(f.body, nullptr, false));
         return out;
     }
-    disp::DisplayObject* named(disp::DisplayObject& root, const std::string& name) {
-        disp::DisplayObject* found = nullptr;
-        walk(root, [&](disp::DisplayObject& o) {
+    display::DisplayObject* named(display::DisplayObject& root, const std::string& name) {
+        display::DisplayObject* found = nullptr;
+        walk(root, [&](display::DisplayObject& o) {
             if (o.name == name) found = &o;
         });
         return found;
@@ -59,7 +59,7 @@ protected:
     bool avatarShown() {
         return pump([&] {
             auto* p = scene::shownOverlay() ? named(overlayView(), "avatarPicture") : nullptr;
-            return p && p->fill.kind == disp::Paint::Kind::Image && !qd::activity().isOpen();
+            return p && p->fill.kind == display::Paint::Kind::Image && !qd::activity().isOpen();
         });
     }
 };

@@ -116,7 +116,9 @@ TEST_F(InitSettingsOnline, EachBranchOfTheAccountFlow) {
         a.initSettings(settings(c.account));
         EXPECT_EQ(initGameCalls, 1);
         EXPECT_EQ(sceneAfterStart(), c.scene);
-        if (std::string(c.scene) == kConnectScene) EXPECT_EQ(qd::acc().goMode, "login");
+        if (std::string(c.scene) == kConnectScene) {
+            EXPECT_EQ(qd::acc().goMode, "login");
+        }
         if (c.loggedIn) {
             ASSERT_TRUE(pump([] { return qd::servercomms().isLoggedIn; }));
             EXPECT_FALSE(qd::activity().isOpen("con"));
@@ -164,7 +166,9 @@ TEST_F(InitSettingsOnline, AStoredCloudLoginIsOfferedAndTakenOver) {
         native::testing::pressAlertButton(alert->id, accept ? 1 : 2);
         EXPECT_EQ(sceneAfterStart(), accept ? "main-intro" : kConnectScene);
         EXPECT_EQ(qd::values::toText(a.getProp("quendle.id")), accept ? user.id : "");
-        if (accept) ASSERT_TRUE(pump([] { return qd::servercomms().isLoggedIn; }));
+        if (accept) {
+            ASSERT_TRUE(pump([] { return qd::servercomms().isLoggedIn; }));
+        }
     }
     engine::device::resetBackend();
 }

@@ -243,7 +243,7 @@ protected:
         for (const auto& c : overlayView().children()) {
             const std::string& n = c->name;
             if ((n == "choice" || n == "login" || n == "register" || n == "recoverstart" || n == "reccode") &&
-                c->x == disp::contentArea().centerX()) {
+                c->x == display::contentArea().centerX()) {
                 shown += (shown.empty() ? "" : ",") + n;
             }
         }

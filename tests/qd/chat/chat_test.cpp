@@ -91,7 +91,9 @@ TEST_F(ChatTest, StartShowsTheLastHundredNewestFirstAndMarksAllRead) {
     EXPECT_EQ(qd::chat().msgsPending["A"], 0);
     EXPECT_EQ(pendingCalls, 1);
     for (const auto& row : rows())
-        if (std::get<0>(row) == "A") EXPECT_EQ(std::get<4>(row), 0) << std::get<2>(row);
+        if (std::get<0>(row) == "A") {
+            EXPECT_EQ(std::get<4>(row), 0) << std::get<2>(row);
+        }
 
     // A person with nothing stored: no message shown, the flag still becomes 0.
     shown.clear();

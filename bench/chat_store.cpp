@@ -66,7 +66,10 @@ BENCHMARK(BM_OpenConversationOf100000)->Unit(benchmark::kMillisecond);
 void BM_StoreReceivedMessageWith100000(benchmark::State& state) {
     Fixture f;
     int i = 0;
-    for (auto _ : state) qd::chat().addmsg(person(i), 0, "a new message", 1, 1800000000 + i++);
+    for (auto _ : state) {
+        const int n = i++;
+        qd::chat().addmsg(person(n), 0, "a new message", 1, 1800000000 + n);
+    }
 }
 BENCHMARK(BM_StoreReceivedMessageWith100000)->Unit(benchmark::kMillisecond);
 

@@ -88,7 +88,8 @@ void checkConnectResponse(bool ok) {
     if (!overlayShows()) return;
     ++gPoll.answers;
     if (gPoll.text) gPoll.text->setText(std::string(ok ? "true" : "false") + " " + std::to_string(gPoll.answers));
-    engine::time::after(kProbeAgainMs, [] { checkConnect(); }, gPoll.overlay);
+    engine::time::after(
+        kProbeAgainMs, [] { checkConnect(); }, gPoll.overlay);
 }
 
 void cancelConnect() {

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
             else qd::gameSystem().start(server, engine::codec::getString(a.settings, "quendleId"));
         }
         for (const auto& [flag, name] : {std::pair{"--scene", scene}, std::pair{"--overlay", overlay}}) {
-            if (!name.empty() && !engine::scene::isRegistered(name)) engine::log(std::string(flag) + ": no scene named " + name);
+            if (!name.empty() && !engine::scene::isRegistered(name))
+                engine::log(std::string(flag) + ": no scene named " + name);
         }
         // Queued behind the way home, which is still running.
         if (!scene.empty() && engine::scene::isRegistered(scene)) qd::app().gotoScene(scene);

@@ -15,11 +15,9 @@ inline engine::display::Color hex(std::string_view h) { return qd::AppUtils::hex
 
 // A white text at (x, y); left or right alignment anchors it at that edge.
 // wrap > 0 breaks its lines at that width.
-inline std::shared_ptr<engine::display::Text> addText(engine::display::Group& parent, const std::string& text,
-                                                      const std::string& font, double size, double x, double y,
-                                                      double alpha = 1,
-                                                      engine::display::TextAlign align = engine::display::TextAlign::Center,
-                                                      double wrap = 0) {
+inline std::shared_ptr<engine::display::Text> addText(
+    engine::display::Group& parent, const std::string& text, const std::string& font, double size, double x, double y,
+    double alpha = 1, engine::display::TextAlign align = engine::display::TextAlign::Center, double wrap = 0) {
     return qd::whiteText(parent, text, font, size, x, y, alpha, align, wrap);
 }
 
@@ -30,8 +28,8 @@ inline engine::display::TextAlign alignForAnchor(double anchorX) {
     return engine::display::TextAlign::Center;
 }
 
-inline std::shared_ptr<engine::display::Image> addImage(engine::display::Group& parent, const std::string& path, double x,
-                                                        double y, double w, double h, double alpha = 1) {
+inline std::shared_ptr<engine::display::Image> addImage(engine::display::Group& parent, const std::string& path,
+                                                        double x, double y, double w, double h, double alpha = 1) {
     auto image = parent.addImage(path, w, h);
     image->x = x;
     image->y = y;

@@ -18,38 +18,20 @@ const qd::recordFields::Table<SessionTag> kTagFields = {
 };
 
 const qd::recordFields::Table<CutEntry> kEntryFields = {
-    field<&CutEntry::t>("t"),
-    field<&CutEntry::e>("e"),
-    field<&CutEntry::gag>("gag"),
-    field<&CutEntry::take>("take"),
-    field<&CutEntry::color>("color"),
-    field<&CutEntry::track>("track"),
-    field<&CutEntry::f>("f"),
-    field<&CutEntry::label>("label"),
-    field<&CutEntry::desc>("desc"),
-    field<&CutEntry::len>("len"),
-    field<&CutEntry::fx>("fx"),
-    field<&CutEntry::tg>("tg"),
+    field<&CutEntry::t>("t"),       field<&CutEntry::e>("e"),         field<&CutEntry::gag>("gag"),
+    field<&CutEntry::take>("take"), field<&CutEntry::color>("color"), field<&CutEntry::track>("track"),
+    field<&CutEntry::f>("f"),       field<&CutEntry::label>("label"), field<&CutEntry::desc>("desc"),
+    field<&CutEntry::len>("len"),   field<&CutEntry::fx>("fx"),       field<&CutEntry::tg>("tg"),
 };
 
 // `cuts` is always written; a value there that could not be read as entries
 // stays as it was, unless entries were added since.
 const qd::recordFields::Table<EditSession> kSessionFields = {
-    field<&EditSession::ver>("ver"),
-    field<&EditSession::name>("name"),
-    field<&EditSession::start>("start"),
-    field<&EditSession::time>("time"),
-    field<&EditSession::timems>("timems"),
-    field<&EditSession::cuts>("cuts"),
-    field<&EditSession::plugins>("plugins"),
-    field<&EditSession::tags>("tags"),
-    field<&EditSession::idx>("idx"),
-    field<&EditSession::sname>("sname"),
-    field<&EditSession::snum>("snum"),
-    field<&EditSession::ctags>("ctags"),
-    field<&EditSession::rename>("rename"),
-    field<&EditSession::sync>("sync"),
-    field<&EditSession::g1>("g1"),
+    field<&EditSession::ver>("ver"),         field<&EditSession::name>("name"),     field<&EditSession::start>("start"),
+    field<&EditSession::time>("time"),       field<&EditSession::timems>("timems"), field<&EditSession::cuts>("cuts"),
+    field<&EditSession::plugins>("plugins"), field<&EditSession::tags>("tags"),     field<&EditSession::idx>("idx"),
+    field<&EditSession::sname>("sname"),     field<&EditSession::snum>("snum"),     field<&EditSession::ctags>("ctags"),
+    field<&EditSession::rename>("rename"),   field<&EditSession::sync>("sync"),     field<&EditSession::g1>("g1"),
 };
 
 // Length in bytes of the UTF-8 sequence that starts with `lead`.
@@ -146,8 +128,8 @@ std::vector<SessionTag> parseClipTags(std::string_view text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
-        const std::string piece(text.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                                     : comma - start));
+        const std::string piece(
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (!piece.empty()) {
             const std::size_t first = std::min(utf8Length(static_cast<unsigned char>(piece[0])), piece.size());
             if (first < piece.size() && piece[first] == ':') {

@@ -35,39 +35,39 @@ struct SessionTag {
 
 // One edit action.
 struct CutEntry {
-    std::optional<double> t;              // session time (ms)
-    std::optional<std::string> e;         // "*" keep, "x" cut, "m" marker, "t" tag
-    std::optional<bool> gag;              // blooper
-    std::optional<std::string> take;      // "*": good take
-    std::optional<std::string> color;     // colour name
-    std::optional<std::int64_t> track;    // 2: second track
-    std::optional<std::string> f;         // markers: "seg", "segx", "h"
+    std::optional<double> t;            // session time (ms)
+    std::optional<std::string> e;       // "*" keep, "x" cut, "m" marker, "t" tag
+    std::optional<bool> gag;            // blooper
+    std::optional<std::string> take;    // "*": good take
+    std::optional<std::string> color;   // colour name
+    std::optional<std::int64_t> track;  // 2: second track
+    std::optional<std::string> f;       // markers: "seg", "segx", "h"
     std::optional<std::string> label;
     std::optional<std::string> desc;
-    std::optional<std::int64_t> len;      // highlight length (s): 15, 30, 60, 120
-    std::optional<std::string> fx;        // "chapter"
-    std::optional<std::int64_t> tg;       // tag entries: 1-based position in the record's tags
+    std::optional<std::int64_t> len;  // highlight length (s): 15, 30, 60, 120
+    std::optional<std::string> fx;    // "chapter"
+    std::optional<std::int64_t> tg;   // tag entries: 1-based position in the record's tags
     Value extra = Value::object();
 
     bool operator==(const CutEntry&) const = default;
 };
 
 struct EditSession {
-    std::optional<std::int64_t> ver;              // format version, 1
-    std::optional<std::string> name;              // session name
-    std::optional<double> start;                  // engine clock (ms) at the start
-    std::optional<double> time;                   // wall clock (Unix seconds) at the start
-    std::optional<double> timems;                 // wall clock (Unix ms) from the time page
-    std::vector<CutEntry> cuts;                   // always written, empty at the start
+    std::optional<std::int64_t> ver;  // format version, 1
+    std::optional<std::string> name;  // session name
+    std::optional<double> start;      // engine clock (ms) at the start
+    std::optional<double> time;       // wall clock (Unix seconds) at the start
+    std::optional<double> timems;     // wall clock (Unix ms) from the time page
+    std::vector<CutEntry> cuts;       // always written, empty at the start
     std::optional<std::vector<std::string>> plugins;
     std::optional<std::vector<SessionTag>> tags;
-    std::optional<std::int64_t> idx;              // session index
-    std::optional<std::string> sname;             // sequence name
-    std::optional<std::string> snum;              // scene number
-    std::optional<std::string> ctags;             // clip-tag text
+    std::optional<std::int64_t> idx;   // session index
+    std::optional<std::string> sname;  // sequence name
+    std::optional<std::string> snum;   // scene number
+    std::optional<std::string> ctags;  // clip-tag text
     std::optional<bool> rename;
-    std::optional<std::int64_t> sync;             // 1 once uploaded
-    Value g1;                                     // the golf plug-in's record; null = absent
+    std::optional<std::int64_t> sync;  // 1 once uploaded
+    Value g1;                          // the golf plug-in's record; null = absent
     Value extra = Value::object();
 
     bool operator==(const EditSession&) const = default;

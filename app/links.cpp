@@ -165,9 +165,10 @@ bool Shell::syncCodeTap() {
     const bool isConnected = connected;
 
     // 1-3: subtitle, close icon, the three-step diagram.
-    auto subtitle = draw::addText(*box, isConnected ? "Process media with Brevola Sequencer"
-                                               : "Connect Brevola Mobile with your PC/MAC",
-                             font1, 12, 0, top + 42, 0.7);
+    auto subtitle = draw::addText(*box,
+                                  isConnected ? "Process media with Brevola Sequencer"
+                                              : "Connect Brevola Mobile with your PC/MAC",
+                                  font1, 12, 0, top + 42, 0.7);
     addCloseIcon(*box, W, top);
     insertFlow(*box, subtitle->y + 28, 1000);
 
@@ -180,8 +181,8 @@ bool Shell::syncCodeTap() {
         shell().goDownload();
         return true;
     });
-    auto heading = draw::addText(*box, isConnected ? "Brevola Sequencer (PC/MAC)" : "Download Brevola (PC/MAC)", btnfont1,
-                            15, 0, dlTop + 20);
+    auto heading = draw::addText(*box, isConnected ? "Brevola Sequencer (PC/MAC)" : "Download Brevola (PC/MAC)",
+                                 btnfont1, 15, 0, dlTop + 20);
 
     if (!isConnected) {
         // 5: where to browse to on the computer.
@@ -213,7 +214,7 @@ bool Shell::syncCodeTap() {
     panel->setFillColor(kWhite);
     panel->alpha = 0.05;
     draw::addText(*box, isConnected ? "SYNC CODE" : "START BREVOLA (PC/MAC) & SET SYNC CODE", font1, 9, 0,
-             panelTop + panelH - 15, 0.5);
+                  panelTop + panelH - 15, 0.5);
     if (const std::string code = syncCode(); !code.empty()) draw::addText(*box, code, font1, 25, 0, panelMid - 7);
 
     // 8
@@ -229,8 +230,8 @@ bool Shell::showWelcomeScreen() {
     const std::string link = record.value("link", Value()).is_string() ? record["link"].get<std::string>() : "";
     if (!isWebAddress(link)) return true;
     const Value& heightValue = record.value("height", Value());
-    const std::optional<double> height =
-        heightValue.is_number() ? std::optional<double>(heightValue.get<double>()) : std::nullopt;
+    const std::optional<double> height = heightValue.is_number() ? std::optional<double>(heightValue.get<double>())
+                                                                 : std::nullopt;
 
     std::vector<qd::AlertOption> none;
     qd::AlertOptions options;

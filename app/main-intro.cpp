@@ -126,8 +126,7 @@ void HomeScreen::addTitles(double cx, double top) {
     mark->y = top + 2;
     mark->xScale = mark->yScale = 0.01;
     mark->alpha = 0;
-    tween(mark, {{Property::XScale, 1}, {Property::YScale, 1}, {Property::Alpha, 1}}, 250, 500,
-          ttime::easing::outBack);
+    tween(mark, {{Property::XScale, 1}, {Property::YScale, 1}, {Property::Alpha, 1}}, 250, 500, ttime::easing::outBack);
 
     // Second title, which the configuration can change.
     auto title2 = text(v, propertyOr("title2", ""), cx, top + 44, s.font1, 10, 0);
@@ -255,7 +254,12 @@ void HomeScreen::addSyncCode(double cx, double top, double W) {
             }
         }
         std::weak_ptr<int> life = life_;
-        ttime::after(100, [this, life] { if (life.lock()) tick(); }, life_);
+        ttime::after(
+            100,
+            [this, life] {
+                if (life.lock()) tick();
+            },
+            life_);
     }
 }
 
@@ -271,7 +275,12 @@ void HomeScreen::tick() {
     if (!pairAlive(index_)) return;
     fadePair(index_, 1);
     std::weak_ptr<int> life = life_;
-    ttime::after(index_ == 1 ? 2000 : 250, [this, life] { if (life.lock()) tick(); }, life_);
+    ttime::after(
+        index_ == 1 ? 2000 : 250,
+        [this, life] {
+            if (life.lock()) tick();
+        },
+        life_);
 }
 
 }  // namespace

@@ -26,12 +26,12 @@ namespace brevola {
 
 using qd::Value;
 
-struct EditSession;      // app/editSessionRecord.h
-struct RemoteProfile;    // app/remoteProfiles.h
-struct SceneHeader;      // app/sceneChrome.h
-class ButtonGroup;       // app/sceneChrome.h
-class LightRect;         // app/sceneChrome.h
-struct FlowDiagram;      // app/sceneChrome.h
+struct EditSession;    // app/editSessionRecord.h
+struct RemoteProfile;  // app/remoteProfiles.h
+struct SceneHeader;    // app/sceneChrome.h
+class ButtonGroup;     // app/sceneChrome.h
+class LightRect;       // app/sceneChrome.h
+struct FlowDiagram;    // app/sceneChrome.h
 
 class Shell {
 public:
@@ -232,7 +232,7 @@ public:
     // address as it is; anything else opens nothing. True (a tap handler).
     bool onGoLink(const engine::input::TapEvent& event);
     bool onGoLink(const std::string& link);
-    bool goRemoteInfo();  // the site's "/remote" page
+    bool goRemoteInfo();                                                    // the site's "/remote" page
     bool onGoLinkDownload(const engine::input::TapEvent* event = nullptr);  // "/download-gen"
     // The PC/MAC connect dialog (a modal alert without buttons).
     bool syncCodeTap();

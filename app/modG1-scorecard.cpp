@@ -61,9 +61,8 @@ std::optional<int> holeNumber(const Value& g1, int hole, const char* key) {
 }  // namespace
 
 const std::vector<std::string>& clubCodes() {
-    static const std::vector<std::string> codes = {"Driver", "3w", "5w",  "2i",  "3i",  "4i",  "5i",
-                                                   "6i",     "7i", "8i",  "9i",  "PW",  "50w", "52w",
-                                                   "54w",    "56w", "58w", "60w", "P",  "C"};
+    static const std::vector<std::string> codes = {"Driver", "3w", "5w",  "2i",  "3i",  "4i",  "5i",  "6i",  "7i", "8i",
+                                                   "9i",     "PW", "50w", "52w", "54w", "56w", "58w", "60w", "P",  "C"};
     return codes;
 }
 
@@ -225,8 +224,6 @@ PendingStroke suggestStroke(const Value& g1) {
     return next;
 }
 
-std::string markerDesc(int n, bool holeEnd) {
-    return "g1:" + std::to_string(n) + (holeEnd ? ";stat:done;" : ";");
-}
+std::string markerDesc(int n, bool holeEnd) { return "g1:" + std::to_string(n) + (holeEnd ? ";stat:done;" : ";"); }
 
 }  // namespace brevola::modG1

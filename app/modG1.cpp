@@ -37,7 +37,7 @@ Value& scoreRef(Value& g1, int player, int hole) { return g1["players"][player -
 
 const Color kWhite{1, 1, 1};
 const Color kBlack{0, 0, 0};
-const Color kHoleGreen{0, 0x99 / 255.0, 0};     // "009900"
+const Color kHoleGreen{0, 0x99 / 255.0, 0};  // "009900"
 const Color kFlashGreen{0, 0.7, 0};
 const Color kAboveParGreen{0, 0.6, 0};
 const Color kBelowParRed{0.85, 0.1, 0.1};
@@ -405,8 +405,7 @@ void Golf::buildShotPage() {
     p.playerName = addText(*shot, "", shell().btnfont1, 20, W / 2, top + 14);
 
     const double bw = (W - 40) / 3;
-    auto control = [&](const std::string& caption, double x, double y, double w, double h,
-                       std::function<void()> fn) {
+    auto control = [&](const std::string& caption, double x, double y, double w, double h, std::function<void()> fn) {
         ShotControl c;
         c.box = addBox(*shot, x, y, w, h, kWhite, 0.1);
         c.box->name = "golf.shot." + caption;
@@ -794,8 +793,9 @@ void Golf::setPar() {
     auto layer = openLayer("par", 0.9, true);
     addText(*layer, "Hole " + numberText(currentHole(g1())) + " Par", shell().btnfont1, 24, 0, -140);
     for (int par = 3; par <= 5; ++par) {
-        pickerButton(*layer, owner, "PAR " + numberText(par), 0, -70 + (par - 3) * 64, 220, 52, buttonColor(), 1,
-                     [par] { golf().setParEvent(par); }, kWhite, 20);
+        pickerButton(
+            *layer, owner, "PAR " + numberText(par), 0, -70 + (par - 3) * 64, 220, 52, buttonColor(), 1,
+            [par] { golf().setParEvent(par); }, kWhite, 20);
     }
     cancelButton(*layer, owner, m.Hv);
 }
@@ -815,14 +815,17 @@ void Golf::setDist(const std::string& mode) {
     const char* const keys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
     for (int i = 0; i < 9; ++i) {
         const double x = (i % 3 - 1) * (keyW + gap), y = firstRow + (i / 3) * (keyH + gap);
-        pickerButton(*layer, owner, keys[i], x, y, keyW, keyH, kWhite, 0.15,
-                     [key = std::string(keys[i])] { golf().setDistDigit(key); }, kWhite, 22);
+        pickerButton(
+            *layer, owner, keys[i], x, y, keyW, keyH, kWhite, 0.15,
+            [key = std::string(keys[i])] { golf().setDistDigit(key); }, kWhite, 22);
     }
     const double lastRow = firstRow + 3 * (keyH + gap);
-    pickerButton(*layer, owner, "0", -(keyW + gap) / 2, lastRow, keyW, keyH, kWhite, 0.15,
-                 [] { golf().setDistDigit("0"); }, kWhite, 22);
-    pickerButton(*layer, owner, "-", (keyW + gap) / 2, lastRow, keyW, keyH, kWhite, 0.15,
-                 [] { golf().setDistDigit("-"); }, kWhite, 22);
+    pickerButton(
+        *layer, owner, "0", -(keyW + gap) / 2, lastRow, keyW, keyH, kWhite, 0.15, [] { golf().setDistDigit("0"); },
+        kWhite, 22);
+    pickerButton(
+        *layer, owner, "-", (keyW + gap) / 2, lastRow, keyW, keyH, kWhite, 0.15, [] { golf().setDistDigit("-"); },
+        kWhite, 22);
     pickerButton(*layer, owner, "SET DISTANCE", 0, lastRow + keyH + 14, 3 * keyW + 2 * gap, 44, buttonColor(), 1,
                  [] { golf().goSetDist(); });
     cancelButton(*layer, owner, h);

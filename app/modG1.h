@@ -94,11 +94,11 @@ struct ShotControl {
 
 // The open picker (one at most): a layer over the whole screen.
 struct Picker {
-    std::string kind;                             // "par", "dist", "club", "score"
+    std::string kind;  // "par", "dist", "club", "score"
     std::shared_ptr<engine::display::Group> layer;
-    std::string digits;                           // keypad: 0 to 3 digits entered
-    std::string distmode;                         // keypad: "hole" or "player"
-    int playerIdx = 0;                            // score picker: its player
+    std::string digits;                              // keypad: 0 to 3 digits entered
+    std::string distmode;                            // keypad: "hole" or "player"
+    int playerIdx = 0;                               // score picker: its player
     std::shared_ptr<engine::display::Text> display;  // keypad: the digits shown
 };
 
@@ -109,7 +109,7 @@ struct Panel {
     double W = 320, H = 320;  // the plug-in area
     std::shared_ptr<engine::display::Group> root;
     std::shared_ptr<engine::display::Group> pageStrip;  // x: +W PLAYERS, 0 SCORES, -W SHOT
-    std::string btn;  // current page: "total", "hole", "shot", "cover"
+    std::string btn;                                    // current page: "total", "hole", "shot", "cover"
     engine::time::TransitionId slide = 0;
     std::vector<ShotControl> tabs;  // PLAYERS, SCORES, SHOT (labels)
     std::vector<std::shared_ptr<engine::display::Rect>> tabRects;

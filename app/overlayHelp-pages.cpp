@@ -51,9 +51,9 @@ public:
         const HeaderAction action = page_.action;
         shell().setupScene(v, true, page_.title, "", [action](const engine::input::TapEvent&) {
             switch (action) {
-            case HeaderAction::Close: qd::app().hideOverlay(); break;
-            case HeaderAction::NewRecording: qd::app().gotoScene(kSceneStartEdit); break;
-            case HeaderAction::Home: qd::app().goHome(); break;
+                case HeaderAction::Close: qd::app().hideOverlay(); break;
+                case HeaderAction::NewRecording: qd::app().gotoScene(kSceneStartEdit); break;
+                case HeaderAction::Home: qd::app().goHome(); break;
             }
             return true;
         });

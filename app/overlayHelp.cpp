@@ -1,10 +1,10 @@
 // The help tutorial "overlayHelp": five pages on how the app edits video while
 // it is filmed, changed with the arrows, the page dots or a tap on the page,
 // and the buttons to the online user guide and the welcome video.
+#include "app/overlayHelp.h"
 #include "app/drawHelpers.h"
 #include "app/links.h"
 #include "app/main-ui.h"
-#include "app/overlayHelp.h"
 #include "app/sceneChrome.h"
 
 #include <array>
@@ -31,7 +31,7 @@ const display::Color kWhite{1, 1, 1, 1};
 const display::Color kDotOff{0, 0, 0, 0.5};
 
 ttime::TransitionSpec tween(std::vector<ttime::PropertyTarget> values, double time, double delay = 0,
-                           ttime::Easing easing = ttime::easing::linear, int iterations = 1) {
+                            ttime::Easing easing = ttime::easing::linear, int iterations = 1) {
     ttime::TransitionSpec s;
     s.values = std::move(values);
     s.time = time;
@@ -56,8 +56,8 @@ std::shared_ptr<display::Text> addText(display::Group& group, const std::string&
     return draw::addText(group, text, font, size, x, y, alpha, display::TextAlign::Center, wrap);
 }
 
-std::shared_ptr<display::Image> addImage(display::Group& group, const std::string& path, double x, double y,
-                                         double w, double h, double alpha = 1) {
+std::shared_ptr<display::Image> addImage(display::Group& group, const std::string& path, double x, double y, double w,
+                                         double h, double alpha = 1) {
     auto image = group.addImage(path, w, h);
     image->x = x;
     image->y = y;
@@ -240,90 +240,90 @@ void HelpOverlay::buildPage(display::Group& page, int number, double w) {
     Shell& s = shell();
     const std::string h1 = styleFont("h1");
     switch (number) {
-    case 1: {
-        addTitles(page, "Edit video", "while you record!");
-        s.insertFlow(page, -52, 300);
-        addCaption(page, "Create a video rough cut while you record.", w);
-        break;
-    }
-    case 2: {
-        addTitles(page, "Start Recording", "Brevola and Camera!");
-        addImage(page, "img/baseline_camera_alt_white_48dp.png", 0, -16, 84, 84, 0.9);
-        // The hand points at the camera's button and moves back and forth, a cycle a second.
-        auto hand = addImage(page, "img/hand.png", 46, 14, 44, 44);
-        hand->rotation = -30;
-        ttime::transitionTo(hand, tween({{Property::X, 36}, {Property::Y, 4}}, 1000, 0,
-                                       ttime::easing::continuousLoop, 0));
-        addText(page, "Countdown: 3,2,1...", 0, 48, h1, 10, 0.6);
-        addText(page, "Press RECORD", 0, 62, h1, 10, 0.6);
-        addCaption(page, "Tap Start and then hit RECORD on your camera when the timer reaches ZERO.", w);
-        break;
-    }
-    case 3: {
-        addTitles(page, "Swipe to edit your video", "");
-        addImage(page, "img/helpSwipe.png", -60, 0, 112, 112);
-        // The phone with its record dot and the target mark that swings over it.
-        addImage(page, "img/step1a2.png", 62, -34, 56, 56, 0.8);
-        auto dot = addImage(page, "img/recordDot.png", 65, -51, 5, 5);
-        dot->setFillColor(0.7, 0, 0);
-        auto target = addImage(page, "img/target3-small.png", 75, -31, 8, 8);
-        target->anchorY = 0.05;
-        target->rotation = 21;
-        ttime::transitionTo(target, tween({{Property::AnchorY, 0.95}}, 1800, 0, ttime::easing::continuousLoop, 0));
-        // The legend, each line in its arrow's colour.
-        struct Line {
-            const char* text;
-            display::Color color;
-        };
-        const Line legend[] = {{"GOOD TAKE", {0.29, 0.8, 0.45}},
-                               {"BAD TAKE", {0.96, 0.33, 0.33}},
-                               {"ADD MARKER", {0.33, 0.55, 0.96}},
-                               {"PAUSE", {0.78, 0.8, 0.84}}};
-        double y = 10;
-        for (const auto& l : legend) {
-            auto t = addText(page, l.text, 62, y, h1, 8);
-            t->setFillColor(l.color);
-            y += 13;
+        case 1: {
+            addTitles(page, "Edit video", "while you record!");
+            s.insertFlow(page, -52, 300);
+            addCaption(page, "Create a video rough cut while you record.", w);
+            break;
         }
-        addCaption(page, "You can even do it without looking at the screen.", w);
-        break;
-    }
-    case 4: {
-        addTitles(page, "Brevola", "Generate Sequences");
-        addImage(page, "img/baseline_laptop_mac_white_48dp.png", -30, -12, 104, 104, 0.8);
-        addText(page, "PC/MAC", -30, 44, h1, 12, 0.8);
-        // The sync icon turns once every 4 s; the plug drifts off to the right every 3 s.
-        auto sync = addImage(page, "img/baseline_sync_white_48dp.png", -30, -19, 26, 26);
-        ttime::transitionTo(sync, tween({{Property::Rotation, 360}}, 4000, 0, ttime::easing::linear, 0));
-        auto plug = addImage(page, "img/baseline_power_input_white_48dp.png", -30, -19, 26, 26, 0.9);
-        ttime::transitionTo(plug, tween({{Property::X, 10}, {Property::XScale, 1.8}, {Property::YScale, 1.8},
-                                        {Property::Alpha, 0}},
-                                       3000, 0, ttime::easing::inOutSine, 0));
-        addImage(page, "img/logox2b.png", 72, -12, 44, 44);
-        addCaption(page,
-                   "Copy media to your computer and start " + s.name +
-                       " Sequencer (PC/Mac) to generate imports for Premiere Pro, Davinci Resolve and Final Cut Pro.",
-                   w);
-        break;
-    }
-    case 5: {
-        addTitles(page, "Import Sequences", "Premiere, Resolve, Final Cut", true);
-        addImage(page, "img/baseline_laptop_mac_white_48dp.png", 0, -24, 104, 104, 0.8);
-        addText(page, "3. Import", 0, 32, styleFont("tx"), 10, 0.8);
-        // The plug shows once, 1.6 s after the overlay is built.
-        auto plug = addImage(page, "img/baseline_power_input_white_48dp.png", 0, -31, 30, 30, 0);
-        plug->xScale = plug->yScale = 0;
-        ttime::transitionTo(plug, tween({{Property::Alpha, 1}}, 200, 1600));
-        ttime::transitionTo(plug, tween({{Property::XScale, 1.4}, {Property::YScale, 1.4}}, 150, 1600));
-        ttime::transitionTo(plug, tween({{Property::XScale, 1}, {Property::YScale, 1}}, 300, 1750));
-        addImage(page, "img/DaVinci_Resolve_Logo_SQR.png", -26, 62, 20, 20);
-        addImage(page, "img/premiereLogoX-bak.png", 0, 62, 20, 20);
-        addImage(page, "img/finalCutLogoX.png", 26, 62, 23, 23);
-        addCaption(page, "Easily import your rough cut sequence into your video editor. Start Editing!", w);
-        break;
-    }
-    default:
-        break;
+        case 2: {
+            addTitles(page, "Start Recording", "Brevola and Camera!");
+            addImage(page, "img/baseline_camera_alt_white_48dp.png", 0, -16, 84, 84, 0.9);
+            // The hand points at the camera's button and moves back and forth, a cycle a second.
+            auto hand = addImage(page, "img/hand.png", 46, 14, 44, 44);
+            hand->rotation = -30;
+            ttime::transitionTo(hand, tween({{Property::X, 36}, {Property::Y, 4}}, 1000, 0,
+                                            ttime::easing::continuousLoop, 0));
+            addText(page, "Countdown: 3,2,1...", 0, 48, h1, 10, 0.6);
+            addText(page, "Press RECORD", 0, 62, h1, 10, 0.6);
+            addCaption(page, "Tap Start and then hit RECORD on your camera when the timer reaches ZERO.", w);
+            break;
+        }
+        case 3: {
+            addTitles(page, "Swipe to edit your video", "");
+            addImage(page, "img/helpSwipe.png", -60, 0, 112, 112);
+            // The phone with its record dot and the target mark that swings over it.
+            addImage(page, "img/step1a2.png", 62, -34, 56, 56, 0.8);
+            auto dot = addImage(page, "img/recordDot.png", 65, -51, 5, 5);
+            dot->setFillColor(0.7, 0, 0);
+            auto target = addImage(page, "img/target3-small.png", 75, -31, 8, 8);
+            target->anchorY = 0.05;
+            target->rotation = 21;
+            ttime::transitionTo(target, tween({{Property::AnchorY, 0.95}}, 1800, 0, ttime::easing::continuousLoop, 0));
+            // The legend, each line in its arrow's colour.
+            struct Line {
+                const char* text;
+                display::Color color;
+            };
+            const Line legend[] = {{"GOOD TAKE", {0.29, 0.8, 0.45}},
+                                   {"BAD TAKE", {0.96, 0.33, 0.33}},
+                                   {"ADD MARKER", {0.33, 0.55, 0.96}},
+                                   {"PAUSE", {0.78, 0.8, 0.84}}};
+            double y = 10;
+            for (const auto& l : legend) {
+                auto t = addText(page, l.text, 62, y, h1, 8);
+                t->setFillColor(l.color);
+                y += 13;
+            }
+            addCaption(page, "You can even do it without looking at the screen.", w);
+            break;
+        }
+        case 4: {
+            addTitles(page, "Brevola", "Generate Sequences");
+            addImage(page, "img/baseline_laptop_mac_white_48dp.png", -30, -12, 104, 104, 0.8);
+            addText(page, "PC/MAC", -30, 44, h1, 12, 0.8);
+            // The sync icon turns once every 4 s; the plug drifts off to the right every 3 s.
+            auto sync = addImage(page, "img/baseline_sync_white_48dp.png", -30, -19, 26, 26);
+            ttime::transitionTo(sync, tween({{Property::Rotation, 360}}, 4000, 0, ttime::easing::linear, 0));
+            auto plug = addImage(page, "img/baseline_power_input_white_48dp.png", -30, -19, 26, 26, 0.9);
+            ttime::transitionTo(
+                plug, tween({{Property::X, 10}, {Property::XScale, 1.8}, {Property::YScale, 1.8}, {Property::Alpha, 0}},
+                            3000, 0, ttime::easing::inOutSine, 0));
+            addImage(page, "img/logox2b.png", 72, -12, 44, 44);
+            addCaption(
+                page,
+                "Copy media to your computer and start " + s.name +
+                    " Sequencer (PC/Mac) to generate imports for Premiere Pro, Davinci Resolve and Final Cut Pro.",
+                w);
+            break;
+        }
+        case 5: {
+            addTitles(page, "Import Sequences", "Premiere, Resolve, Final Cut", true);
+            addImage(page, "img/baseline_laptop_mac_white_48dp.png", 0, -24, 104, 104, 0.8);
+            addText(page, "3. Import", 0, 32, styleFont("tx"), 10, 0.8);
+            // The plug shows once, 1.6 s after the overlay is built.
+            auto plug = addImage(page, "img/baseline_power_input_white_48dp.png", 0, -31, 30, 30, 0);
+            plug->xScale = plug->yScale = 0;
+            ttime::transitionTo(plug, tween({{Property::Alpha, 1}}, 200, 1600));
+            ttime::transitionTo(plug, tween({{Property::XScale, 1.4}, {Property::YScale, 1.4}}, 150, 1600));
+            ttime::transitionTo(plug, tween({{Property::XScale, 1}, {Property::YScale, 1}}, 300, 1750));
+            addImage(page, "img/DaVinci_Resolve_Logo_SQR.png", -26, 62, 20, 20);
+            addImage(page, "img/premiereLogoX-bak.png", 0, 62, 20, 20);
+            addImage(page, "img/finalCutLogoX.png", 26, 62, 23, 23);
+            addCaption(page, "Easily import your rough cut sequence into your video editor. Start Editing!", w);
+            break;
+        }
+        default: break;
     }
 }
 

@@ -21,45 +21,145 @@ const std::vector<RemoteProfile>& remoteProfiles() {
     // The directional pad / arrow keys are "up", "right", "down", "left"; the
     // stick directions of checkAxis are "aup", "aright", "adown", "aleft".
     static const std::vector<RemoteProfile> profiles = {
-        {"zps4", "PS4", false, 1, 2,
-         {{"up", "goodtake"}, {"right", "segment"}, {"down", "blooper"}, {"left", "highlight"},
-          {"buttonA", "btn3"}, {"buttonB", "btn2"}, {"buttonX", "btn4"}, {"buttonY", "btn1"},
-          {"rightShoulderButton1", "goodtake"}, {"rightShoulderButton2", "blooper"},
-          {"button5", "highlight"}, {"button6", "segment"}}},
-        {"zxbox", "XBOX", false, 1, 2,
-         {{"up", "goodtake"}, {"right", "segment"}, {"down", "blooper"}, {"left", "highlight"},
-          {"buttonA", "btn3"}, {"buttonB", "btn2"}, {"buttonX", "btn4"}, {"buttonY", "btn1"},
-          {"rightShoulderButton1", "goodtake"}, {"rightShoulderButton2", "blooper"},
-          {"button5", "highlight"}, {"button6", "segment"}}},
-        {"zjoy", "JoyCon", false, 1, 2,
-         {{"up", "highlight"}, {"right", "goodtake"}, {"down", "segment"}, {"left", "blooper"},
-          {"buttonA", "btn2"}, {"buttonB", "btn3"}, {"buttonX", "btn1"}, {"buttonY", "btn4"},
-          {"rightShoulderButton1", "goodtake"}, {"rightShoulderButton2", "blooper"},
-          {"button5", "highlight"}, {"button6", "segment"}}},
-        {"zpcps4", "PC PS4", true, 1, 2,
-         {{"up", "btn1"}, {"right", "btn2"}, {"down", "btn3"}, {"left", "btn4"},
-          {"rightShoulderButton1", "down"}, {"rightShoulderButton2", "up"},
-          {"button1", "btn4"}, {"button2", "btn3"}, {"button3", "btn2"}, {"button4", "btn1"},
-          {"button5", "highlight"}, {"button6", "segment"}, {"buttonStart", "left"},
-          {"aup", "goodtake"}, {"aright", "segment"}, {"adown", "blooper"}, {"aleft", "highlight"}}},
-        {"zkey", "PC KEY", false, 1, 2,
-         {{"up", "btn1"}, {"right", "btn2"}, {"down", "btn3"}, {"left", "btn4"},
-          {"space", "highlight"}, {"enter", "segment"}}},
-        {"z1", "ZZ1", false, 1, 2,
-         {{"up", "goodtake"}, {"right", "segment"}, {"down", "blooper"}, {"left", "highlight"},
-          {"buttonB", "highlight"}, {"buttonX", "btn1"}, {"buttonY", "btn2"},
-          {"rightShoulderButton1", "btn3"}, {"rightShoulderButton2", "btn1"},
-          {"buttonStart", "btn4"}, {"buttonSelect", "segment"},
-          {"aup", "goodtake"}, {"aright", "segment"}, {"adown", "blooper"}, {"aleft", "highlight"}}},
-        {"z2", "ZZ2", false, 1, 2,
-         {{"up", "segment"}, {"right", "blooper"}, {"down", "highlight"}, {"left", "goodtake"},
-          {"buttonA", "btn4"}, {"buttonB", "btn3"}, {"buttonX", "btn1"}, {"buttonY", "btn2"},
+        {"zps4",
+         "PS4",
+         false,
+         1,
+         2,
+         {{"up", "goodtake"},
+          {"right", "segment"},
+          {"down", "blooper"},
+          {"left", "highlight"},
+          {"buttonA", "btn3"},
+          {"buttonB", "btn2"},
+          {"buttonX", "btn4"},
+          {"buttonY", "btn1"},
+          {"rightShoulderButton1", "goodtake"},
+          {"rightShoulderButton2", "blooper"},
+          {"button5", "highlight"},
+          {"button6", "segment"}}},
+        {"zxbox",
+         "XBOX",
+         false,
+         1,
+         2,
+         {{"up", "goodtake"},
+          {"right", "segment"},
+          {"down", "blooper"},
+          {"left", "highlight"},
+          {"buttonA", "btn3"},
+          {"buttonB", "btn2"},
+          {"buttonX", "btn4"},
+          {"buttonY", "btn1"},
+          {"rightShoulderButton1", "goodtake"},
+          {"rightShoulderButton2", "blooper"},
+          {"button5", "highlight"},
+          {"button6", "segment"}}},
+        {"zjoy",
+         "JoyCon",
+         false,
+         1,
+         2,
+         {{"up", "highlight"},
+          {"right", "goodtake"},
+          {"down", "segment"},
+          {"left", "blooper"},
+          {"buttonA", "btn2"},
+          {"buttonB", "btn3"},
+          {"buttonX", "btn1"},
+          {"buttonY", "btn4"},
+          {"rightShoulderButton1", "goodtake"},
+          {"rightShoulderButton2", "blooper"},
+          {"button5", "highlight"},
+          {"button6", "segment"}}},
+        {"zpcps4",
+         "PC PS4",
+         true,
+         1,
+         2,
+         {{"up", "btn1"},
+          {"right", "btn2"},
+          {"down", "btn3"},
+          {"left", "btn4"},
+          {"rightShoulderButton1", "down"},
+          {"rightShoulderButton2", "up"},
+          {"button1", "btn4"},
+          {"button2", "btn3"},
+          {"button3", "btn2"},
+          {"button4", "btn1"},
+          {"button5", "highlight"},
+          {"button6", "segment"},
+          {"buttonStart", "left"},
+          {"aup", "goodtake"},
+          {"aright", "segment"},
+          {"adown", "blooper"},
+          {"aleft", "highlight"}}},
+        {"zkey",
+         "PC KEY",
+         false,
+         1,
+         2,
+         {{"up", "btn1"},
+          {"right", "btn2"},
+          {"down", "btn3"},
+          {"left", "btn4"},
+          {"space", "highlight"},
+          {"enter", "segment"}}},
+        {"z1",
+         "ZZ1",
+         false,
+         1,
+         2,
+         {{"up", "goodtake"},
+          {"right", "segment"},
+          {"down", "blooper"},
+          {"left", "highlight"},
+          {"buttonB", "highlight"},
+          {"buttonX", "btn1"},
+          {"buttonY", "btn2"},
+          {"rightShoulderButton1", "btn3"},
+          {"rightShoulderButton2", "btn1"},
+          {"buttonStart", "btn4"},
+          {"buttonSelect", "segment"},
+          {"aup", "goodtake"},
+          {"aright", "segment"},
+          {"adown", "blooper"},
+          {"aleft", "highlight"}}},
+        {"z2",
+         "ZZ2",
+         false,
+         1,
+         2,
+         {{"up", "segment"},
+          {"right", "blooper"},
+          {"down", "highlight"},
+          {"left", "goodtake"},
+          {"buttonA", "btn4"},
+          {"buttonB", "btn3"},
+          {"buttonX", "btn1"},
+          {"buttonY", "btn2"},
           {"buttonStart", "segment"},
-          {"aup", "goodtake"}, {"aright", "segment"}, {"adown", "blooper"}, {"aleft", "highlight"}}},
-        {"z3", "HC", false, 1, 2,
-         {{"up", "goodtake"}, {"right", "segment"}, {"down", "blooper"}, {"left", "highlight"},
-          {"buttonA", "btn4"}, {"buttonB", "btn3"}, {"buttonX", "btn1"}, {"buttonY", "btn2"},
-          {"aup", "goodtake"}, {"aright", "segment"}, {"adown", "blooper"}, {"aleft", "highlight"}}},
+          {"aup", "goodtake"},
+          {"aright", "segment"},
+          {"adown", "blooper"},
+          {"aleft", "highlight"}}},
+        {"z3",
+         "HC",
+         false,
+         1,
+         2,
+         {{"up", "goodtake"},
+          {"right", "segment"},
+          {"down", "blooper"},
+          {"left", "highlight"},
+          {"buttonA", "btn4"},
+          {"buttonB", "btn3"},
+          {"buttonX", "btn1"},
+          {"buttonY", "btn2"},
+          {"aup", "goodtake"},
+          {"aright", "segment"},
+          {"adown", "blooper"},
+          {"aleft", "highlight"}}},
     };
     return profiles;
 }
@@ -101,10 +201,8 @@ std::optional<std::string> Shell::checkAxis(const engine::input::AxisEvent& even
     std::optional<std::string> direction;
     if (!track.axisset && std::fabs(value) > kAxisPush) {
         track.axisset = true;
-        if (event.axis == profile.axisLeftRight)
-            direction = value < 0 ? "aleft" : "aright";
-        else
-            direction = value < 0 ? "aup" : "adown";
+        if (event.axis == profile.axisLeftRight) direction = value < 0 ? "aleft" : "aright";
+        else direction = value < 0 ? "aup" : "adown";
     }
     if (std::fabs(track.aa[1]) < kAxisRearm && std::fabs(track.aa[2]) < kAxisRearm) track.axisset = false;
     if (!direction) return std::nullopt;
@@ -123,7 +221,9 @@ const RemoteProfile* Shell::setRemoteType(const std::string& code, bool persist)
 }
 
 bool Shell::setRemoteTypeAlert(const engine::input::TapEvent* /*event*/) {
-    auto handler = [](const engine::input::TapEvent* e, const qd::AlertOption& option) { shell().setRemote(e, option); };
+    auto handler = [](const engine::input::TapEvent* e, const qd::AlertOption& option) {
+        shell().setRemote(e, option);
+    };
     auto choice = [&](const char* caption, const char* code) {
         qd::AlertOption o;
         o.t = caption;
@@ -140,9 +240,8 @@ bool Shell::setRemoteTypeAlert(const engine::input::TapEvent* /*event*/) {
     qd::AlertOption cancel;
     cancel.t = "Cancel";
     buttons.push_back(cancel);
-    qd::app().showAlert(name + " Remote",
-                        "THIS IS AN EXPERIMENTAL FEATURE.  Select your remote.\r\n\r\n\r\n\r\n\r\n", buttons,
-                        qd::AlertOptions{});
+    qd::app().showAlert(name + " Remote", "THIS IS AN EXPERIMENTAL FEATURE.  Select your remote.\r\n\r\n\r\n\r\n\r\n",
+                        buttons, qd::AlertOptions{});
     return true;
 }
 
@@ -157,7 +256,8 @@ void Shell::setRemote(const engine::input::TapEvent* /*event*/, const qd::AlertO
     }
     remoteSetTo = profile;
     // After the choice alert has finished closing (200 ms).
-    engine::time::after(500, [] { shell().contSetResponse(); }, remoteAlive);
+    engine::time::after(
+        500, [] { shell().contSetResponse(); }, remoteAlive);
 }
 
 void Shell::contSetResponse() {

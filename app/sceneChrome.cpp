@@ -2,10 +2,10 @@
 // feedback strip, button builders, the two workflow diagrams, the drifting
 // lights, the text splitter, two product links and the wall clock through the
 // hidden web view.
+#include "app/sceneChrome.h"
 #include "app/drawHelpers.h"
 #include "app/links.h"
 #include "app/main-ui.h"
-#include "app/sceneChrome.h"
 
 #include <cmath>
 #include <utility>
@@ -48,8 +48,8 @@ std::shared_ptr<display::Text> addText(display::Group& group, const std::string&
     return draw::addText(group, text, font, size, x, y);
 }
 
-std::shared_ptr<display::Image> addImage(display::Group& group, const std::string& path, double x, double y,
-                                         double w, double h) {
+std::shared_ptr<display::Image> addImage(display::Group& group, const std::string& path, double x, double y, double w,
+                                         double h) {
     auto image = group.addImage(path, w, h);
     image->x = x;
     image->y = y;
@@ -226,8 +226,8 @@ std::shared_ptr<ButtonGroup> Shell::createButton(display::Group& group, const st
     return b;
 }
 
-std::shared_ptr<ButtonGroup> Shell::createButtonBig(display::Group& group, const std::string& text, double x,
-                                                    double y, double delay) {
+std::shared_ptr<ButtonGroup> Shell::createButtonBig(display::Group& group, const std::string& text, double x, double y,
+                                                    double delay) {
     const auto m = ScreenMeasures::current();
     const double w = m.Wv - 40;
     auto b = makeButtonGroup(group, x, y, w, 85);
@@ -240,8 +240,8 @@ std::shared_ptr<ButtonGroup> Shell::createButtonBig(display::Group& group, const
     return b;
 }
 
-std::shared_ptr<ButtonGroup> Shell::createButtonBig2(display::Group& group, const std::string& text, double x,
-                                                     double y, double delay) {
+std::shared_ptr<ButtonGroup> Shell::createButtonBig2(display::Group& group, const std::string& text, double x, double y,
+                                                     double delay) {
     const auto m = ScreenMeasures::current();
     const double w = m.Wv;
     auto b = makeButtonGroup(group, x, y, w, 85);
@@ -260,8 +260,7 @@ std::shared_ptr<ButtonGroup> Shell::createButtonBig2(display::Group& group, cons
     label->xScale = label->yScale = 0.4;
     const double at = delay + 200;
     tween(b, {{Property::Alpha, 1}}, 150, at, ttime::easing::outQuad);
-    tween(label, {{Property::Alpha, 1}, {Property::XScale, 1}, {Property::YScale, 1}}, 150, at,
-          ttime::easing::outQuad);
+    tween(label, {{Property::Alpha, 1}, {Property::XScale, 1}, {Property::YScale, 1}}, 150, at, ttime::easing::outQuad);
     return b;
 }
 
@@ -411,10 +410,9 @@ void Shell::doRectAni(const std::shared_ptr<LightRect>& rect) {
     tween(rect, {{Property::Alpha, 0.08}}, 1000, initialDelay);
     tween(rect, {{Property::Alpha, 0}}, 1000, duration - 1000);
     std::weak_ptr<LightRect> weak = rect;
-    tween(rect, {{Property::X, rect->x + direction * distance}}, duration, initialDelay, ttime::easing::linear,
-          [weak] {
-              if (auto r = weak.lock()) shell().doRectAni(r);
-          });
+    tween(rect, {{Property::X, rect->x + direction * distance}}, duration, initialDelay, ttime::easing::linear, [weak] {
+        if (auto r = weak.lock()) shell().doRectAni(r);
+    });
 }
 
 // ---- text and links -----------------------------------------------------------------------

@@ -17,10 +17,10 @@ namespace brevola {
 
 // The screen in content units, as the platform reports it now.
 struct ScreenMeasures {
-    double cx = 160, cy = 240;   // centre of the content area
-    double Wv = 320, Hv = 480;   // the visible screen's width and height
-    double left = 0, top = 0;    // its left and top edges
-    double safeTop = 0;          // top edge of the part no notch or status area covers
+    double cx = 160, cy = 240;  // centre of the content area
+    double Wv = 320, Hv = 480;  // the visible screen's width and height
+    double left = 0, top = 0;   // its left and top edges
+    double safeTop = 0;         // top edge of the part no notch or status area covers
     static ScreenMeasures current();
 };
 

@@ -1,10 +1,10 @@
 // The history screen "sceneEditList": the saved sessions, newest first; a tap
 // on a session that has not reached the gateway uploads it again.
+#include "app/sceneEditList.h"
 #include "app/drawHelpers.h"
 #include "app/editSessionRecord.h"
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
-#include "app/sceneEditList.h"
 #include "app/sessionUpload.h"
 
 #include <algorithm>
@@ -33,10 +33,10 @@ namespace storage = engine::storage;
 namespace {
 
 constexpr double kRowHeight = 46;
-constexpr double kLengthRight = 12;   // the length column's right edge, from the screen's right edge
-constexpr double kStartRight = 66;    // the start column's right edge
-constexpr double kNameLeft = 38;      // the name's left edge (the tick lies before it)
-constexpr double kNameWidth = 126;    // the name is clipped to this width
+constexpr double kLengthRight = 12;  // the length column's right edge, from the screen's right edge
+constexpr double kStartRight = 66;   // the start column's right edge
+constexpr double kNameLeft = 38;     // the name's left edge (the tick lies before it)
+constexpr double kNameWidth = 126;   // the name is clipped to this width
 constexpr const char* kMonoFont = "UbuntuMono-Regular.ttf";
 const display::Color kWhite{1, 1, 1, 1};
 const display::Color kBlack{0, 0, 0, 1};
@@ -162,7 +162,8 @@ SessionListRow readRow(const std::string& folder, const std::string& fileName) {
     row.fileName = fileName;
     row.path = folder + "/" + fileName;
     const auto parts = parseFileName(fileName);
-    const std::string fallbackName = parts && !parts->name.empty() ? parts->name : std::string(withoutExtension(fileName));
+    const std::string fallbackName = parts && !parts->name.empty() ? parts->name
+                                                                   : std::string(withoutExtension(fileName));
 
     RowFieldReader fields;
     if (auto text = storage::readFile(row.path, kMaxSessionFileBytes)) {
@@ -298,8 +299,7 @@ void HistoryScreen::addRow(const std::shared_ptr<SessionListRow>& row, double to
     auto start = addText(*g, formatSessionStart(row->time), width_ - kStartRight, mid, kMonoFont, 11, 1);
     start->alpha = 0.7;
     start->name = "rowStart";
-    auto length = addText(*g, formatSessionLength(row->lastT), width_ - kLengthRight, mid,
-                          kMonoFont, 11, 1);
+    auto length = addText(*g, formatSessionLength(row->lastT), width_ - kLengthRight, mid, kMonoFont, 11, 1);
     length->name = "rowLength";
 }
 

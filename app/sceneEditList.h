@@ -27,7 +27,7 @@ struct SessionListRow {
     bool synced = false;              // `sync` is 1
     std::optional<double> lastT;      // the last entry's `t` (ms)
 
-    bool readable = false;            // the file holds one JSON object (an empty file: an empty one)
+    bool readable = false;  // the file holds one JSON object (an empty file: an empty one)
 
     bool uploadable() const { return readable && !synced; }
 };

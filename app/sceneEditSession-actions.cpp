@@ -95,9 +95,9 @@ void EditScreen::setEdit(const std::string& requested, const std::string& extra)
     }
 
     // The state table: what the action does in the current state.
-    bool append = true;       // appended at the end with `t` now
-    bool closes = false;      // a section closes
-    std::string closeKind;    // "check" (keep) or "cancel" (cut)
+    bool append = true;     // appended at the end with `t` now
+    bool closes = false;    // a section closes
+    std::string closeKind;  // "check" (keep) or "cancel" (cut)
     bool rememberCut = false;
     bool plainMarker = false;
     display::Color flash = kGreen;

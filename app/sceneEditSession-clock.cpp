@@ -64,10 +64,13 @@ void EditScreen::tickClock() {
     if (!clockRunning || !timeline.barTx || !timeline.cuttime) return;
     timeline.barTx->setText(formatClock(sessionTimeNow()));
     timeline.cuttime->setText(formatClock(clockReading() - lastEditTime.value_or(sessionStartMillis)));
-    clockTimer = ttime::after(1000, [this] {
-        clockTimer = 0;
-        tickClock();
-    }, alive_);
+    clockTimer = ttime::after(
+        1000,
+        [this] {
+            clockTimer = 0;
+            tickClock();
+        },
+        alive_);
 }
 
 void EditScreen::sysTimeUpdate(const std::string& kind) {

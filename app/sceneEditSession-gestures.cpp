@@ -82,8 +82,8 @@ bool EditScreen::onSwipeTouch(const engine::input::TouchEvent& event) {
         swipeStartY = event.y;
         return true;
     }
-    const double up = swipeStartY - event.y;      // > 0: above the start
-    const double left = swipeStartX - event.x;    // > 0: left of the start
+    const double up = swipeStartY - event.y;    // > 0: above the start
+    const double left = swipeStartX - event.x;  // > 0: left of the start
     const bool haveTarget = swipeTarget && !swipeTarget->removed();
     const double homeX = haveTarget ? fieldNumber(*swipeTarget, "startx", swipeTarget->x) : 0;
     const double homeY = haveTarget ? fieldNumber(*swipeTarget, "starty", swipeTarget->y) : 0;
@@ -99,8 +99,8 @@ bool EditScreen::onSwipeTouch(const engine::input::TouchEvent& event) {
             swipeAxis = SwipeAxis::Vertical;
         }
         // 2. Horizontal lock (only when step 1 did not lock vertically).
-        if ((swipeAxis == SwipeAxis::None || swipeAxis == SwipeAxis::Horizontal) &&
-            std::fabs(left) > kAxisLockMin && std::fabs(left) <= kAxisLockMax) {
+        if ((swipeAxis == SwipeAxis::None || swipeAxis == SwipeAxis::Horizontal) && std::fabs(left) > kAxisLockMin &&
+            std::fabs(left) <= kAxisLockMax) {
             if (haveTarget) {
                 swipeTarget->x = homeX - left;
                 swipeTarget->y = homeY;
@@ -262,14 +262,16 @@ bool EditScreen::onButtonTouch(const engine::input::TouchEvent& event) {
         // One hold at a time: a touch on the other button replaces the pending one.
         if (holdTimer) ttime::cancelTimer(holdTimer);
         const std::weak_ptr<int> alive = alive_;
-        holdTimer = ttime::after(kHoldMs, [this, alive] {
-            if (!alive.expired()) eventTouchHoldGo();
-        }, alive_);
+        holdTimer = ttime::after(
+            kHoldMs,
+            [this, alive] {
+                if (!alive.expired()) eventTouchHoldGo();
+            },
+            alive_);
         return false;
     }
 
-    if ((event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled) && lastTouchedButton &&
-        holdTimer) {
+    if ((event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled) && lastTouchedButton && holdTimer) {
         target->xScale = target->yScale = 1;
         ttime::cancelTimer(holdTimer);
         holdTimer = 0;
@@ -338,10 +340,8 @@ EditScreen::PickerItem EditScreen::addPickerItem(int index, const std::shared_pt
     const std::weak_ptr<int> alive = alive_;
     item.cir->addTapListener([this, alive, clip](const engine::input::TapEvent& e) {
         if (alive.expired()) return true;
-        if (clip)
-            onPickClipColor(e);
-        else
-            onPickMarkerColor(e);
+        if (clip) onPickClipColor(e);
+        else onPickMarkerColor(e);
         return true;
     });
 

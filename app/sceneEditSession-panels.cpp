@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/drawHelpers.h"
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
 #include "app/sceneEditSession.h"
-#include "app/drawHelpers.h"
 #include "engine/native/text_field.h"
 #include "engine/time/transitions.h"
 #include "qd/app-utils.h"
@@ -71,8 +71,8 @@ PanelButton addButton(display::Group& parent, const std::string& caption, double
 
 // A native one-line field (or box) on a light rounded field of its own.
 std::shared_ptr<engine::native::TextField> addField(display::Group& parent, bool multiline, double x, double y,
-                                                    double w, double h, const std::string& placeholder,
-                                                    double size, const std::optional<std::string>& text) {
+                                                    double w, double h, const std::string& placeholder, double size,
+                                                    const std::optional<std::string>& text) {
     auto back = parent.addRoundedRect(x, y, w, h, 4);
     back->setFillColor(1, 1, 1);
     back->alpha = 0.15;
@@ -103,8 +103,7 @@ void hideField(const std::shared_ptr<engine::native::TextField>& field) {
 // ---- common form ------------------------------------------------------------------
 
 std::shared_ptr<Group> EditScreen::newBottomPanel(const std::string& title, double height,
-                                                  std::function<void()> closeTap,
-                                                  std::optional<display::Color> body) {
+                                                  std::function<void()> closeTap, std::optional<display::Color> body) {
     const ScreenMeasures m = ScreenMeasures::current();
     const std::weak_ptr<int> alive = alive_;
     // The panel's x is content x; its y runs from its top edge.
@@ -387,7 +386,8 @@ bool EditScreen::showSegmentPanel() {
     const ScreenMeasures m = ScreenMeasures::current();
     const std::weak_ptr<int> alive = alive_;
     const double height = 230;
-    segmentPanel = newBottomPanel("Stream Segment", height, [this] { closePanels(); }, hex("002339"));
+    segmentPanel = newBottomPanel(
+        "Stream Segment", height, [this] { closePanels(); }, hex("002339"));
     Group& p = *segmentPanel;
 
     auto mark = addImage(p, "img/marker.png", m.left + 25, 62, 22, 22);
@@ -403,8 +403,7 @@ bool EditScreen::showSegmentPanel() {
     start.group->fields["segmentType"] = "new";
     start.caption->x = 10;
     addImage(*start.group, "img/segmentIcon.png", -bw / 2 + 16, 0, 16, 16);
-    auto end = addButton(p, "End Segment", m.left + m.Wv - 15 - bw / 2, 110, bw, 40, kSegmentBlue, 0.7, 12,
-                         segmentTap);
+    auto end = addButton(p, "End Segment", m.left + m.Wv - 15 - bw / 2, 110, bw, 40, kSegmentBlue, 0.7, 12, segmentTap);
     end.group->fields["segmentType"] = "end";
     end.caption->x = 10;
     auto square = end.group->addRect(-bw / 2 + 16, 0, 10, 10);
@@ -437,8 +436,8 @@ bool EditScreen::showHighlightPanel() {
     const Length lengths[] = {{"15 sec", 15}, {"30 sec", 30}, {"1 min", 60}, {"2 min", 120}};
     const double gap = 8, bw = (m.Wv - 30 - 3 * gap) / 4;
     for (int i = 0; i < 4; ++i) {
-        auto b = addButton(p, lengths[i].caption, m.left + 15 + bw / 2 + i * (bw + gap), 110, bw, 40,
-                           kHighlightYellow, 1, 12, [this, alive](const engine::input::TapEvent& e) {
+        auto b = addButton(p, lengths[i].caption, m.left + 15 + bw / 2 + i * (bw + gap), 110, bw, 40, kHighlightYellow,
+                           1, 12, [this, alive](const engine::input::TapEvent& e) {
                                if (!alive.expired()) addHighlight(&e);
                                return true;
                            });
@@ -487,8 +486,8 @@ bool EditScreen::showTagPanel() {
         const double x = m.left + 15 + tileW / 2 + static_cast<double>(i % 3) * (tileW + gap);
         const double y = 40 + tileH / 2 + static_cast<double>(i / 3) * (tileH + gap);
         const bool sequence = tag.e == std::optional<std::string>("s");
-        auto tile = addButton(p, tag.t.value_or(""), x, y, tileW, tileH, sequence ? kSequenceBlue : hex(s.btnclr),
-                              1, 11, [this, alive](const engine::input::TapEvent& e) {
+        auto tile = addButton(p, tag.t.value_or(""), x, y, tileW, tileH, sequence ? kSequenceBlue : hex(s.btnclr), 1,
+                              11, [this, alive](const engine::input::TapEvent& e) {
                                   if (!alive.expired()) addTag(e);
                                   return true;
                               });
@@ -732,8 +731,8 @@ void EditScreen::closeColorPicker(std::optional<int> index) {
         if (picked && item.cir && !item.cir->removed()) item.cir->setFillColor(*picked);
         ttime::cancelTransitions(item.group.get());
         std::weak_ptr<Group> weak = item.group;
-        animate(item.group, {{Property::X, ax}, {Property::Y, ay}, {Property::Alpha, 0}}, 200, 0,
-                ttime::easing::linear, [weak] {
+        animate(item.group, {{Property::X, ax}, {Property::Y, ay}, {Property::Alpha, 0}}, 200, 0, ttime::easing::linear,
+                [weak] {
                     if (auto g = weak.lock()) g->removeSelf();
                 });
     }

@@ -17,8 +17,8 @@ using engine::time::Property;
 namespace {
 
 constexpr const char* kSegmentKey = "segment";
-constexpr double kShortPressMs = 450;     // a segment press shorter than this is short
-constexpr double kSecondPressMs = 300;    // a second press within this of the first release
+constexpr double kShortPressMs = 450;   // a segment press shorter than this is short
+constexpr double kSecondPressMs = 300;  // a second press within this of the first release
 constexpr double kEchoShownMs = 1000;
 constexpr double kEchoFadeMs = 100;
 
@@ -65,10 +65,8 @@ bool EditScreen::onKey(const engine::input::KeyEvent& event) {
             addHighlight(nullptr);
         } else if (name == kSegmentKey) {
             auto it = keyState.keys.find(name);
-            if (it == keyState.keys.end())
-                keyState.keys[name].k1down = now;
-            else if (it->second.k1up && !it->second.k2down)
-                it->second.k2down = now;
+            if (it == keyState.keys.end()) keyState.keys[name].k1down = now;
+            else if (it->second.k1up && !it->second.k2down) it->second.k2down = now;
             // Otherwise the key is still held (a repeated press): the same press.
         }
         showKeyEcho(name + " - " + event.keyName);
@@ -82,9 +80,12 @@ bool EditScreen::onKey(const engine::input::KeyEvent& event) {
         press.k1up = now;
         if (name == kSegmentKey) {
             const std::weak_ptr<int> alive = alive_;
-            ttime::after(kSecondPressMs, [this, alive] {
-                if (!alive.expired()) checkSegmentKey();
-            }, alive_);
+            ttime::after(
+                kSecondPressMs,
+                [this, alive] {
+                    if (!alive.expired()) checkSegmentKey();
+                },
+                alive_);
         }
     } else {
         press.k2up = now;

@@ -138,9 +138,9 @@ void EditScreen::saveSession() {
 
     appendClosingEntries();
 
-    const std::string label = "s:" + shell().syncCode() + ";c:" + std::to_string(record.cuts.size()) +
-                              ";tm:" +
-                              std::to_string(qd::values::toInteger(record.cuts.back().t.value_or(0) / 1000 + 0.5).value_or(0));
+    const std::string label = "s:" + shell().syncCode() + ";c:" + std::to_string(record.cuts.size()) + ";tm:" +
+                              std::to_string(
+                                  qd::values::toInteger(record.cuts.back().t.value_or(0) / 1000 + 0.5).value_or(0));
     qd::app().logEvent("session", "save", label);
 
     // From here on nothing changes the record: edit actions, keys, sticks,
@@ -159,12 +159,13 @@ void EditScreen::saveSession() {
 
     const Value stored = qd::app().getProp("sessionIdx");
     // A stored index that is no number, or too large to count on from, counts as 0.
-    const std::int64_t idx =
-        (stored.is_number() ? qd::values::toInteger<std::int64_t>(stored, std::numeric_limits<std::int64_t>::min(),
-                                                                  std::numeric_limits<std::int64_t>::max() - 1)
-                                  .value_or(0)
-                            : 0) +
-        1;
+    const std::int64_t idx = (stored.is_number()
+                                  ? qd::values::toInteger<std::int64_t>(stored,
+                                                                        std::numeric_limits<std::int64_t>::min(),
+                                                                        std::numeric_limits<std::int64_t>::max() - 1)
+                                        .value_or(0)
+                                  : 0) +
+                             1;
     record.idx = idx;
     if (qd::values::isTrue(qd::app().getProp("optSeq"))) {
         if (auto seq = propText("seqName"); !seq.empty()) record.sname = seq;
@@ -210,7 +211,8 @@ void EditScreen::storeSavedSession() {
 void EditScreen::handOverToUpload() {
     shell().sessionToUpload = currentSession;
     shell().uploadingOverlay = nullptr;
-    ttime::after(kFinishSaveDelayMs, [this] { finishSave(); }, alive_);
+    ttime::after(
+        kFinishSaveDelayMs, [this] { finishSave(); }, alive_);
 }
 
 void EditScreen::sendControlsOut() {
@@ -399,8 +401,7 @@ void EditScreen::finishSaveInfo() {
     pointer->x = m.cx + 45;
     pointer->y = importY;
     pointer->rotation = -90;
-    const char* editors[] = {"img/premiereLogoX-bak.png", "img/DaVinci_Resolve_Logo_SQR.png",
-                             "img/finalCutLogoX.png"};
+    const char* editors[] = {"img/premiereLogoX-bak.png", "img/DaVinci_Resolve_Logo_SQR.png", "img/finalCutLogoX.png"};
     for (int i = 0; i < 3; ++i) {
         auto e = desk->addImage(editors[i], 22, 22);
         e->x = m.cx + 65 + 26 * i;
@@ -411,8 +412,8 @@ void EditScreen::finishSaveInfo() {
 }
 
 void EditScreen::animateSummaryChunks() {
-    static const char* const files[] = {"img/clip-chunk1.png", "img/clip-chunk3-cut.png", "img/clip-chunk2.png",
-                                        "img/clip-chunk1.png", "img/clip-chunk3-cut.png", "img/clip-chunk2.png",
+    static const char* const files[] = {"img/clip-chunk1.png",     "img/clip-chunk3-cut.png", "img/clip-chunk2.png",
+                                        "img/clip-chunk1.png",     "img/clip-chunk3-cut.png", "img/clip-chunk2.png",
                                         "img/clip-chunk3-cut.png", "img/clip-chunk2.png"};
     if (!summaryPanel || summaryPanel->removed()) return;
     for (auto& c : summaryChunks) {
@@ -438,8 +439,7 @@ void EditScreen::animateSummaryChunks() {
         if (cut) {
             ++cutK;
             animate(holder, {{ttime::Property::Y, rowY + 35}}, 125, 1050 + 80 * cutK);
-            animate(holder, {{ttime::Property::XScale, 0.01}, {ttime::Property::YScale, 0.01}}, 150,
-                    1450 + 80 * cutK);
+            animate(holder, {{ttime::Property::XScale, 0.01}, {ttime::Property::YScale, 0.01}}, 150, 1450 + 80 * cutK);
         } else {
             animate(holder, {{ttime::Property::X, homeX + gapMoves[keepK]}}, 200, 2000);
             ++keepK;
@@ -449,9 +449,12 @@ void EditScreen::animateSummaryChunks() {
     }
     // A new cycle every 16 s, for as long as the summary exists.
     std::weak_ptr<display::Group> panel = summaryPanel;
-    ttime::after(16000, [this, panel] {
-        if (auto p = panel.lock(); p && !p->removed() && p == summaryPanel) animateSummaryChunks();
-    }, alive_);
+    ttime::after(
+        16000,
+        [this, panel] {
+            if (auto p = panel.lock(); p && !p->removed() && p == summaryPanel) animateSummaryChunks();
+        },
+        alive_);
 }
 
 // ---- cancel ---------------------------------------------------------------------------------

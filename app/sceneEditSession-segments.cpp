@@ -53,7 +53,7 @@ void successHaptic() {
 
 const std::vector<NamedColor>& markerColors() {
     static const std::vector<NamedColor> list{
-        {"Blue", "007fe3"}, {"Cyan", "00ced0"}, {"Green", "00ad00"},   {"Yellow", "f09d00"},
+        {"Blue", "007fe3"}, {"Cyan", "00ced0"}, {"Green", "00ad00"},  {"Yellow", "f09d00"},
         {"Red", "e02401"},  {"Pink", "ff44c8"}, {"Purple", "8e13fa"}, {"Fuchsia", "c02e6f"},
     };
     return list;
@@ -61,9 +61,8 @@ const std::vector<NamedColor>& markerColors() {
 
 const std::vector<NamedColor>& clipColors() {
     static const std::vector<NamedColor> list{
-        {"Orange", "d76603"}, {"Yellow", "c29f1e"}, {"Lime", "92b515"},   {"Green", "448f64"},
-        {"Teal", "019798"},   {"Blue", "4376a0"},   {"Purple", "98719f"}, {"Pink", "e78bb4"},
-        {"Brown", "986501"},  {"Tan", "aca38d"},
+        {"Orange", "d76603"}, {"Yellow", "c29f1e"}, {"Lime", "92b515"}, {"Green", "448f64"}, {"Teal", "019798"},
+        {"Blue", "4376a0"},   {"Purple", "98719f"}, {"Pink", "e78bb4"}, {"Brown", "986501"}, {"Tan", "aca38d"},
     };
     return list;
 }

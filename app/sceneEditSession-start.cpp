@@ -2,8 +2,8 @@
 // tag list, the usage event, the edit controls coming in, and the
 // continuation of an unsaved session from the in-progress file.
 #include "app/main-ui.h"
-#include "app/sceneEditSession.h"
 #include "app/sceneChrome.h"
+#include "app/sceneEditSession.h"
 #include "engine/native/system.h"
 #include "engine/time/transitions.h"
 #include "qd/app-sync.h"
@@ -24,8 +24,8 @@ double field(const display::DisplayObject& o, const char* key, double fallback) 
     return it != o.fields.end() && it->is_number() ? it->get<double>() : fallback;
 }
 
-void moveIn(const std::shared_ptr<display::DisplayObject>& o, std::vector<ttime::PropertyTarget> values,
-            double time, double delay, ttime::Easing easing = ttime::easing::linear) {
+void moveIn(const std::shared_ptr<display::DisplayObject>& o, std::vector<ttime::PropertyTarget> values, double time,
+            double delay, ttime::Easing easing = ttime::easing::linear) {
     if (!o) return;
     ttime::TransitionSpec t;
     t.values = std::move(values);
@@ -118,41 +118,46 @@ void EditScreen::showContinuedName() {
     qd::app().setVariable("sessionName", name);
     if (!header || !header->t2 || header->t2->removed()) return;
     header->t2->setText(name);
-    if (cutCountText && !cutCountText->removed())
-        cutCountText->x = header->gox.value_or(0) + header->t2->width() + 3;
+    if (cutCountText && !cutCountText->removed()) cutCountText->x = header->gox.value_or(0) + header->t2->width() + 3;
 }
 
 void EditScreen::bringControlsIn() {
     const std::shared_ptr<display::DisplayObject> buttons[] = {markerButton, cutButton, keepButton, standbyButton};
     for (const auto& b : buttons) {
         if (!b) continue;
-        moveIn(b, {{Property::X, field(*b, "xx", b->x)}, {Property::Y, field(*b, "yy", b->y)},
-                   {Property::Alpha, field(*b, "goalpha", 1)}},
+        moveIn(b,
+               {{Property::X, field(*b, "xx", b->x)},
+                {Property::Y, field(*b, "yy", b->y)},
+                {Property::Alpha, field(*b, "goalpha", 1)}},
                200, 200, ttime::easing::outSine);
     }
     if (standbyPlay) {
-        moveIn(standbyPlay, {{Property::X, field(*standbyPlay, "xx", standbyPlay->x)},
-                             {Property::Y, field(*standbyPlay, "yy", standbyPlay->y)}, {Property::Alpha, 0}},
+        moveIn(standbyPlay,
+               {{Property::X, field(*standbyPlay, "xx", standbyPlay->x)},
+                {Property::Y, field(*standbyPlay, "yy", standbyPlay->y)},
+                {Property::Alpha, 0}},
                200, 200, ttime::easing::outSine);
     }
     for (const auto& hint : hintTexts) {
         if (!hint) continue;
-        moveIn(hint, {{Property::XScale, 1}, {Property::YScale, 1}, {Property::Alpha, field(*hint, "goalpha", 1)}},
-               200, 300);
+        moveIn(hint, {{Property::XScale, 1}, {Property::YScale, 1}, {Property::Alpha, field(*hint, "goalpha", 1)}}, 200,
+               300);
     }
     if (swipeTarget) {
-        moveIn(swipeTarget, {{Property::Rotation, 180}, {Property::XScale, 1}, {Property::YScale, 1},
-                             {Property::Alpha, 0.6}},
-               200, 400);
+        moveIn(swipeTarget,
+               {{Property::Rotation, 180}, {Property::XScale, 1}, {Property::YScale, 1}, {Property::Alpha, 0.6}}, 200,
+               400);
     }
     const double cornerAlpha = goodTakeIcon ? field(*goodTakeIcon, "goalpha", 0.1) : 0.1;
     for (const auto& icon : {goodTakeIcon, keepStandbyIcon}) {
-        if (icon) moveIn(icon, {{Property::XScale, 1}, {Property::YScale, 1}, {Property::Alpha, cornerAlpha}}, 200, 800);
+        if (icon)
+            moveIn(icon, {{Property::XScale, 1}, {Property::YScale, 1}, {Property::Alpha, cornerAlpha}}, 200, 800);
     }
     for (const auto& icon : {blooperIcon, cutStandbyIcon}) {
         if (icon) {
-            moveIn(icon, {{Property::XScale, 1}, {Property::YScale, 1}, {Property::Alpha, field(*icon, "goalpha", 0.1)}},
-                   100, 800);
+            moveIn(icon,
+                   {{Property::XScale, 1}, {Property::YScale, 1}, {Property::Alpha, field(*icon, "goalpha", 0.1)}}, 100,
+                   800);
         }
     }
     showEditStateIcons(true);

@@ -391,8 +391,8 @@ std::optional<TimelineMarker> EditScreen::addMarkerUI(std::size_t entry, std::op
 std::optional<TimelineMarker> EditScreen::addTagMarkUI(std::int64_t tagIdx) {
     Timeline& tl = timeline;
     if (!tl.track || tl.track->removed()) return std::nullopt;
-    const SessionTag* tag =
-        tagIdx >= 1 && static_cast<std::size_t>(tagIdx) <= tagList.size() ? &tagList[tagIdx - 1] : nullptr;
+    const SessionTag* tag = tagIdx >= 1 && static_cast<std::size_t>(tagIdx) <= tagList.size() ? &tagList[tagIdx - 1]
+                                                                                              : nullptr;
     const bool sequence = tag && tag->e.value_or("") == "s";
 
     TimelineMarker mk;

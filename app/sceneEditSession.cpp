@@ -215,9 +215,8 @@ void EditScreen::show(const engine::scene::SceneEvent& e) {
     const std::weak_ptr<int> alive = alive_;
     const Shell& s = shell();
     if (s.remoteEnabled) {
-        listenerIds_.push_back(engine::input::addKeyListener([this, alive](const engine::input::KeyEvent& k) {
-            return !alive.expired() && onKey(k);
-        }));
+        listenerIds_.push_back(engine::input::addKeyListener(
+            [this, alive](const engine::input::KeyEvent& k) { return !alive.expired() && onKey(k); }));
         listenerIds_.push_back(engine::input::addAxisListener([this, alive](const engine::input::AxisEvent& a) {
             if (!alive.expired()) onAxisEvent(a);
         }));
@@ -478,9 +477,12 @@ void EditScreen::countdownTick() {
     countdownText->setText(std::to_string(std::max(countdownValue, 0)));
     if (countdownValue <= 0) {
         beginRequested = true;
-        ttime::after(kStartDelayMs, [this, alive] {
-            if (!alive.expired()) beginSession();
-        }, alive_);
+        ttime::after(
+            kStartDelayMs,
+            [this, alive] {
+                if (!alive.expired()) beginSession();
+            },
+            alive_);
         countdownText->alpha = 0;
         countdownText->xScale = countdownText->yScale = 1.2;
         animate(countdownText, {{Property::Alpha, 1}, {Property::XScale, 1}, {Property::YScale, 1}}, 200);
@@ -490,9 +492,12 @@ void EditScreen::countdownTick() {
     countdownText->xScale = countdownText->yScale = 0.3;
     animate(countdownText, {{Property::Alpha, 1}, {Property::XScale, 1}, {Property::YScale, 1}}, 200);
     animate(countdownText, {{Property::Alpha, 0.6}, {Property::XScale, 0.95}, {Property::YScale, 0.95}}, 800, 400);
-    ttime::after(1000, [this, alive] {
-        if (!alive.expired()) countdownTick();
-    }, alive_);
+    ttime::after(
+        1000,
+        [this, alive] {
+            if (!alive.expired()) countdownTick();
+        },
+        alive_);
 }
 
 void EditScreen::beginSession() {
@@ -511,9 +516,12 @@ void EditScreen::tapToSync() {
     if (cameraDriver || beginRequested) return;
     beginRequested = true;
     const std::weak_ptr<int> alive = alive_;
-    ttime::after(kStartDelayMs, [this, alive] {
-        if (!alive.expired()) beginSession();
-    }, alive_);
+    ttime::after(
+        kStartDelayMs,
+        [this, alive] {
+            if (!alive.expired()) beginSession();
+        },
+        alive_);
 }
 
 void EditScreen::remoteStart(const engine::input::KeyEvent& event, double nowMillis) {
@@ -582,8 +590,7 @@ void EditScreen::buildBottomBar() {
     QuickButtons& q = quickBtns;
     const Quick quick[] = {
         {20, "img/checkBold.png", 24, &q.swipeIcon, &q.swipeRr, [this] { closePanels(); }, "quick:swipe"},
-        {55, "img/segmentIcon.png", 27, &q.segmentIcon, &q.segmentRr, [this] { showSegmentPanel(); },
-         "quick:segment"},
+        {55, "img/segmentIcon.png", 27, &q.segmentIcon, &q.segmentRr, [this] { showSegmentPanel(); }, "quick:segment"},
         {90, "qd/img/ui/star-rounded@4x.png", 21, &q.highlightIcon, &q.highlightRr, [this] { showHighlightPanel(); },
          "quick:highlight"},
         {125, "img/baseline_bookmark_white_48dp.png", 21, &q.tagIcon, &q.tagRr, [this] { showTagPanel(); },

@@ -54,9 +54,9 @@ std::optional<std::string> colorOfName(const std::vector<NamedColor>& list, cons
 // strip (removed() is then true); `edit` still names the entry.
 struct TimelineSection {
     std::shared_ptr<engine::display::Container> group;  // clipping group over the section's stretch
-    std::shared_ptr<Rect> rr;                            // its filled rectangle
-    std::shared_ptr<Image> tracki;                       // track icon, when it has one
-    std::size_t edit = 0;  // index into currentSession->cuts of the entry that closed it
+    std::shared_ptr<Rect> rr;                           // its filled rectangle
+    std::shared_ptr<Image> tracki;                      // track icon, when it has one
+    std::size_t edit = 0;                               // index into currentSession->cuts of the entry that closed it
     bool onStrip() const { return group && !group->removed(); }
     // The blooper icon the section shows now (looked up in the group, so it
     // is found whichever tap or handle drew it), or nullptr.
@@ -67,9 +67,9 @@ struct TimelineSection {
 
 // A recolourable mark on the strip (marker, good take, segment, highlight, tag).
 struct TimelineMarker {
-    std::shared_ptr<Group> group;         // 20 x 20 around its centre; its alpha is the mark's
-    std::shared_ptr<Image> markerImage;   // the inner, tintable image
-    std::optional<std::size_t> edit;      // index of its entry; none for a tag mark ("tag")
+    std::shared_ptr<Group> group;        // 20 x 20 around its centre; its alpha is the mark's
+    std::shared_ptr<Image> markerImage;  // the inner, tintable image
+    std::optional<std::size_t> edit;     // index of its entry; none for a tag mark ("tag")
     bool isTag = false;
     bool onStrip() const { return group && !group->removed(); }
 };
@@ -83,10 +83,10 @@ struct Timeline {
     std::shared_ptr<Group> track;                     // cc's moving contents
     std::shared_ptr<engine::display::Container> bar;  // the live section (left edge = last edit point)
     std::shared_ptr<Rect> barRect;
-    std::shared_ptr<Text> barTx;                      // header clock
-    std::shared_ptr<Group> checkpoint;                // layer of the checkpoint arrow (a child of the view)
-    std::shared_ptr<Image> arrow;                     // the current checkpoint arrow
-    std::shared_ptr<Text> cuttime;                    // time since the last edit
+    std::shared_ptr<Text> barTx;        // header clock
+    std::shared_ptr<Group> checkpoint;  // layer of the checkpoint arrow (a child of the view)
+    std::shared_ptr<Image> arrow;       // the current checkpoint arrow
+    std::shared_ptr<Text> cuttime;      // time since the last edit
     std::shared_ptr<engine::display::Line> nowLine;
     std::shared_ptr<Image> pointer;
     double nowX = 220;        // the now-point (content x)
@@ -191,8 +191,8 @@ public:
         int cuts = 0;
     };
     static SaveSummary summarize(const EditSession& record);
-    std::shared_ptr<Group> uploadScreen;   // finishSave's layer in the view
-    std::shared_ptr<Group> summaryPanel;   // finishSaveInfo's
+    std::shared_ptr<Group> uploadScreen;  // finishSave's layer in the view
+    std::shared_ptr<Group> summaryPanel;  // finishSaveInfo's
     // The edit controls leave after the save.
     void sendControlsOut();
 
@@ -250,16 +250,16 @@ public:
     void closePanels();
     // Folds the picker away; index: the picked colour, 1-based in the anchor's list.
     void closeColorPicker(std::optional<int> index = std::nullopt);
-    bool showClipPanel(const TimelineSection& section);    // a tap on a section
-    bool showMarkerPanel(const TimelineMarker* marker);    // a tap on a marker mark; null: editMarker
+    bool showClipPanel(const TimelineSection& section);  // a tap on a section
+    bool showMarkerPanel(const TimelineMarker* marker);  // a tap on a marker mark; null: editMarker
     bool showSegmentPanel();
     bool showHighlightPanel();
     bool showTagPanel();
     // The slots: at most one panel in each.
     std::shared_ptr<Group> markerPanel, segmentPanel, toolPanel, clipPanel;
-    std::optional<TimelineMarker> editMarker;    // what Marker Settings edits
-    std::optional<TimelineSection> editSection;  // what Clip Settings shows
-    std::optional<TimelineSection> undoSection;  // the cut whose "Undo this cut?" alert is open
+    std::optional<TimelineMarker> editMarker;              // what Marker Settings edits
+    std::optional<TimelineSection> editSection;            // what Clip Settings shows
+    std::optional<TimelineSection> undoSection;            // the cut whose "Undo this cut?" alert is open
     std::shared_ptr<engine::native::TextField> descField;  // Marker Settings' description box
     void closeMarkerPanel();
     void closeSegmentPanel();
@@ -336,11 +336,11 @@ public:
     // ---- layout, sync overlay, options panel (sceneEditSession.cpp) ---------
     bool countdownMode = true;
     int countdownValue = 6;
-    std::shared_ptr<Text> countdownText;   // the countdown's number (countdown mode only)
+    std::shared_ptr<Text> countdownText;         // the countdown's number (countdown mode only)
     std::shared_ptr<CameraDriver> cameraDriver;  // the camera lookup's driver: always none here
     std::shared_ptr<Group> syncOverlay;
     std::shared_ptr<SceneHeader> header;
-    std::shared_ptr<Rect> touchSurface;    // full screen, lowest; carries onSwipeTouch
+    std::shared_ptr<Rect> touchSurface;  // full screen, lowest; carries onSwipeTouch
     std::shared_ptr<Group> saveButton;
     // The edit controls. Each carries, in its `fields`, `editType` (and
     // `editTypeExtra`) when it triggers an action, and from prepareEntrance
@@ -382,15 +382,15 @@ public:
     bool sessionBegun_ = false;     // beginSession has run
     std::vector<int> listenerIds_;  // key, stick and motion listeners of show
     // Built here, shown and changed by the edit action (-actions.cpp).
-    std::shared_ptr<Rect> flashRect;                 // full screen, flashed per action
+    std::shared_ptr<Rect> flashRect;                  // full screen, flashed per action
     std::shared_ptr<Image> rollingIcon, standbyIcon;  // header icons of the edit state
-    std::shared_ptr<Text> cutCountText;              // "[4 cuts]" in the header
-    std::vector<std::shared_ptr<Text>> hintTexts;    // the six captions the first action fades
+    std::shared_ptr<Text> cutCountText;               // "[4 cuts]" in the header
+    std::vector<std::shared_ptr<Text>> hintTexts;     // the six captions the first action fades
     struct StandbyOverlay {
-        std::shared_ptr<Group> group;                // the red layer (alpha 0 until shown)
-        std::shared_ptr<Group> ccpp;                 // the resume control
+        std::shared_ptr<Group> group;  // the red layer (alpha 0 until shown)
+        std::shared_ptr<Group> ccpp;   // the resume control
         std::shared_ptr<Image> circle, play, check;
-        std::shared_ptr<Text> tx, tx2;               // "TAP/SWIPE", "RESUME"
+        std::shared_ptr<Text> tx, tx2;  // "TAP/SWIPE", "RESUME"
     };
     StandbyOverlay standbyOverlay;
     struct QuickButtons {
@@ -439,9 +439,8 @@ public:
     void openColorPicker(const std::shared_ptr<engine::display::DisplayObject>& anchor, const std::string& kind);
     // One circle of the picker at `angleDeg` (0 down, 90 right) from the
     // anchor; extraKind "chapter" for the CHAPTER item.
-    PickerItem addPickerItem(int index, const std::shared_ptr<engine::display::DisplayObject>& anchor,
-                             double angleDeg, const NamedColor& color, const std::string& kind,
-                             const std::string& extraKind = "");
+    PickerItem addPickerItem(int index, const std::shared_ptr<engine::display::DisplayObject>& anchor, double angleDeg,
+                             const NamedColor& color, const std::string& kind, const std::string& extraKind = "");
     // Scale 1, then to 1.3 and back in 300 ms after 100 ms.
     void pulseControl(const std::shared_ptr<engine::display::DisplayObject>& control);
     // The corner icons' opacity fades (one running per icon).

@@ -19,7 +19,8 @@ public:
     void show(const engine::scene::SceneEvent& e) override {
         if (e.phase != engine::scene::Phase::Did) return;
         // The timer ends with this scene object, so a relay left early goes nowhere.
-        engine::time::after(kRelayDelayMs, [] { qd::app().gotoScene(kSceneEditSession); }, alive_);
+        engine::time::after(
+            kRelayDelayMs, [] { qd::app().gotoScene(kSceneEditSession); }, alive_);
     }
 
 private:

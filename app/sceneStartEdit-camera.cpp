@@ -103,9 +103,12 @@ void StartEditScreen::updateTimeTx() {
     if (auto d = dialogClock.lock()) d->setText(now);
     // 4.
     const std::weak_ptr<int> life = alive;
-    ttime::after(kTickMs, [this, life] {
-        if (!life.expired()) updateTimeTx();
-    }, alive);
+    ttime::after(
+        kTickMs,
+        [this, life] {
+            if (!life.expired()) updateTimeTx();
+        },
+        alive);
 }
 
 // ---- camera time check --------------------------------------------------------------------------
@@ -127,9 +130,9 @@ void StartEditScreen::showTimeCheck() {
 
     // 2.
     double y = top + 46;
-    for (const char* line : {"The time on your camera needs to be close to the",
-                             "time on this device.  This helps Brevola",
-                             "match your edit sessions with recorded media."}) {
+    for (const char* line :
+         {"The time on your camera needs to be close to the", "time on this device.  This helps Brevola",
+          "match your edit sessions with recorded media."}) {
         addLabel(*box, line, 0, y, s.font1, 10, 0.7);
         y += 13;
     }
@@ -228,9 +231,12 @@ void StartEditScreen::showWelcome() {
     readyText->touchEnabled = false;
     // Returns false: the tap goes on to the alert, which closes.
     ready->addTapListener([this, life](const engine::input::TapEvent&) {
-        ttime::after(kTimeCheckAfterWelcomeMs, [this, life] {
-            if (!life.expired()) showTimeCheck();
-        }, life);
+        ttime::after(
+            kTimeCheckAfterWelcomeMs,
+            [this, life] {
+                if (!life.expired()) showTimeCheck();
+            },
+            life);
         return false;
     });
 }

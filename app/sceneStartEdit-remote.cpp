@@ -88,9 +88,8 @@ void StartEditScreen::flashBadge(const std::string& label) {
 void StartEditScreen::addRemoteListeners() {
     removeRemoteListeners();
     const std::weak_ptr<int> life = alive;
-    keyListener = engine::input::addKeyListener([this, life](const engine::input::KeyEvent& e) {
-        return !life.expired() && onRemoteKey(e);
-    });
+    keyListener = engine::input::addKeyListener(
+        [this, life](const engine::input::KeyEvent& e) { return !life.expired() && onRemoteKey(e); });
     axisListener = engine::input::addAxisListener([this, life](const engine::input::AxisEvent& e) {
         if (!life.expired()) onRemoteAxis(e);
     });

@@ -148,8 +148,7 @@ void StartEditScreen::openSceneSelect() {
     for (int n = 1; n <= kSceneNumbers; ++n) {
         const int col = (n - 1) % 4, row = (n - 1) / 4;
         auto box = addBox(*panel, firstX + col * (boxW + gap), m.safeTop + 115 + row * 50, boxW, 40, kWhite,
-                          n == currentNumber ? 0.5 : 0.3, std::to_string(n), s.btnfont1, 17, kWhite,
-                          [this, life, n] {
+                          n == currentNumber ? 0.5 : 0.3, std::to_string(n), s.btnfont1, 17, kWhite, [this, life, n] {
                               if (!life.expired()) setSceneNumber(n);
                           });
         box->name = "scene-" + std::to_string(n);

@@ -1,12 +1,12 @@
 // The New Recording setup screen "sceneStartEdit": the layout, the options,
 // RESET, the hidden golf names, the entry dialog and the start step that
 // hands the session name to the edit session.
+#include "app/sceneStartEdit.h"
 #include "app/drawHelpers.h"
 #include "app/editSessionRecord.h"
 #include "app/main-ui.h"
 #include "app/sceneChrome.h"
 #include "app/sceneNames.h"
-#include "app/sceneStartEdit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -204,8 +204,7 @@ void StartEditScreen::create(const engine::scene::SceneEvent&) {
     help->addImage("img/helpicon.png", 18, 18);
     help->alpha = 0;
     help->xScale = help->yScale = 0.3;
-    tween(help, {{Property::Alpha, 1}, {Property::XScale, 1}, {Property::YScale, 1}}, 150, 600,
-          ttime::easing::outBack);
+    tween(help, {{Property::Alpha, 1}, {Property::XScale, 1}, {Property::YScale, 1}}, 150, 600, ttime::easing::outBack);
     help->addTapListener([](const engine::input::TapEvent&) { return shell().goHelpUserGuide(); });
 
     // 4. The name field.
@@ -244,8 +243,9 @@ void StartEditScreen::create(const engine::scene::SceneEvent&) {
     // 6. The option row.
     const double optY = nameY + 150 + 42 + 22;
     const double optW = (W - 10) / 3;
-    const std::pair<const char*, const char*> optionDefs[] = {
-        {"RENAME CLIP", "optRenameClip"}, {"SEQUENCE", "optSeq"}, {"CLIP TAGS", "optTag"}};
+    const std::pair<const char*, const char*> optionDefs[] = {{"RENAME CLIP", "optRenameClip"},
+                                                              {"SEQUENCE", "optSeq"},
+                                                              {"CLIP TAGS", "optTag"}};
     options.clear();
     for (std::size_t i = 0; i < 3; ++i) {
         OptionToggle o;
@@ -506,9 +506,12 @@ void StartEditScreen::showGolfOffer() {
 void StartEditScreen::goPluginG1() {
     qd::app().setProp("plugin", "G1");
     const std::weak_ptr<int> life = alive;
-    ttime::after(600, [this, life] {
-        if (!life.expired()) goPluginG1Next();
-    }, alive);
+    ttime::after(
+        600,
+        [this, life] {
+            if (!life.expired()) goPluginG1Next();
+        },
+        alive);
 }
 
 void StartEditScreen::goPluginG1Next() {

@@ -42,17 +42,17 @@ void registerStartEditScene();
 // ---- character checks ---------------------------------------------------------------
 // True when every byte of a lower-cased copy lies in the class (an empty text
 // passes; upper-case letters pass; any byte of 128 or more fails).
-bool isAlphaNumericDash(std::string_view text);              // a-z 0-9 -
-bool isAlphaNumericSpace(std::string_view text);             // a-z 0-9 space
-bool isAlphaNumericSpaceCommaColon(std::string_view text);   // a-z 0-9 space , :
-bool isAlphaNumericSpaceComma(std::string_view text);        // a-z 0-9 space ,
-bool isAlphaNumeric(std::string_view text);                  // a-z 0-9
+bool isAlphaNumericDash(std::string_view text);             // a-z 0-9 -
+bool isAlphaNumericSpace(std::string_view text);            // a-z 0-9 space
+bool isAlphaNumericSpaceCommaColon(std::string_view text);  // a-z 0-9 space , :
+bool isAlphaNumericSpaceComma(std::string_view text);       // a-z 0-9 space ,
+bool isAlphaNumeric(std::string_view text);                 // a-z 0-9
 
 // ---- clip-tag text ----------------------------------------------------------------------
 // Items separated by ","; "c:" + label a clip tag, "s:" + label a sequence
 // tag, a bare label a tag without a kind.
 struct ClipTagItem {
-    std::string kind;   // "c", "s", "" (none) or another letter read from the text
+    std::string kind;  // "c", "s", "" (none) or another letter read from the text
     std::string label;
 };
 // The text as the editor reads it: split on "," (empty pieces kept; nothing

@@ -34,9 +34,7 @@ net::HttpReply failedReply(const std::string& why, const std::string& url = "") 
     return reply;
 }
 
-bool isWebAddress(const std::string& url) {
-    return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
-}
+bool isWebAddress(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0; }
 
 void fadeTo(const engine::display::WeakHandle<engine::display::DisplayObject>& weak, double alpha) {
     auto object = weak.lock();
@@ -216,7 +214,8 @@ void Shell::uploadedDONE(const std::shared_ptr<Upload>& upload, const net::HttpR
 }
 
 void Shell::closeUpload(const std::shared_ptr<Upload>& upload) {
-    ttime::after(750, [this, upload] { closeUpload2(upload); }, gatewayAlive);
+    ttime::after(
+        750, [this, upload] { closeUpload2(upload); }, gatewayAlive);
 }
 
 void Shell::closeUpload2(const std::shared_ptr<Upload>& upload) {

@@ -25,9 +25,9 @@ struct Shell::SessionUpload {
     std::string kind;                     // "edit" or "hist"
     std::string targetPath;               // the file a success rewrites; "": getSessionFileName's
     UploadOverlay overlay;
-    bool overlayBound = false;            // overlay was given for this upload
+    bool overlayBound = false;  // overlay was given for this upload
     State state = State::Asking;
-    int attempts = 0;                     // 1 for the first try, +1 for each "Try Again"
+    int attempts = 0;  // 1 for the first try, +1 for each "Try Again"
     // The save could not write the session file and kept the in-progress
     // file; the first write of the file (after a success or at "Cancel")
     // removes the in-progress file.

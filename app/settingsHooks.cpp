@@ -96,7 +96,8 @@ void Shell::procConfigHook(const engine::net::HttpReply* /*event*/) {
         }
         if (auto c = disp->find("title2clr"); c != disp->end()) {
             qd::app().setProp(kTitle2ColourProperty, *c);
-            if (title && c->is_string() && !c->get<std::string>().empty()) title->setFillColor(qd::AppUtils::getClr(*c));
+            if (title && c->is_string() && !c->get<std::string>().empty())
+                title->setFillColor(qd::AppUtils::getClr(*c));
         }
     }
     // The welcome page is a server address: remembered only when it is http(s).
@@ -269,10 +270,8 @@ bool wipeUserData() {
         for (const auto& name : *names) {
             const std::string path = folder + "/" + name;
             if (path == settingsFile) continue;
-            if (storage::isDirectory(path))
-                storage::removeTree(path);
-            else
-                storage::removeFile(path);
+            if (storage::isDirectory(path)) storage::removeTree(path);
+            else storage::removeFile(path);
         }
     }
     // Later reads start from the missing file; a later write cannot bring the

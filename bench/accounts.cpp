@@ -4,9 +4,9 @@
 // command round trips (time, channel processing steps, memory).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "engine/host/test_host.h"
 #include "engine/storage/database.h"

@@ -4,7 +4,6 @@
 // property file, the start-up event and the two requests.
 #include <benchmark/benchmark.h>
 
-
 #include <nlohmann/json.hpp>
 
 #include "engine/host/test_host.h"

@@ -93,8 +93,8 @@ void BM_FileBytesPerMessage(benchmark::State& state) {
         db->exec("COMMIT");
         st.finalize();
         db->close();
-        state.counters["bytes_per_message"] =
-            static_cast<double>(storage::fileSize(path).value_or(0)) / static_cast<double>(state.range(0));
+        state.counters["bytes_per_message"] = static_cast<double>(storage::fileSize(path).value_or(0)) /
+                                              static_cast<double>(state.range(0));
         qd::resetApp();
     }
 }

@@ -13,11 +13,11 @@
 //   out, so both stay flat (the record itself grows by its entries).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "app/config.h"
 #include "app/main-ui.h"

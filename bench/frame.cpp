@@ -37,11 +37,11 @@ struct Prim {
 
 struct Scene {
     QTemporaryDir dir;
-    std::vector<std::string> files;   // absolute picture paths (the @2x variant is picked)
-    std::vector<QImage> pictures;     // the same pictures for the bare painter
-    std::string font;                 // absolute font file
+    std::vector<std::string> files;  // absolute picture paths (the @2x variant is picked)
+    std::vector<QImage> pictures;    // the same pictures for the bare painter
+    std::string font;                // absolute font file
     std::vector<Prim> prims;
-    int objects = 0;                  // display objects in the tree, groups included
+    int objects = 0;  // display objects in the tree, groups included
 };
 
 Scene& scene() {
@@ -76,12 +76,21 @@ Scene& scene() {
             sc.prims.push_back({Prim::Image, 24, cy, 16, 16, 0, {}, 1, "", row % 4});
             ++images;
             for (int k = 0; k < 2; ++k, ++texts)
-                sc.prims.push_back({Prim::Text, 110 + k * 120.0, cy, 0, 0, 0, {1, 1, 1, 1}, 1, words[(row + k) % 6], 0});
+                sc.prims.push_back(
+                    {Prim::Text, 110 + k * 120.0, cy, 0, 0, 0, {1, 1, 1, 1}, 1, words[(row + k) % 6], 0});
             for (int m = 0; m < 17; ++m) {
                 Prim::Kind kind = m % 3 == 0 ? Prim::Circle : m % 3 == 1 ? Prim::Rect : Prim::Rounded;
                 double rot = m % 5 == 0 ? 30 : 0;
-                sc.prims.push_back({kind, 44 + m * 16.0, cy + 6, 8, 6, rot,
-                                    {0.2 + 0.04 * m, 0.5, 0.9 - 0.04 * m, 1}, m % 4 == 0 ? 0.6 : 1, "", 0});
+                sc.prims.push_back({kind,
+                                    44 + m * 16.0,
+                                    cy + 6,
+                                    8,
+                                    6,
+                                    rot,
+                                    {0.2 + 0.04 * m, 0.5, 0.9 - 0.04 * m, 1},
+                                    m % 4 == 0 ? 0.6 : 1,
+                                    "",
+                                    0});
             }
         }
         (void)texts;
@@ -89,8 +98,16 @@ Scene& scene() {
         // 20 rows * (card + icon + 2 texts + 17 marks) = 420 leaves + 20 row groups,
         // the background, the 3 stage layers and the root: 445; 55 more shapes in a panel group.
         for (int i = 0; i < 54; ++i)
-            sc.prims.push_back({i % 2 ? Prim::Rect : Prim::Circle, 20 + (i % 18) * 16.0, 460 - (i / 18) * 10.0, 6, 6, 0,
-                                {0.9, 0.9, 0.9, 1}, 1, "", 0});
+            sc.prims.push_back({i % 2 ? Prim::Rect : Prim::Circle,
+                                20 + (i % 18) * 16.0,
+                                460 - (i / 18) * 10.0,
+                                6,
+                                6,
+                                0,
+                                {0.9, 0.9, 0.9, 1},
+                                1,
+                                "",
+                                0});
         return sc;
     }();
     return s;
@@ -169,7 +186,9 @@ void paintBare(QPainter& p, const QFont& font) {
         switch (q.kind) {
             case Prim::Rect: p.setPen(Qt::NoPen), p.setBrush(qc(q.color)), p.drawRect(r); break;
             case Prim::Rounded: p.setPen(Qt::NoPen), p.setBrush(qc(q.color)), p.drawRoundedRect(r, 4, 4); break;
-            case Prim::Circle: p.setPen(Qt::NoPen), p.setBrush(qc(q.color)), p.drawEllipse(QPointF(0, 0), q.w / 2, q.w / 2); break;
+            case Prim::Circle:
+                p.setPen(Qt::NoPen), p.setBrush(qc(q.color)), p.drawEllipse(QPointF(0, 0), q.w / 2, q.w / 2);
+                break;
             case Prim::Text: {
                 p.setPen(qc(q.color));
                 QString s = QString::fromStdString(q.text);

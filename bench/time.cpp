@@ -71,11 +71,10 @@ void BM_OneFrameWithRepeatingTimers(benchmark::State& state) {
     for (auto _ : state) {
         ttime::advance(kFrameMs);
     }
-    state.counters["firings/frame"] =
-        benchmark::Counter(static_cast<double>(fired), benchmark::Counter::kAvgIterations);
+    state.counters["firings/frame"] = benchmark::Counter(static_cast<double>(fired),
+                                                         benchmark::Counter::kAvgIterations);
     ttime::resetScheduler();
 }
 BENCHMARK(BM_OneFrameWithRepeatingTimers)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

@@ -79,4 +79,3 @@ BENCHMARK(BM_TouchEveryObjectListening)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TouchEveryTenthListening)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TouchNestedEveryObjectListening)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TapEveryObjectListening)->Unit(benchmark::kMicrosecond);
-

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-
 #include "engine/host/test_host.h"
 
 namespace fuzzsupport {

@@ -109,8 +109,8 @@ void AppAccount::registerUser(const std::string& email, const std::string& passc
 }
 
 void AppAccount::loginUser(const std::string& username, const std::string& passcode, ReplyCallback callback) {
-    const std::string params =
-        "&username=" + codec::urlEscape(lower(username)) + "&passcode=" + codec::urlEscape(passcode);
+    const std::string params = "&username=" + codec::urlEscape(lower(username)) +
+                               "&passcode=" + codec::urlEscape(passcode);
     sendWithPassCode(requestUrl("/v1/getreguser", params), "getreguser", std::move(callback), alive_);
 }
 
@@ -180,8 +180,7 @@ void AppAccount::savePurchases(const Value& table) {
     // The signature query's values are already escaped; the others are form-escaped here.
     const std::string body = "test=1&appType=" + codec::urlEscape(codec::getString(app_->settings, "quendleId")) +
                              app_->getUserApiAuth(id, secret) + "&ajaxreq=true&thisPageName=/" +
-                             codec::urlEscape(app_->qdapiname) +
-                             "/v1/purchases&compName=PageTemplate&mode=put&data=" +
+                             codec::urlEscape(app_->qdapiname) + "/v1/purchases&compName=PageTemplate&mode=put&data=" +
                              codec::urlEscape(codec::dumpJson(table));
     engine::net::Headers headers = {{"Content-Type", "application/x-www-form-urlencoded"},
                                     {"Accept-Language", "en-US"}};

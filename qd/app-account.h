@@ -78,8 +78,12 @@ public:
     // ---- the panel of "qd.ui.overlay-accountlogin" ----
     // Builds the panel; nothing in the "did" phase. Defined with the overlay's screen.
     void accountLoginCreate(engine::display::Group& view, const engine::scene::SceneEvent& event);
-    void accountLoginShow(engine::display::Group& view, const engine::scene::SceneEvent& event) { (void)view, (void)event; }
-    void accountLoginHide(engine::display::Group& view, const engine::scene::SceneEvent& event) { (void)view, (void)event; }
+    void accountLoginShow(engine::display::Group& view, const engine::scene::SceneEvent& event) {
+        (void)view, (void)event;
+    }
+    void accountLoginHide(engine::display::Group& view, const engine::scene::SceneEvent& event) {
+        (void)view, (void)event;
+    }
 
     std::string goMode;  // used once, by the next panel build
     std::function<void()> returnFunc;

@@ -13,15 +13,18 @@ namespace display = engine::display;
 class AppGohome : public engine::scene::Scene {
 public:
     void create(const engine::scene::SceneEvent&) override {
-        auto dots = view().addText({.text = "...", .x = display::contentArea().centerX(),
-                                    .y = display::contentArea().centerY(), .fontSize = 30,
+        auto dots = view().addText({.text = "...",
+                                    .x = display::contentArea().centerX(),
+                                    .y = display::contentArea().centerY(),
+                                    .fontSize = 30,
                                     .align = display::TextAlign::Center});
         dots->setFillColor(1, 1, 1);
     }
     void show(const engine::scene::SceneEvent& e) override {
         if (e.phase != engine::scene::Phase::Did) return;
         // Owned by the view: the timer ends when the scene's view goes.
-        engine::time::after(500, [] { app().goHome(); }, viewHandle());
+        engine::time::after(
+            500, [] { app().goHome(); }, viewHandle());
     }
 };
 

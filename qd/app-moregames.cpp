@@ -82,8 +82,8 @@ std::shared_ptr<engine::native::ScrollView> MoreGames::insertSlide(display::Grou
     const std::string self = values::toText(values::member(settings, "quendleId"));
     std::optional<std::string> imageBase = values::text(settings, "remoteImageBasePath");
     if (!imageBase || imageBase->empty()) imageBase = values::text(settings, "remoteImagePath");
-    const display::Color cardColour =
-        style.clr.is_null() ? display::Color{0.2, 0.2, 0.2, 1} : AppUtils::getClr(style.clr);
+    const display::Color cardColour = style.clr.is_null() ? display::Color{0.2, 0.2, 0.2, 1}
+                                                          : AppUtils::getClr(style.clr);
 
     MoreGames* module = this;
     int k = 0;
@@ -103,7 +103,8 @@ std::shared_ptr<engine::native::ScrollView> MoreGames::insertSlide(display::Grou
         card->fields["id"] = entry.id;
         card->addTapListener([module](const engine::input::TapEvent& e) { return module->goMoreGame(e); });
 
-        auto icon = cards->addRoundedRect(left + 4 + side / 2, ch / 2, side, side, style.radius2.value_or(style.radius));
+        auto icon = cards->addRoundedRect(left + 4 + side / 2, ch / 2, side, side,
+                                          style.radius2.value_or(style.radius));
         icon->name = "moregames-icon";
         icon->setFillColor(0, 0, 0);
         // The path comes from the list: keep it inside the caches folder.

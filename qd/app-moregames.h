@@ -25,32 +25,32 @@ namespace qd {
 class App;
 // One app of the list handed to insertSlide.
 struct MoreGamesEntry {
-    Value id;                     // the running app's own id (settings.quendleId) is skipped
+    Value id;  // the running app's own id (settings.quendleId) is skipped
     std::optional<std::string> name;
-    std::optional<std::string> desc;   // drawn only under a name
-    std::optional<std::string> ico;    // icon path under "quendle/" on the remote image base
-    std::optional<std::string> link;   // opened by a tap
-    std::optional<std::string> flag;   // corner ribbon text
-    Value flagclr;                // ribbon colour (default "000000")
+    std::optional<std::string> desc;  // drawn only under a name
+    std::optional<std::string> ico;   // icon path under "quendle/" on the remote image base
+    std::optional<std::string> link;  // opened by a tap
+    std::optional<std::string> flag;  // corner ribbon text
+    Value flagclr;                    // ribbon colour (default "000000")
 
     static MoreGamesEntry fromJson(const Value& record);
 };
 
 // The look of a strip.
 struct SlideStyle {
-    double spacing = 4;                 // gap between cards
-    double radius = 0;                  // card corners (and the icon box's without radius2)
-    std::optional<double> radius2;      // icon box corners
-    double bkalpha = 1;                 // card opacity
-    Value clr;                          // card colour (default 0.2, 0.2, 0.2)
+    double spacing = 4;             // gap between cards
+    double radius = 0;              // card corners (and the icon box's without radius2)
+    std::optional<double> radius2;  // icon box corners
+    double bkalpha = 1;             // card opacity
+    Value clr;                      // card colour (default 0.2, 0.2, 0.2)
     std::string titleFont;
     std::optional<double> titleFontSize;
-    Value clrTitle;                     // null: the text's default colour
+    Value clrTitle;  // null: the text's default colour
     std::string descFont;
     std::optional<double> descFontSize;
     std::optional<double> descAlpha;
     Value clrTxt;
-    std::string transition;             // "scrollIn": the cards slide in after the strip is shown
+    std::string transition;  // "scrollIn": the cards slide in after the strip is shown
 
     static SlideStyle fromJson(const Value& record);
 };

@@ -94,8 +94,8 @@ void AppPromo::showPromoPopup(Value record) {
     if (!record.is_object()) return;
     if (promobox_.alive()) return;
     const CustUI& hooks = app_->custui;
-    if (const Value* check = values::find(record, "promoCheck"); check && check->is_string() &&
-                                                          !check->get<std::string>().empty()) {
+    if (const Value* check = values::find(record, "promoCheck");
+        check && check->is_string() && !check->get<std::string>().empty()) {
         if (hooks.promoPopupCheck && !hooks.promoPopupCheck(check->get<std::string>())) return;
     }
     const double runct = app_->runct;

@@ -63,10 +63,10 @@ bool AppRate::gotoRateApp(bool ask, std::optional<std::string> title, std::optio
 
 void AppRate::goRateFunc() {
     app_.setProp("appRatedDate", unixSeconds());
-    const Value& appStore = app_.settings.is_object() && app_.settings.contains("appStore")
-                                ? app_.settings["appStore"]
-                                : Value::object();
-    const bool reviewAllowed = appStore.is_object() && appStore.contains("reviewIOS") && !appStore["reviewIOS"].is_null();
+    const Value& appStore = app_.settings.is_object() && app_.settings.contains("appStore") ? app_.settings["appStore"]
+                                                                                            : Value::object();
+    const bool reviewAllowed = appStore.is_object() && appStore.contains("reviewIOS") &&
+                               !appStore["reviewIOS"].is_null();
     if (reviewAllowed && app_.getProp("appRatedIOS").is_null() && app_.getPlatformName() == "ios" &&
         versionAtLeast(engine::device::osVersion(), 10, 3)) {
         app_.setProp("appRatedIOS", true);

@@ -25,8 +25,8 @@ public:
     // True when it prompted, went to the store or found the user has rated;
     // false when an earlier call already found it.
     bool gotoRateApp(bool ask = true, std::optional<std::string> title = std::nullopt,
-                     std::optional<std::string> message = std::nullopt,
-                     std::optional<std::string> yes = std::nullopt, std::optional<std::string> no = std::nullopt);
+                     std::optional<std::string> message = std::nullopt, std::optional<std::string> yes = std::nullopt,
+                     std::optional<std::string> no = std::nullopt);
     // The prompt's yes button.
     void goRateFunc();
     // For a native alert whose first button is the choice to rate.

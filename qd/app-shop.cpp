@@ -35,9 +35,7 @@ Value numberValue(double d) {
     return Value(d);
 }
 
-std::string unixSecondsText() {
-    return values::numberText(std::floor(engine::time::wallSeconds()));
-}
+std::string unixSecondsText() { return values::numberText(std::floor(engine::time::wallSeconds())); }
 
 std::string idText(const Value& record) { return values::toText(values::member(record, "id")); }
 
@@ -314,7 +312,8 @@ AppShop::UnlockResult AppShop::unlockOption(const Value& category, const Value& 
             activity().show("unlock", ActivityInfo{}, ActivityOptions{1000.0, true});
             std::weak_ptr<const int> alive = app_->alive;
             engine::time::after(
-                1000, [this, alive] {
+                1000,
+                [this, alive] {
                     if (!alive.expired()) goAskConnectAccount();
                 },
                 alive);

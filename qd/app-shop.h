@@ -179,10 +179,10 @@ public:
     // One timed-reward row box of the unit shop drawn last.
     struct TimedRewardRow {
         engine::display::WeakHandle<engine::display::DisplayObject> box;
-        Value row;                                           // the row record
+        Value row;  // the row record
         std::string rewardId;
         engine::display::WeakHandle<engine::display::Text> title;
-        bool go = false;                                     // its update function has run
+        bool go = false;  // its update function has run
         std::function<void(engine::display::DisplayObject& box)> updateShopFunc;
     };
     // The timed-reward rows of the unit shop drawn last; nothing when no list was started.

@@ -48,7 +48,6 @@ void showRequiredUpdateScreen(U& ui) {
     if constexpr (requires { ui.showRequiredUpdate(); }) ui.showRequiredUpdate();
 }
 
-
 }  // namespace
 
 // ---- init ---------------------------------------------------------------------------
@@ -89,7 +88,8 @@ void App::goInitApp() {
     engine::net::get(url, [this, token](const engine::net::HttpReply& reply) {
         if (!token.expired()) onConfigReply(&reply);
     });
-    maintenanceTimer = engine::time::after(15000, [this] { maintenanceFunc(); }, alive);
+    maintenanceTimer = engine::time::after(
+        15000, [this] { maintenanceFunc(); }, alive);
 }
 
 void App::goInitAppLogData() {
@@ -181,8 +181,8 @@ void App::onConfigReply(const engine::net::HttpReply* event) {
         } else if (kind == "true") {
             engine::native::showAlert(product,
                                       "A newer verson of " + product +
-                                          " is available.  Click the update button below to get the latest " +
-                                          product + ".",
+                                          " is available.  Click the update button below to get the latest " + product +
+                                          ".",
                                       {"UPDATE", "Cancel"}, listener);
         }
     }
@@ -221,10 +221,12 @@ void App::onConfigReply(const engine::net::HttpReply* event) {
     // A shorter time than kMinConfigInterval waits that long: the server's
     // answer must not make the app fetch it many times a second.
     if (std::optional<double> ms = values::number(cfg, "cfgUpdate"); ms && std::isfinite(*ms) && *ms > 0) {
-        cfgUpdateTimer = engine::time::after(std::max(*ms, kMinConfigIntervalMs), [this] { goInitApp(); }, alive);
+        cfgUpdateTimer = engine::time::after(
+            std::max(*ms, kMinConfigIntervalMs), [this] { goInitApp(); }, alive);
     }
     // 11. The content sync check.
-    syncCheckTimer = engine::time::after(500, [this] { sync->check(); }, alive);
+    syncCheckTimer = engine::time::after(
+        500, [this] { sync->check(); }, alive);
     // 12-13.
     if (custui.procConfig) custui.procConfig(event);
     firstInit = false;
@@ -262,7 +264,8 @@ void App::initSettings(std::optional<Value> settingsRecord) {
     userDataDirectory = engine::storage::folderPath(engine::storage::Folder::ApplicationSupport);
     debugsys->init(*this, *debuglog, DebugLog::builtInFlags());
     if (const Value* stats = codec::findMember(settings, "stats")) {
-        if (const Value* fb = codec::findMember(*stats, "firebase"); fb && codec::getBool(*fb, "enabled")) setFirebase();
+        if (const Value* fb = codec::findMember(*stats, "firebase"); fb && codec::getBool(*fb, "enabled"))
+            setFirebase();
     }
     if (engine::device::isSimulator()) {
         if (Value* debug = settings.contains("debug") ? &settings["debug"] : nullptr;

@@ -103,8 +103,8 @@ std::string AppSync::getSyncUrl() const {
     if (url.empty()) {
         if (const Value* builtIn = values::find(app_->settings, "sync")) url = values::textOr(*builtIn, "url");
     }
-    if (const Value* debug = values::find(app_->settings, "debug"); debug && values::find(*debug, "on") &&
-                                                            *values::find(*debug, "on") == true) {
+    if (const Value* debug = values::find(app_->settings, "debug");
+        debug && values::find(*debug, "on") && *values::find(*debug, "on") == true) {
         if (std::string debugUrl = values::textOr(*debug, "syncUrl"); !debugUrl.empty()) url = debugUrl;
     }
     return url;
@@ -159,8 +159,8 @@ void AppSync::check() {
     if (!server) return;
     print("sync versions", local, *server);
     bool everSync = false;
-    if (const Value* debug = values::find(app_->settings, "debug"); debug && values::find(*debug, "on") &&
-                                                            *values::find(*debug, "on") == true) {
+    if (const Value* debug = values::find(app_->settings, "debug");
+        debug && values::find(*debug, "on") && *values::find(*debug, "on") == true) {
         const Value* ever = values::find(*debug, "everSync");
         everSync = ever && *ever == true;
     }

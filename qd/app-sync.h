@@ -37,9 +37,9 @@ namespace qd {
 class App;
 // One entry of the manifest's `files`.
 struct SyncFileEntry {
-    std::string d;                  // folder, a relative path ("" when absent)
-    std::string f;                  // file name
-    std::optional<double> ver;      // content version of its last change
+    std::string d;              // folder, a relative path ("" when absent)
+    std::string f;              // file name
+    std::optional<double> ver;  // content version of its last change
     static SyncFileEntry fromJson(const Value& v);
 };
 
@@ -47,7 +47,7 @@ struct SyncFileEntry {
 struct SyncModule {
     std::string id;
     double version = 0;
-    std::string root;               // folder on the content host, may hold "/"
+    std::string root;  // folder on the content host, may hold "/"
     std::vector<std::string> files;
     static SyncModule fromJson(const Value& v);
 };
@@ -101,9 +101,9 @@ public:
     State state() const { return state_; }
 
     // Module state.
-    std::optional<double> ver;         // the local version, last computed or stored
-    std::optional<double> mySyncVer;   // the local version when the running sync started
-    std::optional<double> nextSyncVer; // the version the running sync brings the phone to
+    std::optional<double> ver;          // the local version, last computed or stored
+    std::optional<double> mySyncVer;    // the local version when the running sync started
+    std::optional<double> nextSyncVer;  // the version the running sync brings the phone to
     std::function<void()> syncCallback;
 
 private:

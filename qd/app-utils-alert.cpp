@@ -196,7 +196,8 @@ std::shared_ptr<AlertLayer> openAlertLayer(App& app, const display::Handle& back
 }
 
 // The content box, which fades and springs in.
-std::shared_ptr<AlertContentBox> springInBox(const std::shared_ptr<AlertLayer>& layer, const display::Handle& backdrop) {
+std::shared_ptr<AlertContentBox> springInBox(const std::shared_ptr<AlertLayer>& layer,
+                                             const display::Handle& backdrop) {
     const display::ContentArea& ca = display::contentArea();
     auto box = display::make<AlertContentBox>(layer.get(), ca.visibleWidth, ca.visibleHeight);
     box->name = "cbox";
@@ -224,8 +225,8 @@ std::shared_ptr<AlertContentBox> springInBox(const std::shared_ptr<AlertLayer>& 
 struct AlertLayout {
     double mt = 0, mb = 0, radius = 0;  // text margin, button margin, corner radius
     double W = 0, H = 0;
-    bool stacked = false;               // buttons one above the other
-    double Ht = 0, Hc = 0;              // the title's height, the tallest caption's
+    bool stacked = false;   // buttons one above the other
+    double Ht = 0, Hc = 0;  // the title's height, the tallest caption's
     std::shared_ptr<display::Text> title, body;
     std::vector<std::shared_ptr<display::Text>> captions;
 };
@@ -243,8 +244,8 @@ AlertLayout measureAlert(const Value& style, const AlertOptions& options, const 
     l.body->anchorY = 0;
     l.stacked = n > 2 || options.stack;
     const Value& txBtn = member(style, "txBtn");
-    const double captionWrap =
-        l.stacked ? l.W - 3 * l.mb : (n > 0 ? (l.W - l.mb) / static_cast<double>(n) - 2 * l.mb : 0);
+    const double captionWrap = l.stacked ? l.W - 3 * l.mb
+                                         : (n > 0 ? (l.W - l.mb) / static_cast<double>(n) - 2 * l.mb : 0);
     for (const auto& b : buttons) {
         auto c = makeText(b.t, txBtn, std::max(1.0, captionWrap), display::TextAlign::Center);
         l.Hc = std::max(l.Hc, c->height());
@@ -279,7 +280,9 @@ void addAlertButtons(App& app, AlertLayer& layer, AlertContentBox& box, const Al
         const double top = l.stacked ? firstTop + static_cast<double>(i) * (Hc + mt + mb / 4) : firstTop;
         display::Handle object;
         if (drawn) {
-            std::string entry = record.main ? textOr(btn, "btn9Main") : anyMain ? textOr(btn, "btn9Other") : textOr(btn, "btn9");
+            std::string entry = record.main ? textOr(btn, "btn9Main")
+                                : anyMain   ? textOr(btn, "btn9Other")
+                                            : textOr(btn, "btn9");
             ButtonOptions bo;
             bo.w = bw;
             bo.h = bh;
@@ -287,10 +290,14 @@ void addAlertButtons(App& app, AlertLayer& layer, AlertContentBox& box, const Al
             bo.y = top + bh / 2;
             bo.onTap = onTap;
             bo.container = false;
-            Button made = app.ui->newButton(box, "", ButtonStyle::fromJson(member(member(app.style, "button"), entry.c_str())), bo);
+            Button made = app.ui->newButton(box, "",
+                                            ButtonStyle::fromJson(member(member(app.style, "button"), entry.c_str())),
+                                            bo);
             object = made.object;
         } else {
-            std::string fill = record.main ? textOr(btn, "bgColorMain") : anyMain ? textOr(btn, "bgColorOther") : textOr(btn, "bgColor");
+            std::string fill = record.main ? textOr(btn, "bgColorMain")
+                               : anyMain   ? textOr(btn, "bgColorOther")
+                                           : textOr(btn, "bgColor");
             if (!record.clr.empty()) fill = record.clr;
             auto rect = display::make<display::RoundedRect>(&box, bw, bh, l.radius);
             rect->anchorX = rect->anchorY = 0;

@@ -41,7 +41,12 @@ AppUtils::AppUtils(App& owner) : app(owner) {
             });
     } else {
         isReachable = true;
-        engine::time::after(60000, [this, life] { if (life.lock()) checkNet(); }, life);
+        engine::time::after(
+            60000,
+            [this, life] {
+                if (life.lock()) checkNet();
+            },
+            life);
     }
     checkNet();
 }
@@ -138,10 +143,13 @@ void AppUtils::countStep(const std::shared_ptr<engine::display::Text>& text) {
     text->alpha = 1;
     engine::display::WeakHandle<engine::display::Text> weak(text);
     std::weak_ptr<int> life = life_;
-    engine::time::after(values::toNumberOr(f["sliceTime"], 0), [this, weak, life] {
-        auto t = weak.lock();
-        if (t && life.lock()) countStep(t);
-    }, life);
+    engine::time::after(
+        values::toNumberOr(f["sliceTime"], 0),
+        [this, weak, life] {
+            auto t = weak.lock();
+            if (t && life.lock()) countStep(t);
+        },
+        life);
 }
 
 // ---- colours ----------------------------------------------------------------------
@@ -269,19 +277,22 @@ bool AppUtils::loadRemoteImage(const std::string& path, std::shared_ptr<RemoteIm
         downloadHandlers_->push_back(request);
     }
     std::string base = request && request->baseurl ? *request->baseurl
-                                                    : engine::codec::getString(app.settings, "remoteImagePath");
+                                                   : engine::codec::getString(app.settings, "remoteImagePath");
     std::string url = base + path;
     if (!safe) {
         // A path from outside that would leave the folder: nothing is fetched; the request fails.
         app.getDebugModule("dlev").log("refused image path:", path);
         std::weak_ptr<int> life = life_;
-        engine::time::after(0, [this, life, path, folder, url] {
-            if (!life.lock()) return;
-            ImageDownloadEvent event{path, folder, {}};
-            event.result.err = true;
-            event.result.url = url;
-            onImageDownloadComplete(event);
-        }, life);
+        engine::time::after(
+            0,
+            [this, life, path, folder, url] {
+                if (!life.lock()) return;
+                ImageDownloadEvent event{path, folder, {}};
+                event.result.err = true;
+                event.result.url = url;
+                onImageDownloadComplete(event);
+            },
+            life);
         return false;
     }
     if (auto slash = path.rfind('/'); slash != std::string::npos) makeFolder(path.substr(0, slash), folder);
@@ -342,8 +353,8 @@ void AppUtils::onImageDownloadComplete(const ImageDownloadEvent& event) {
         (*downloadHandlers_)[i] = nullptr;
         if (entry->func) engine::guard("image download handler", [&] { entry->func(*entry, event.result); });
     }
-    if (downloadHandlers_ && std::all_of(downloadHandlers_->begin(), downloadHandlers_->end(),
-                                         [](const auto& e) { return e == nullptr; }))
+    if (downloadHandlers_ &&
+        std::all_of(downloadHandlers_->begin(), downloadHandlers_->end(), [](const auto& e) { return e == nullptr; }))
         downloadHandlers_.reset();
 }
 
@@ -457,8 +468,8 @@ void AppUtils::checkNet() {
 }
 
 std::shared_ptr<engine::display::Text> whiteText(engine::display::Group& parent, const std::string& text,
-                                                 const std::string& font, double size, double x, double y,
-                                                 double alpha, engine::display::TextAlign align, double wrap) {
+                                                 const std::string& font, double size, double x, double y, double alpha,
+                                                 engine::display::TextAlign align, double wrap) {
     auto t = parent.addText(
         {.text = text, .x = x, .y = y, .font = font, .fontSize = size, .width = wrap, .align = align});
     t->setFillColor(1, 1, 1);

@@ -26,16 +26,16 @@ class App;
 namespace string {
 // Text split at every separator, empty pieces kept ("a/b/" -> "a", "b", "");
 // the pieces are appended to `list`.
-std::vector<std::string> split(std::string_view text, std::string_view separator,
-                               std::vector<std::string> list = {});
+std::vector<std::string> split(std::string_view text, std::string_view separator, std::vector<std::string> list = {});
 }  // namespace string
 
 // ---- remote images -------------------------------------------------------------
 
 // A rectangle that receives a photo as its fill.
 struct PhotoRect {
-    engine::display::WeakHandle<engine::display::DisplayObject> rect;      // the rectangle shown
-    engine::display::WeakHandle<engine::display::DisplayObject> fillrect;  // receives the image; insertPhoto sets it to rect
+    engine::display::WeakHandle<engine::display::DisplayObject> rect;  // the rectangle shown
+    engine::display::WeakHandle<engine::display::DisplayObject>
+        fillrect;  // receives the image; insertPhoto sets it to rect
     double fillxScale = 1, fillYScale = 1;
     bool autoScale = false;  // keep the image's proportions (covering the rectangle, cut along its longer side)
     // Set after filling.
@@ -51,24 +51,24 @@ struct PhotoRect {
 
 // What a download handler learns.
 struct RemoteImageResult {
-    bool err = false;    // no image: no answer, an error status, or an error document
-    int status = 0;      // HTTP status, 0 when none arrived
-    std::string url;     // the address asked
-    std::string file;    // full path of the cached image; empty when err
+    bool err = false;  // no image: no answer, an error status, or an error document
+    int status = 0;    // HTTP status, 0 when none arrived
+    std::string url;   // the address asked
+    std::string file;  // full path of the cached image; empty when err
 };
 
 struct RemoteImageRequest {
     std::function<void(RemoteImageRequest& request, const RemoteImageResult& result)> func;
-    std::shared_ptr<PhotoRect> rect;       // photo requests
-    std::string imgpath;                   // the image's path relative to the folder
+    std::shared_ptr<PhotoRect> rect;              // photo requests
+    std::string imgpath;                          // the image's path relative to the folder
     std::optional<engine::storage::Folder> bdir;  // default: the caches folder
-    std::optional<std::string> baseurl;    // default: settings.remoteImagePath
-    std::string ipath;                     // set by loadRemoteImage to the requested path
+    std::optional<std::string> baseurl;           // default: settings.remoteImagePath
+    std::string ipath;                            // set by loadRemoteImage to the requested path
 };
 
 // One image download that has ended (the argument of onImageDownloadComplete).
 struct ImageDownloadEvent {
-    std::string path;                       // the image's path relative to its folder
+    std::string path;  // the image's path relative to its folder
     engine::storage::Folder folder = engine::storage::Folder::Caches;
     RemoteImageResult result;
 };
@@ -81,26 +81,26 @@ using AlertHandler = std::function<void(const engine::input::TapEvent* event, co
 
 // One alert button.
 struct AlertOption {
-    std::string t;             // caption
-    AlertHandler func;         // optional
-    bool main = false;         // the primary button
-    std::string clr;           // optional six-digit hex fill overriding the style's
-    Value o;                   // free value for the handler
+    std::string t;      // caption
+    AlertHandler func;  // optional
+    bool main = false;  // the primary button
+    std::string clr;    // optional six-digit hex fill overriding the style's
+    Value o;            // free value for the handler
     // A label text, or a record {t, main, clr, o}.
     static AlertOption fromJson(const Value& v);
-    Value toJson() const;      // without func
+    Value toJson() const;  // without func
 };
 using AlertOptionList = std::vector<AlertOption>;
 
 struct AlertOptions {
     // Objects (native text fields) moved out of sight while the alert is open.
     std::vector<engine::display::WeakHandle<engine::display::DisplayObject>> hide;
-    std::optional<bool> capture;       // false: a plain dark backdrop instead of the blurred screen
-    Value style;                       // an AlertStyle record; null: style.alerts.a1
-    std::optional<double> minWidth;    // the box's width (default 260), also below 260
-    std::optional<double> minHeight;   // the box's least height
-    bool stack = false;                // buttons one above the other
-    engine::display::Handle box;       // set for the showAlertCustScreen hook: the plain box
+    std::optional<bool> capture;      // false: a plain dark backdrop instead of the blurred screen
+    Value style;                      // an AlertStyle record; null: style.alerts.a1
+    std::optional<double> minWidth;   // the box's width (default 260), also below 260
+    std::optional<double> minHeight;  // the box's least height
+    bool stack = false;               // buttons one above the other
+    engine::display::Handle box;      // set for the showAlertCustScreen hook: the plain box
     // {capture, style, minWidth, minHeight, stack}; null gives the defaults.
     static AlertOptions fromJson(const Value& v);
     Value toJson() const;  // without hide and box
@@ -117,8 +117,8 @@ public:
     engine::display::WeakHandle<AlertLayer> popup;                   // the alert layer
     std::shared_ptr<engine::display::Text> title, titleText;         // the same object
     std::shared_ptr<engine::display::Text> text;
-    std::shared_ptr<engine::display::RoundedRect> rr, innerBox;      // the same box, centred at the origin
-    std::vector<engine::display::Handle> buttonList;                 // display order
+    std::shared_ptr<engine::display::RoundedRect> rr, innerBox;  // the same box, centred at the origin
+    std::vector<engine::display::Handle> buttonList;             // display order
 };
 
 // The alert layer (app.alertPopup): the visible area, above every screen and overlay.
@@ -181,8 +181,7 @@ public:
     bool loadRemoteImage(const std::string& path, std::shared_ptr<RemoteImageRequest> request);
     void onImageDownloadComplete(const ImageDownloadEvent& event);
     void insertPhoto(const std::shared_ptr<PhotoRect>& rect, std::optional<std::string> baseurl,
-                     const std::string& path,
-                     engine::storage::Folder folder = engine::storage::Folder::Caches);
+                     const std::string& path, engine::storage::Folder folder = engine::storage::Folder::Caches);
     void insertPhotoIntoContFill(const std::shared_ptr<PhotoRect>& rect, const std::string& path,
                                  engine::storage::Folder folder = engine::storage::Folder::Caches,
                                  const engine::display::DisplayObject* image = nullptr);
@@ -206,8 +205,8 @@ public:
     // The host whose reachability is watched: the maker's service host, the
     // host of the setting "web.service" ("" when unset: the whole network).
     static std::string serviceHost();
-    bool isReachable = false, isConnectionRequired = false, isConnectionOnDemand = false,
-         isInteractionRequired = false, isReachableViaCellular = false, isReachableViaWiFi = false;
+    bool isReachable = false, isConnectionRequired = false, isConnectionOnDemand = false, isInteractionRequired = false,
+         isReachableViaCellular = false, isReachableViaWiFi = false;
 
     static bool doNothing() { return true; }
 
@@ -216,8 +215,8 @@ public:
     std::shared_ptr<AlertContentBox> showAlert(const std::string& title, const std::string& text,
                                                AlertOptionList& buttons, AlertOptions options = {});
     // Buttons as a JSON list of labels or {t, main, clr, o} records; options as AlertOptions JSON.
-    std::shared_ptr<AlertContentBox> showAlert(const std::string& title, const std::string& text,
-                                               const Value& buttons, const Value& options = Value());
+    std::shared_ptr<AlertContentBox> showAlert(const std::string& title, const std::string& text, const Value& buttons,
+                                               const Value& options = Value());
     bool onAlertTap(const engine::input::TapEvent* event);
     bool closeAlertPop();
 

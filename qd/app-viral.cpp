@@ -15,11 +15,14 @@ constexpr double kScreenshotQuality = 0.8;
 
 bool AppViral::openSharing(const engine::input::TapEvent* /*event*/, ShareOptions options) {
     App& a = *app_;
-    const std::string text = options.text ? *options.text
-                                          : values::text(values::member(a.settings, "social"), "shareText")
-                                                .value_or(values::text(values::member(a.settings, "text"), "share").value_or(""));
-    const std::string image =
-        options.image ? *options.image : values::text(values::member(a.settings, "social"), "shareImage").value_or("");
+    const std::string text = options.text
+                                 ? *options.text
+                                 : values::text(values::member(a.settings, "social"), "shareText")
+                                       .value_or(
+                                           values::text(values::member(a.settings, "text"), "share").value_or(""));
+    const std::string image = options.image
+                                  ? *options.image
+                                  : values::text(values::member(a.settings, "social"), "shareImage").value_or("");
     const engine::storage::Folder folder = options.imageFolder.value_or(engine::storage::Folder::Resource);
     std::string link;
     if (options.link) {
@@ -80,8 +83,8 @@ void AppViral::showSheet(const std::string& text, const std::string& image, engi
 }
 
 bool AppViral::openSharingScreenShot(const engine::input::TapEvent* event, ShareOptions options) {
-    const std::optional<std::string> path =
-        engine::storage::pathFor(kScreenshotFile, engine::storage::Folder::ApplicationSupport);
+    const std::optional<std::string> path = engine::storage::pathFor(kScreenshotFile,
+                                                                     engine::storage::Folder::ApplicationSupport);
     bool saved = false;
     if (path) {
         if (auto group = screenGroup.lock()) {

@@ -30,7 +30,7 @@ struct ShareOptions {
     // action}; elsewhere: {name "popup", type "social", action, limitReached}.
     // action is "sent" or "cancelled".
     std::function<void(const Value& event)> callback;
-    std::optional<std::string> source;                   // usage-event label, default "openPanel"
+    std::optional<std::string> source;  // usage-event label, default "openPanel"
 };
 
 class AppViral {

@@ -8,6 +8,7 @@
 #include "engine/codec/json.h"
 #include "engine/core/errors.h"
 #include "engine/device/device.h"
+#include "engine/host/shutdown.h"
 #include "engine/input/dispatch.h"
 #include "engine/native/system.h"
 #include "engine/platform/push.h"
@@ -28,13 +29,11 @@
 #include "qd/debuglog.h"
 #include "qd/game-ui.h"
 #include "qd/game.h"
+#include "qd/gameNet/activity.h"
 #include "qd/gamecenter/gamecenter.h"
 #include "qd/gamedata.h"
-#include "qd/gameNet/activity.h"
-#include "qd/gameNet/activity.h"
-#include "qd/util/callbackManager.h"
 #include "qd/ui/screens.h"
-#include "engine/host/shutdown.h"
+#include "qd/util/callbackManager.h"
 
 namespace qd {
 namespace {
@@ -222,8 +221,8 @@ App::~App() {
 
 void App::setLinks(const std::string& id) {
     std::string debugData = custui.debugUserData ? custui.debugUserData() : "";
-    std::string suffix = "?xtr=" + id + "-" + text(member(settings, "version")) + "-" + getPlatformName() +
-                         debugData + "&gameType=" + text(member(settings, "quendleId"));
+    std::string suffix = "?xtr=" + id + "-" + text(member(settings, "version")) + "-" + getPlatformName() + debugData +
+                         "&gameType=" + text(member(settings, "quendleId"));
     const std::string site = config::serverSetting("web.site");
     const std::string service = config::serverSetting("web.service");
     Value links = Value::object();
@@ -331,7 +330,7 @@ bool App::onTap(const engine::input::TapEvent& event) {
 }
 
 std::shared_ptr<engine::display::Group> App::showAlert(const std::string& title, const std::string& text,
-                                                        const Value& buttons, const Value& options) {
+                                                       const Value& buttons, const Value& options) {
     if (custui.showAlert) return custui.showAlert(title, text, buttons, options);
     return utils->showAlert(title, text, buttons, options);
 }

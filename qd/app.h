@@ -15,22 +15,22 @@
 // the downloaded configuration, style records) are nlohmann::json; a null
 // value stands for "nothing".
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/display/display.h"
 #include "engine/input/events.h"
 #include "engine/net/http.h"
-#include "engine/time/timers.h"
 #include "engine/scene/scenes.h"
 #include "engine/storage/files.h"
+#include "engine/time/timers.h"
 #include "qd/debuglog.h"
 #include "qd/util/values.h"
 
@@ -158,13 +158,12 @@ struct CustUI {
     // The level scene's own drawing (called by the UI kit's level steps).
     ScreenStep levelCreate, levelShow;
     // level screens — qd/ui/scene-level*.cpp, qd/game-ui-levels.cpp
-    ScreenStep levelHide, levelDestroy;                                  // "qd.ui.scene-level" (replace)
+    ScreenStep levelHide, levelDestroy;                                    // "qd.ui.scene-level" (replace)
     ScreenStepAround chapterListCreate, chapterListShow, chapterListHide;  // "qd.ui.scene-levelmap"
     ScreenStepAround levelsetCreate, levelsetShow, levelsetHide;           // "qd.ui.scene-levelset"
-    ScreenStep leveltrailCreate, leveltrailShow, leveltrailHide;         // "qd.ui.scene-leveltrail" (replace)
+    ScreenStep leveltrailCreate, leveltrailShow, leveltrailHide;           // "qd.ui.scene-leveltrail" (replace)
     // One chapter's box (replace): (group, chapter list, chapter record).
-    std::function<engine::display::Handle(engine::display::Group& group, const Value& chapterList,
-                                          const Value& chapter)>
+    std::function<engine::display::Handle(engine::display::Group& group, const Value& chapterList, const Value& chapter)>
         createChapterBox;
     // settings panel (extend): the app's controls below the framework's buttons; a
     // returned object becomes the last button (nullptr: the last button stays).
@@ -229,12 +228,12 @@ public:
 
     // ---- fields (values right after load) ---------------------------------
     CustUI custui;
-    Value style;                    // default style, replaced whole by setStyles
+    Value style;                          // default style, replaced whole by setStyles
     Value appSettings = Value::object();  // the downloaded configuration
     Value settings = Value::object();     // the app's built-in settings (from init)
-    std::optional<Value> appLinks;  // the link table, set by setLinks
-    std::string lastScene;          // "" = nothing
-    std::string userDataDirectory;  // the application-support folder
+    std::optional<Value> appLinks;        // the link table, set by setLinks
+    std::string lastScene;                // "" = nothing
+    std::string userDataDirectory;        // the application-support folder
     bool firstInit = true;
     bool newInstall = false;
     bool eventLoggingEnabled = true;
@@ -282,7 +281,7 @@ public:
     void enterScene(const std::string& name);
     bool onTap(const engine::input::TapEvent& event);
     std::shared_ptr<engine::display::Group> showAlert(const std::string& title, const std::string& text,
-                                                       const Value& buttons, const Value& options = Value());
+                                                      const Value& buttons, const Value& options = Value());
     std::string getPlatformName() const;
     std::string getAppStoreName() const;
     std::string getOrientation() const;
@@ -319,12 +318,12 @@ public:
     struct RunInfo {
         std::optional<std::int64_t> timeStart;  // wall-clock seconds when init ran
     };
-    std::string qdapiname;              // settings.quendleId: first segment of product API paths
+    std::string qdapiname;  // settings.quendleId: first segment of product API paths
     RunInfo run;
-    double gameTimeSystem = 0;          // wall-clock seconds x 1000 at init
-    double gameTimeLocal = 0;           // engine clock (ms) at init
+    double gameTimeSystem = 0;  // wall-clock seconds x 1000 at init
+    double gameTimeLocal = 0;   // engine clock (ms) at init
     bool initDone = false;
-    int runct = 0;                      // number of this run (1 on the first run)
+    int runct = 0;  // number of this run (1 on the first run)
     bool updateRequired = false;
     bool displaySet = false;
     // The screen as setDisplay finds it (`fullScreen`: origin and visible
@@ -358,10 +357,10 @@ public:
     engine::time::TimerId maintenanceTimer = 0;
     std::vector<std::function<void()>> settingChangeCallbacks;
     // ---- usage events, signing, reports (qd/events.cpp) ---------------------
-    std::string ezID;                   // the device id events carry ("" = unset)
-    std::string ezcookie;               // the host's cookie for product API requests ("" = none)
-    bool firebaseStarted = false;       // the analytics service receives every usage event
-    int exceptionReports = 0;           // "exception" reports sent in this run (at most 10)
+    std::string ezID;              // the device id events carry ("" = unset)
+    std::string ezcookie;          // the host's cookie for product API requests ("" = none)
+    bool firebaseStarted = false;  // the analytics service receives every usage event
+    int exceptionReports = 0;      // "exception" reports sent in this run (at most 10)
     std::string pendingPushId;
     bool pushRegistrationAsked = false;
 
@@ -398,15 +397,14 @@ public:
     // showAlert with button records that carry handlers (and hidden objects in the options);
     // the list may be reordered in place. The custui.showAlert hook gets the records as JSON.
     std::shared_ptr<engine::display::Group> showAlert(const std::string& title, const std::string& text,
-                                                       std::vector<AlertOption>& buttons,
-                                                       const AlertOptions& options);
+                                                      std::vector<AlertOption>& buttons, const AlertOptions& options);
     // ---- share module, rate prompt (qd/app-viral.cpp, qd/app-rate.cpp) ------
     std::function<std::string()> getShareLink;  // the link shared; empty: the store link
     bool haveRated = false;                     // a rating date was found in this run
     // ---- ad system (qd/ads/adproc.cpp, qd/ads/adproviders.cpp) ---------------
     std::shared_ptr<qd::ads::AdServers> adServers;  // the ad dispatcher, once loaded
     std::shared_ptr<qd::ads::AdSystem> adSystem;    // once the ad rotation processor has loaded (phones only)
-    bool ads = true;  // the ad switch; the property "appAds" false turns it off as well
+    bool ads = true;                                // the ad switch; the property "appAds" false turns it off as well
     // ---- shop screens (qd/ui/overlay-shopoptions.cpp, qd/ui/overlay-shopunits.cpp)
     // Draws one unit-shop row (group, row width, y of its top, row record); nullptr: not drawn.
     // Empty: the default row. setRenderUnitRow replaces it for the rest of the run.
@@ -426,7 +424,7 @@ public:
     std::shared_ptr<GameSystem> gameSystem;
     // Direct chat, loaded on first use by qd::chat() (qd/chat/chat.cpp).
     std::shared_ptr<Chat> chat;
-    std::shared_ptr<GameModel> games;  // the game list and its listeners: qd::gameModel()
+    std::shared_ptr<GameModel> games;    // the game list and its listeners: qd::gameModel()
     std::shared_ptr<GameChat> gameChat;  // the game chat: qd::gameChat()
     // ---- account screens (qd/account/scene-accountConnect.cpp, overlay-accountConnectEmail*.cpp)
     // The e-mail address being connected ("" = none).

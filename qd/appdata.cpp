@@ -11,7 +11,6 @@
 
 namespace qd {
 
-
 AppData::AppData(App& app) : app_(app) {
     std::string folder = app.userDataDirectory.empty()
                              ? engine::storage::folderPath(engine::storage::Folder::ApplicationSupport)
@@ -97,8 +96,8 @@ bool AppData::set(const StoreText& key, const Value& value) {
     }
     set_.reset();
     bool ok = set_.bind(1, key.text) && set_.bind(2, text) &&
-              set_.bind(3, static_cast<std::int64_t>(std::floor(engine::time::wallSeconds()))) &&
-              set_.bind(4, type) && set_.run();
+              set_.bind(3, static_cast<std::int64_t>(std::floor(engine::time::wallSeconds()))) && set_.bind(4, type) &&
+              set_.run();
     set_.reset();
     return ok;
 }

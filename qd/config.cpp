@@ -95,9 +95,7 @@ std::string serverSetting(std::string_view path) {
 
 void reload() { current().reset(); }
 
-void setServerSettings(Value settings) {
-    current() = settings.is_object() ? std::move(settings) : Value::object();
-}
+void setServerSettings(Value settings) { current() = settings.is_object() ? std::move(settings) : Value::object(); }
 
 namespace {
 

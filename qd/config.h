@@ -40,18 +40,12 @@ struct EnvironmentKey {
     const char* path;
 };
 inline constexpr EnvironmentKey kEnvironmentKeys[] = {
-    {"BREVOLA_API_URL", "api.url"},
-    {"BREVOLA_API_USERID", "api.appuserid"},
-    {"BREVOLA_API_SECRET", "api.appsecret"},
-    {"BREVOLA_PUSH_URL", "push.apiurl"},
-    {"BREVOLA_CONTENT_URL", "sync.url"},
-    {"BREVOLA_IMAGE_URL", "remoteImagePath"},
-    {"BREVOLA_GATEWAY_URL", "gateway.url"},
-    {"BREVOLA_WEB_URL", "web.site"},
-    {"BREVOLA_PRODUCT_URL", "web.product"},
-    {"BREVOLA_SERVICE_URL", "web.service"},
-    {"BREVOLA_GOPRO_URL", "camera.gopro"},
-    {"BREVOLA_SONY_URL", "camera.sony"},
+    {"BREVOLA_API_URL", "api.url"},          {"BREVOLA_API_USERID", "api.appuserid"},
+    {"BREVOLA_API_SECRET", "api.appsecret"}, {"BREVOLA_PUSH_URL", "push.apiurl"},
+    {"BREVOLA_CONTENT_URL", "sync.url"},     {"BREVOLA_IMAGE_URL", "remoteImagePath"},
+    {"BREVOLA_GATEWAY_URL", "gateway.url"},  {"BREVOLA_WEB_URL", "web.site"},
+    {"BREVOLA_PRODUCT_URL", "web.product"},  {"BREVOLA_SERVICE_URL", "web.service"},
+    {"BREVOLA_GOPRO_URL", "camera.gopro"},   {"BREVOLA_SONY_URL", "camera.sony"},
     {"BREVOLA_CHANNEL_SERVER", "apiServer"},
 };
 
@@ -77,7 +71,6 @@ Value readServerSettings(const std::optional<std::string>& fileText, const Envir
 
 // A copy of a record with every secret key removed, at any depth.
 Value redactSecrets(const Value& record);
-
 
 // ---- the engine configuration template (qd/config-engine.cpp) ----------------
 // What an app on the framework starts its engine configuration from: a content

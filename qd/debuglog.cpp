@@ -17,9 +17,8 @@ namespace qd {
 
 namespace {
 
-
-DebugModule* gPrint = nullptr;           // the running object's "def" logger
-DebugLog* gPrintOwner = nullptr;         // the module that owns it
+DebugModule* gPrint = nullptr;    // the running object's "def" logger
+DebugLog* gPrintOwner = nullptr;  // the module that owns it
 
 const std::string kDashes(74, '-');
 
@@ -36,7 +35,9 @@ bool isSecretKey(std::string_view key) {
 
 // Both walks stop at the JSON depth bound: what lies deeper (never parsed,
 // only built) is taken as holding a secret and masked whole.
-bool tooDeep(const Value& v, int depth) { return (v.is_object() || v.is_array()) && depth >= engine::codec::kMaxJsonDepth; }
+bool tooDeep(const Value& v, int depth) {
+    return (v.is_object() || v.is_array()) && depth >= engine::codec::kMaxJsonDepth;
+}
 
 bool holdsSecret(const Value& v, int depth = 0) {
     if (tooDeep(v, depth)) return true;
@@ -57,8 +58,8 @@ Value redacted(const Value& v, int depth = 0) {
     if (v.is_object()) {
         Value out = Value::object();
         for (auto it = v.begin(); it != v.end(); ++it) {
-            out[it.key()] =
-                isSecretKey(it.key()) && !it.value().is_null() ? Value("***") : redacted(it.value(), depth + 1);
+            out[it.key()] = isSecretKey(it.key()) && !it.value().is_null() ? Value("***")
+                                                                           : redacted(it.value(), depth + 1);
         }
         return out;
     }
@@ -184,9 +185,7 @@ void DebugModule::write(Mode mode, std::initializer_list<logdetail::Arg> args) {
             console(kDashes);
             console("");
             break;
-        case Mode::Popup:
-            engine::native::showAlert("debug", line, {"OK"});
-            break;
+        case Mode::Popup: engine::native::showAlert("debug", line, {"OK"}); break;
     }
 }
 
@@ -208,8 +207,8 @@ DebugLog::~DebugLog() {
 }
 
 Value DebugLog::builtInFlags() {
-    return Value{{"def", true},     {"dlev", true},        {"comms", false},    {"chat", false},
-                {"levels", false}, {"gameControl", false}, {"dumptonet", false}};
+    return Value{{"def", true},     {"dlev", true},         {"comms", false},    {"chat", false},
+                 {"levels", false}, {"gameControl", false}, {"dumptonet", false}};
 }
 
 std::unique_ptr<DebugModule> DebugLog::create(const std::string& category) {

@@ -76,7 +76,10 @@ void formatArg(const void* p, std::string& out, const DebugLog* log) {
         appendUnsigned(out, static_cast<unsigned long long>(v));
     } else if constexpr (std::is_floating_point_v<U>) {
         appendNumber(out, static_cast<double>(v));
-    } else if constexpr (requires { v.has_value(); *v; }) {
+    } else if constexpr (requires {
+                             v.has_value();
+                             *v;
+                         }) {
         if (!v.has_value()) {
             out += " nil";
         } else {
@@ -93,10 +96,13 @@ void formatArg(const void* p, std::string& out, const DebugLog* log) {
 // optionals of these, and records with a JSON form.
 template <class T>
 concept Loggable = std::is_same_v<std::remove_cv_t<T>, nlohmann::json> || std::is_arithmetic_v<T> ||
-                   std::is_same_v<std::remove_cv_t<T>, std::nullptr_t> ||
-                   std::is_same_v<std::remove_cv_t<T>, std::nullopt_t> ||
-                   std::is_convertible_v<const T&, std::string_view> || std::is_array_v<T> ||
-                   requires(const T& v) { v.has_value(); *v; } || requires(const T& v) { nlohmann::json(v); };
+    std::is_same_v<std::remove_cv_t<T>, std::nullptr_t> || std::is_same_v<std::remove_cv_t<T>, std::nullopt_t> ||
+    std::is_convertible_v<const T&, std::string_view> || std::is_array_v<T> || requires(const T& v) {
+    v.has_value();
+    *v;
+} || requires(const T& v) {
+    nlohmann::json(v);
+};
 
 template <class T>
 Arg arg(const T& value) {

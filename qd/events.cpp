@@ -13,15 +13,15 @@
 #include "engine/platform/push.h"
 #include "engine/time/clock.h"
 #include "engine/time/timers.h"
+#include "qd/account/account.h"
 #include "qd/app-rate.h"
 #include "qd/app-utils.h"
-#include "qd/account/account.h"
 #include "qd/app.h"
-#include "qd/servercomms.h"
 #include "qd/debuglog.h"
 #include "qd/game.h"
 #include "qd/gamecenter/gamecenter.h"
 #include "qd/globalprops.h"
+#include "qd/servercomms.h"
 
 namespace qd {
 namespace {
@@ -94,8 +94,8 @@ std::string App::getTrackingParams(const std::string& address) const { return ad
 std::string App::getUserApiAuth(const std::string& userId, const std::string& secret) const {
     const std::string k = std::to_string(wallSecondsNow());
     const std::string m = codec::hmacSha512Hex(secret, userId + "-" + k);
-    return "&uid=" + codec::urlEscape(userId) + "&k=" + k + "&m=" + m + "&sess=" +
-           (run.timeStart ? std::to_string(*run.timeStart) : std::string());
+    return "&uid=" + codec::urlEscape(userId) + "&k=" + k + "&m=" + m +
+           "&sess=" + (run.timeStart ? std::to_string(*run.timeStart) : std::string());
 }
 
 std::string App::getApiAuth() const {
@@ -123,8 +123,8 @@ void App::doDumpLog(const std::string& kind, const std::string& data) {
     const std::string platform = getPlatformName();
     const std::string report = "PLATFORM:" + (platform.empty() ? "?" : platform) +
                                " | VER:" + (version.empty() ? "?" : version) + " | START:" + startText(*this) +
-                               " | NOW:" + now + " | DEVICEID:" + (ezID.empty() ? "none" : ezID) + " - - " +
-                               " - - " + data;
+                               " | NOW:" + now + " | DEVICEID:" + (ezID.empty() ? "none" : ezID) + " - - " + " - - " +
+                               data;
     const std::string fileName = kind + "-" + startText(*this) + "-" + now + "-" + version + ".txt";
 
     engine::net::Headers headers{{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept-Language", "en-US"}};
@@ -152,9 +152,7 @@ void App::doDumpDebug(const std::string& code) {
     doDumpLog("playerdata", text);
 }
 
-void App::sendLogDoneEvent(const engine::net::HttpReply& event) {
-    qd::print("LOG EVENT RETURNED " + event.response);
-}
+void App::sendLogDoneEvent(const engine::net::HttpReply& event) { qd::print("LOG EVENT RETURNED " + event.response); }
 
 void App::onUnhandledError(const std::string& message, const std::string& stackTrace) {
     qd::print(message);
@@ -222,9 +220,8 @@ void App::notificationListener(const Value& event) {
     if (engine::device::isSimulator()) {
         const Value* custom = member(event, "custom");
         qd::print("notification: " + type + " " + codec::getString(event, "name") + " " +
-                         codec::getString(event, "applicationState") + " " +
-                         (custom ? codec::dumpJson(*custom) : std::string("null")) + " " +
-                         codec::getString(event, "alert"));
+                  codec::getString(event, "applicationState") + " " +
+                  (custom ? codec::dumpJson(*custom) : std::string("null")) + " " + codec::getString(event, "alert"));
     }
     if (type == "remoteRegistration") {
         setPushId(codec::getString(event, "token"));
@@ -271,14 +268,16 @@ void App::setPushIdAccount() {
         });
         return;
     }
-    engine::time::after(5000, [this] { setPushIdAccount(); }, alive);
+    engine::time::after(
+        5000, [this] { setPushIdAccount(); }, alive);
 }
 
 void App::setPushIdAccountResponse(bool ok) {
     if (ok) {
         setProp("pushID", pendingPushId);
     } else {
-        engine::time::after(5000, [this] { setPushIdAccount(); }, alive);
+        engine::time::after(
+            5000, [this] { setPushIdAccount(); }, alive);
     }
 }
 

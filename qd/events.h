@@ -32,7 +32,7 @@ void openevent(const Value& event);
 
 // An event of the catalogue that is current.
 struct CurrentEvent {
-    Value event;                // the catalogue's record; `comingSoon` true when it has not started yet
+    Value event;                 // the catalogue's record; `comingSoon` true when it has not started yet
     std::function<void()> open;  // openevent with the record
     bool comingSoon() const;
 };

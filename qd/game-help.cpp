@@ -325,7 +325,8 @@ bool GameHelp::goPage(const TapEvent* event) {
     } else {
         scrollTimer_ = engine::time::after(delay, scroll, buildToken_);
     }
-    showTimer_ = engine::time::after(time + 10, [this] { showCurrentPage(); }, buildToken_);
+    showTimer_ = engine::time::after(
+        time + 10, [this] { showCurrentPage(); }, buildToken_);
     return true;
 }
 

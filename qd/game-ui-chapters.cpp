@@ -59,7 +59,9 @@ ImgButton ChapterDisplay::backButton(display::Group& group) {
     o.w = 40;
     o.h = 40;
     ImgButton b = a->ui->newImgButton(group, "qd/img/ui/level-play-rounded.png",
-                                      ImgButtonStyle::fromJson(values::member(values::member(a->style, "button"), "level")), o);
+                                      ImgButtonStyle::fromJson(
+                                          values::member(values::member(a->style, "button"), "level")),
+                                      o);
     // The play picture mirrored points back.
     if (b.img) b.img->xScale = -b.img->xScale;
     if (b.img_shadow) b.img_shadow->xScale = -b.img_shadow->xScale;
@@ -126,7 +128,8 @@ void GameUI::leveltrailCreate(display::Group& view, const SceneEvent& event, con
     double x = kTrailStep, y = kTrailStep, dir = 1;
     App* app = &a;
     for (const Value& chapter : ChapterDisplay::chapterSets(list)) {
-        const std::optional<int> chapterId = values::toInteger<int>(values::member(chapter, "id"), -kMaxChapterId, kMaxChapterId);
+        const std::optional<int> chapterId = values::toInteger<int>(values::member(chapter, "id"), -kMaxChapterId,
+                                                                    kMaxChapterId);
         if (!chapterId || !a.game) continue;
         const Value set = a.game->levelmgr.getLevelSet(*chapterId, a.game->levGroup);
         const Value& levels = values::member(set, "levels");

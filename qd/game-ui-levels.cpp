@@ -33,10 +33,12 @@ using values::member;
 using values::number;
 using values::textOr;
 
-FontStyle styleFont(const App& app, const char* name) { return FontStyle::fromJson(member(member(app.style, "font"), name)); }
+FontStyle styleFont(const App& app, const char* name) {
+    return FontStyle::fromJson(member(member(app.style, "font"), name));
+}
 
 std::shared_ptr<display::Text> centredText(display::Group& group, const std::string& label, const std::string& font,
-                                        double size, const Value& colour, double x, double y) {
+                                           double size, const Value& colour, double x, double y) {
     auto t = group.addText(
         {.text = label, .x = x, .y = y, .font = font, .fontSize = size, .align = display::TextAlign::Center});
     t->setFillColor(colour.is_null() ? display::Color{0, 0, 0} : AppUtils::getClr(colour));
@@ -91,9 +93,10 @@ void drawPicture(App& app, display::Container& box, double boxW, double boxH, do
 
 }  // namespace
 
-std::shared_ptr<display::Container> GameUI::createImgBox(display::Group& parent, const std::optional<std::string>& label,
-                                                      const std::optional<std::string>& lock, const Value& def,
-                                                      const Value& holder, const Value& item) {
+std::shared_ptr<display::Container> GameUI::createImgBox(display::Group& parent,
+                                                         const std::optional<std::string>& label,
+                                                         const std::optional<std::string>& lock, const Value& def,
+                                                         const Value& holder, const Value& item) {
     App& app = *app_;
     const bool locked = lock.has_value();
     const Value& S = member(holder, "img").is_null() ? def : holder;
@@ -169,7 +172,8 @@ display::Handle GameUI::createChapterBox(display::Group& parent, const Value& ch
     if (!member(chapter, "name").is_null()) label = textOr(chapter, "name");
     const Value& def = member(member(app.settings, "leveldisp"), "chapterDef");
     auto box = createImgBox(parent, label, locked ? std::optional<std::string>("level") : std::nullopt, def, chapter);
-    if (auto whole = id ? values::toInteger<long long>(*id) : std::nullopt; whole && static_cast<double>(*whole) == *id) {
+    if (auto whole = id ? values::toInteger<long long>(*id) : std::nullopt;
+        whole && static_cast<double>(*whole) == *id) {
         box->fields["levelset"] = *whole;
     } else {
         box->fields["levelset"] = member(chapter, "id");
@@ -263,8 +267,8 @@ void GameUI::levelsetShow(display::Group& view, const SceneEvent& event) {
     // The chapter's saved per-level records.
     Value saved = Value::object();
     if (app.gameData) {
-        const std::string ns =
-            app.game && app.game->levGroup ? app.game->levGroup->id + "chapter" : std::string("chapter");
+        const std::string ns = app.game && app.game->levGroup ? app.game->levGroup->id + "chapter"
+                                                              : std::string("chapter");
         if (auto stored = app.gameData->getGameData(ns, chapterId)) {
             Value v = engine::codec::parseJson(*stored).value_or(nullptr);
             if (v.is_object()) saved = std::move(v);
@@ -272,7 +276,9 @@ void GameUI::levelsetShow(display::Group& view, const SceneEvent& event) {
     }
 
     // The grid, in the scroll view's coordinates (its left edge is the screen's).
-    const Value& boxImg = member(member(set, "img").is_null() ? member(member(app.settings, "leveldisp"), "levelDef") : set, "img");
+    const Value& boxImg = member(member(set, "img").is_null() ? member(member(app.settings, "leveldisp"), "levelDef")
+                                                              : set,
+                                 "img");
     const double w = number(boxImg, "w").value_or(220);
     double x0 = w / 2;
     if (auto cols = number(boxImg, "cols"); cols && *cols > 0) {

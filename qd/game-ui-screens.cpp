@@ -43,12 +43,19 @@ double storedVolume(const App& app, const char* key) {
     return 1;
 }
 
-FontStyle styleFont(const App& app, const char* name) { return FontStyle::fromJson(member(member(app.style, "font"), name)); }
+FontStyle styleFont(const App& app, const char* name) {
+    return FontStyle::fromJson(member(member(app.style, "font"), name));
+}
 
 // One line (or, with a wrap width, a block) of text centred on (x, y).
 std::shared_ptr<display::Text> centredText(display::Group& group, const std::string& text, const std::string& font,
-                                        double size, const Value& colour, double x, double y, double wrap = 0) {
-    auto t = group.addText({.text = text, .x = x, .y = y, .font = font, .fontSize = size, .width = wrap,
+                                           double size, const Value& colour, double x, double y, double wrap = 0) {
+    auto t = group.addText({.text = text,
+                            .x = x,
+                            .y = y,
+                            .font = font,
+                            .fontSize = size,
+                            .width = wrap,
                             .align = display::TextAlign::Center});
     t->setFillColor(colour.is_null() ? display::Color{0, 0, 0} : AppUtils::getClr(colour));
     return t;
@@ -223,7 +230,8 @@ void GameUI::settingsCreate(display::Group& view, const SceneEvent& event) {
         const Value& ui = member(shop, "shopUI");
         App* a = &app;
         if (std::string units = values::textOr(ui, "titleUnits"); !units.empty()) {
-            addButton(units, lastY + step, [a](const TapEvent&) { return a->shop->openUnitShop(std::function<void()>()); });
+            addButton(units, lastY + step,
+                      [a](const TapEvent&) { return a->shop->openUnitShop(std::function<void()>()); });
         }
         if (std::string options = values::textOr(ui, "titleOptions"); !options.empty()) {
             addButton(options, lastY + step, [a](const TapEvent&) { return a->shop->openOptionShop(); });
@@ -323,7 +331,8 @@ void GameUI::quendleCreate(display::Group& view, const SceneEvent& event) {
     App* a = &app;
     PanelOptions po;
     po.type = "quendle";
-    PanelBody body = newPanel(view, "About Quendle ", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
+    PanelBody body = newPanel(view, "About Quendle ", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")),
+                              po);
     if (!body.container) return;
     display::Container& box = *body.container;
     const ButtonStyle b1 = ButtonStyle::fromJson(member(member(app.style, "button"), "b1"));
@@ -343,7 +352,8 @@ void GameUI::quendleCreate(display::Group& view, const SceneEvent& event) {
         logo = box.addImage("qd/img/ui/qdlogo-white.png", 87, 49);
         logo->xScale = logo->yScale = 0.4;
         logoH = 49 * 0.4;
-        if (const Value& c = member(member(app.settings, "colors"), "logo"); !c.is_null()) logo->setFillColor(AppUtils::getClr(c));
+        if (const Value& c = member(member(app.settings, "colors"), "logo"); !c.is_null())
+            logo->setFillColor(AppUtils::getClr(c));
     }
     logo->x = logoX;
     logo->y = body.top + logoH / 2;
@@ -365,11 +375,12 @@ void GameUI::quendleCreate(display::Group& view, const SceneEvent& event) {
     };
     const Row rows[] = {
         {"Visit " + site, webButton(site, [home] { return home; }), Value::object()},
-        {"Send us a Message", webButton("Send us a Message",
-                                        [a] {
-                                            a->setLinks(codec::getString(a->settings, "quendleId"));
-                                            return a->appLinks ? codec::getString(*a->appLinks, "feedback") : "";
-                                        }),
+        {"Send us a Message",
+         webButton("Send us a Message",
+                   [a] {
+                       a->setLinks(codec::getString(a->settings, "quendleId"));
+                       return a->appLinks ? codec::getString(*a->appLinks, "feedback") : "";
+                   }),
          Value::object()},
         {"More Games by Quendle", {}, {{"gotoOverlay", "qd.ui.overlay-moregames"}}},
         {"Share with Your Friends", [a](const TapEvent& e) { return a->viral->openSharing(&e); }, Value::object()},
@@ -427,7 +438,8 @@ void GameUI::moreGamesCreate(display::Group& view, const SceneEvent& event) {
     PanelOptions po;
     po.full = true;
     po.type = "moregames";
-    PanelBody body = newPanel(view, "More Quendle Games", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
+    PanelBody body = newPanel(view, "More Quendle Games",
+                              PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     if (!body.container) return;
     display::Container& box = *body.container;
     auto white = box.addRect(0, 0, box.width(), box.height());
@@ -464,7 +476,8 @@ void GameUI::creditsCreate(display::Group& view, const SceneEvent& event) {
     PanelBody body = newPanel(view, "Credits", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     if (!body.container) return;
     const FontStyle tx = styleFont(app, "tx");
-    centredText(*body.container, values::textOr(member(app.settings, "text"), "credits"), tx.font, tx.size, kWhite, 0, 0, 128);
+    centredText(*body.container, values::textOr(member(app.settings, "text"), "credits"), tx.font, tx.size, kWhite, 0,
+                0, 128);
 }
 
 void GameUI::helpCreate(display::Group& view, const SceneEvent& event) {
@@ -522,7 +535,8 @@ void GameUI::gameOverCreate(display::Group& view, const SceneEvent& event) {
                               PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     if (!body.container) return;
     const FontStyle tx = styleFont(app, "tx");
-    centredText(*body.container, values::textOr(member(app.settings, "text"), "gameOver"), tx.font, tx.size, tx.color, 0, 0, 250);
+    centredText(*body.container, values::textOr(member(app.settings, "text"), "gameOver"), tx.font, tx.size, tx.color,
+                0, 0, 250);
 }
 
 // ---- level panels -------------------------------------------------------------------------
@@ -531,12 +545,13 @@ namespace {
 
 // A level button on the screen's horizontal centre line, dx from its centre.
 display::Handle levelButton(GameUI& ui, App& app, display::Group& view, const char* image, double dx,
-                         display::TapListener tap) {
+                            display::TapListener tap) {
     ImgButtonOptions o;
     o.x = display::contentArea().centerX() + dx;
     o.y = display::contentArea().centerY();
     o.onTap = std::move(tap);
-    return ui.newImgButton(view, image, ImgButtonStyle::fromJson(member(member(app.style, "button"), "level")), o).object;
+    return ui.newImgButton(view, image, ImgButtonStyle::fromJson(member(member(app.style, "button"), "level")), o)
+        .object;
 }
 
 // Enters the level-set screen through the tap router (no parameters: the current chapter).
@@ -579,8 +594,10 @@ void GameUI::levelcompleteCreate(display::Group& view, const SceneEvent& event) 
     po.close = false;
     newPanel(view, "Level Complete", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     levelButton(*this, app, view, "qd/img/ui/level-menu.png", -75, toLevelSet(app));
-    levelButton(*this, app, view, "qd/img/ui/level-replay.png", 0, [a](const TapEvent&) { return a->game->replayLevel(); });
-    levelButton(*this, app, view, "qd/img/ui/level-next.png", 75, [a](const TapEvent&) { return a->game->gotoNextLevel(); });
+    levelButton(*this, app, view, "qd/img/ui/level-replay.png", 0,
+                [a](const TapEvent&) { return a->game->replayLevel(); });
+    levelButton(*this, app, view, "qd/img/ui/level-next.png", 75,
+                [a](const TapEvent&) { return a->game->gotoNextLevel(); });
 }
 
 void GameUI::levelfailCreate(display::Group& view, const SceneEvent& event) {
@@ -593,7 +610,8 @@ void GameUI::levelfailCreate(display::Group& view, const SceneEvent& event) {
     po.close = false;
     newPanel(view, "Level Failed", PanelStyle::fromJson(member(member(app.style, "panel"), "p1")), po);
     levelButton(*this, app, view, "qd/img/ui/level-menu.png", -50, toLevelSet(app));
-    levelButton(*this, app, view, "qd/img/ui/level-replay.png", 50, [a](const TapEvent&) { return a->game->replayLevel(); });
+    levelButton(*this, app, view, "qd/img/ui/level-replay.png", 50,
+                [a](const TapEvent&) { return a->game->replayLevel(); });
 }
 
 // ---- level scene steps and the level box ----------------------------------------------------
@@ -608,14 +626,14 @@ void GameUI::levelShow(display::Group& view, const SceneEvent& event, const Valu
 }
 
 display::Handle GameUI::createLevelBox(display::Group& group, int levelId, int highest, const Value& levelSet,
-                                    const Value& level, const Value& savedData) {
+                                       const Value& level, const Value& savedData) {
     App& app = *app_;
     const bool locked = highest < levelId;
     if (auto fn = app.custui.createLevelBox) return fn(group, levelId, locked, levelSet, level, savedData);
     std::string label = values::textOr(level, "title");
     if (label.empty()) label = std::to_string(levelId);
     display::Handle box = createImgBox(group, label, locked ? std::optional<std::string>("") : std::nullopt,
-                                    member(member(app.settings, "leveldisp"), "levelDef"), levelSet, level);
+                                       member(member(app.settings, "leveldisp"), "levelDef"), levelSet, level);
     if (locked) {
         box->alpha = 0.5;
     } else {

@@ -28,10 +28,10 @@ void paint(display::DisplayObject& o, const Value& v) { o.setFillColor(colour(v)
 bool swallowTouch(const TouchEvent&) { return true; }
 
 // One line of text in a font record, centred on (x, y).
-std::shared_ptr<display::Text> addLabel(display::Group& group, const std::string& label, const FontStyle& font, double x,
-                                     double y) {
-    auto t = group.addText({.text = label, .x = x, .y = y, .font = font.font, .fontSize = font.size,
-                            .align = display::TextAlign::Center});
+std::shared_ptr<display::Text> addLabel(display::Group& group, const std::string& label, const FontStyle& font,
+                                        double x, double y) {
+    auto t = group.addText(
+        {.text = label, .x = x, .y = y, .font = font.font, .fontSize = font.size, .align = display::TextAlign::Center});
     paint(*t, font.color);
     if (font.alpha) t->alpha = *font.alpha;
     return t;
@@ -105,12 +105,8 @@ const recordFields::Table<ButtonStyle> kButtonFields = {
 };
 
 const recordFields::Table<ButtonOptions> kButtonOptionFields = {
-    style<&ButtonOptions::w>("w"),
-    style<&ButtonOptions::h>("h"),
-    style<&ButtonOptions::x>("x"),
-    style<&ButtonOptions::y>("y"),
-    style<&ButtonOptions::color>("color"),
-    style<&ButtonOptions::container>("container"),
+    style<&ButtonOptions::w>("w"), style<&ButtonOptions::h>("h"),         style<&ButtonOptions::x>("x"),
+    style<&ButtonOptions::y>("y"), style<&ButtonOptions::color>("color"), style<&ButtonOptions::container>("container"),
 };
 
 const recordFields::Table<IconStyle> kIconFields = {
@@ -119,12 +115,9 @@ const recordFields::Table<IconStyle> kIconFields = {
 };
 
 const recordFields::Table<ImgButtonStyle> kImgButtonFields = {
-    style<&ImgButtonStyle::size>("size"),
-    style<&ImgButtonStyle::radius>("radius"),
-    style<&ImgButtonStyle::color>("color"),
-    style<&ImgButtonStyle::border>("border"),
-    style<&ImgButtonStyle::ico>("ico"),
-    style<&ImgButtonStyle::ico_shadow>("ico_shadow"),
+    style<&ImgButtonStyle::size>("size"),   style<&ImgButtonStyle::radius>("radius"),
+    style<&ImgButtonStyle::color>("color"), style<&ImgButtonStyle::border>("border"),
+    style<&ImgButtonStyle::ico>("ico"),     style<&ImgButtonStyle::ico_shadow>("ico_shadow"),
 };
 
 const recordFields::Table<ImgButtonOptions> kImgButtonOptionFields = {
@@ -155,12 +148,8 @@ const recordFields::Table<PanelStyle> kPanelFields = {
 };
 
 const recordFields::Table<PanelOptions> kPanelOptionFields = {
-    style<&PanelOptions::width>("width"),
-    style<&PanelOptions::height>("height"),
-    style<&PanelOptions::full>("full"),
-    style<&PanelOptions::close>("close"),
-    style<&PanelOptions::type>("type"),
-    style<&PanelOptions::store>("store"),
+    style<&PanelOptions::width>("width"), style<&PanelOptions::height>("height"), style<&PanelOptions::full>("full"),
+    style<&PanelOptions::close>("close"), style<&PanelOptions::type>("type"),     style<&PanelOptions::store>("store"),
 };
 
 const recordFields::Table<TextOptions> kTextOptionFields = {
@@ -277,8 +266,12 @@ Button GameUI::newButton(display::Group& group, const std::string& label, const 
     if (style.opacity) b.rect->alpha = *style.opacity;
     if (style.tx_shadow) {
         const ShadowStyle& s = *style.tx_shadow;
-        b.text_shadow = clip->addText({.text = label, .x = s.size, .y = s.size, .font = style.tx.font,
-                                       .fontSize = style.tx.size, .align = display::TextAlign::Center});
+        b.text_shadow = clip->addText({.text = label,
+                                       .x = s.size,
+                                       .y = s.size,
+                                       .font = style.tx.font,
+                                       .fontSize = style.tx.size,
+                                       .align = display::TextAlign::Center});
         paint(*b.text_shadow, s.color);
         b.text_shadow->alpha = s.alpha;
     }
@@ -319,9 +312,9 @@ ImgButton GameUI::newImgButton(display::Group& group, const std::string& icon, c
 }
 
 std::shared_ptr<display::Text> GameUI::newText(display::Group& group, const std::string& label,
-                                            const TextOptions& options) {
-    auto t = group.addText({.text = label, .x = options.x, .y = options.y, .font = options.style.font,
-                            .fontSize = options.style.size});
+                                               const TextOptions& options) {
+    auto t = group.addText(
+        {.text = label, .x = options.x, .y = options.y, .font = options.style.font, .fontSize = options.style.size});
     paint(*t, options.style.color);
     return t;
 }
@@ -466,7 +459,7 @@ void GameUI::insertBackground(display::Group& group, const Value& record) {
 // ---- older plain buttons --------------------------------------------------------------
 
 std::shared_ptr<display::Container> GameUI::newButtonImg(display::Group& group, const std::string& name,
-                                                      const BoxOptions& options) {
+                                                         const BoxOptions& options) {
     auto clip = group.addContainer(options.w + 10, options.h + 10);
     clip->x = options.x;
     clip->y = options.y;

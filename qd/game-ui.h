@@ -25,11 +25,11 @@ class App;
 // A font record {font, size, color, alpha, colorOver}. Sizes may be written
 // as text ("12"); colours are hex text or {r, g, b} lists (see AppUtils::getClr).
 struct FontStyle {
-    std::string font;          // "" = the platform's default font
+    std::string font;  // "" = the platform's default font
     double size = 14;
-    Value color;               // null: black
+    Value color;  // null: black
     std::optional<double> alpha;
-    Value colorOver;           // a 9-slice button's label colour while pressed
+    Value colorOver;  // a 9-slice button's label colour while pressed
     static FontStyle fromJson(const Value& v);
     Value toJson() const;
 };
@@ -55,29 +55,29 @@ struct ShadowStyle {
 
 // An entry of style.button ("b1", "b1sm", ...).
 struct ButtonStyle {
-    std::string type;                // "btn9": a 9-slice button; anything else a rounded rectangle
+    std::string type;  // "btn9": a 9-slice button; anything else a rounded rectangle
     std::optional<double> height;
     double radius = 0;
-    Value color;                     // fill
-    std::optional<double> opacity;   // of the fill rectangle only
+    Value color;                    // fill
+    std::optional<double> opacity;  // of the fill rectangle only
     std::optional<BorderStyle> border;
     FontStyle tx;
     std::optional<ShadowStyle> tx_shadow;
-    std::string img;                 // "btn9": the image, 2 srcSize wide and srcSize high
+    std::string img;  // "btn9": the image, 2 srcSize wide and srcSize high
     double srcSize = 0, cutSize = 0;
-    std::optional<double> spacing;   // gap of stacked buttons (read by the panels that stack them)
-    Value extra = Value::object();   // keys not modelled, kept for toJson
+    std::optional<double> spacing;  // gap of stacked buttons (read by the panels that stack them)
+    Value extra = Value::object();  // keys not modelled, kept for toJson
     static ButtonStyle fromJson(const Value& v);
     Value toJson() const;
 };
 
 struct ButtonOptions {
     double w = 0;
-    std::optional<double> h;               // default: the style's height
-    std::optional<double> x, y;            // the button's centre (default the group's origin)
-    engine::display::TapListener onTap;    // default: the tap-field router app.onTap
-    Value color;                           // overrides the style's fill
-    std::optional<bool> container;         // false ("btn9" only): return the 9-slice button itself
+    std::optional<double> h;                        // default: the style's height
+    std::optional<double> x, y;                     // the button's centre (default the group's origin)
+    engine::display::TapListener onTap;             // default: the tap-field router app.onTap
+    Value color;                                    // overrides the style's fill
+    std::optional<bool> container;                  // false ("btn9" only): return the 9-slice button itself
     static ButtonOptions fromJson(const Value& v);  // every field but onTap
 };
 
@@ -101,7 +101,7 @@ struct IconStyle {
 
 // The shape of style.button.level.
 struct ImgButtonStyle {
-    std::optional<double> size;      // width and height (default 50)
+    std::optional<double> size;  // width and height (default 50)
     double radius = 0;
     Value color;
     std::optional<BorderStyle> border;
@@ -134,13 +134,13 @@ struct FillStyle {
 // An entry of style.panel ("p1", ...).
 struct PanelStyle {
     std::string type;
-    std::optional<double> radius;    // default 4
-    std::optional<FillStyle> fill;   // none: a nearly transparent backdrop
-    Value bgColor;                   // the body
-    Value bgTitleColor;              // the title strip
-    Value closeColor;                // close.color: the close icon's tint (null: white)
+    std::optional<double> radius;   // default 4
+    std::optional<FillStyle> fill;  // none: a nearly transparent backdrop
+    Value bgColor;                  // the body
+    Value bgTitleColor;             // the title strip
+    Value closeColor;               // close.color: the close icon's tint (null: white)
     FontStyle txTitle, tx, txLabel;
-    std::string img;                 // as a 9-slice box
+    std::string img;  // as a 9-slice box
     double srcSize = 0, cutSize = 0;
     Value extra = Value::object();
     static PanelStyle fromJson(const Value& v);
@@ -148,13 +148,13 @@ struct PanelStyle {
 };
 
 struct PanelOptions {
-    std::optional<double> width, height;   // default 300 x 410
-    bool full = false;                      // the visible area less 10 x 40
-    std::optional<bool> close;              // false: no close box, the backdrop ignores taps
-    engine::display::TapListener goClose;   // replaces the closing on backdrop and close box
-    std::function<void()> onClose;          // kept as panelCloseFunc
-    std::string type;                       // for a panel hook ("pause", "share", ...)
-    bool store = false;                     // a shop panel, for the panel hook
+    std::optional<double> width, height;           // default 300 x 410
+    bool full = false;                             // the visible area less 10 x 40
+    std::optional<bool> close;                     // false: no close box, the backdrop ignores taps
+    engine::display::TapListener goClose;          // replaces the closing on backdrop and close box
+    std::function<void()> onClose;                 // kept as panelCloseFunc
+    std::string type;                              // for a panel hook ("pause", "share", ...)
+    bool store = false;                            // a shop panel, for the panel hook
     static PanelOptions fromJson(const Value& v);  // every field but the functions
 };
 
@@ -163,7 +163,7 @@ struct PanelBody {
     engine::display::Handle body;  // the body rectangle
     // The content's clipping group; its origin is the panel's centre.
     std::shared_ptr<engine::display::Container> container;
-    double top = 0, bottom = 0;    // minus and plus half the container's height
+    double top = 0, bottom = 0;  // minus and plus half the container's height
     std::shared_ptr<engine::display::Text> textTitle;
     std::shared_ptr<engine::display::Container> close;  // nullptr without a close box
 };
@@ -219,9 +219,7 @@ public:
     bool closePanel(const engine::input::TapEvent& event, const Value& argument = Value()) {
         return closePanel(&event, argument);
     }
-    void setPanelCloseCallback(std::function<void(const Value& argument)> fn) {
-        panelCloseNotifyFunc = std::move(fn);
-    }
+    void setPanelCloseCallback(std::function<void(const Value& argument)> fn) { panelCloseNotifyFunc = std::move(fn); }
     // An older, fixed-colour panel: options' width and height only.
     PanelBody insertPanel(engine::display::Group& group, const std::string& title, const PanelOptions& options);
     // With record.img: that image at 350 x 580 on the screen centre.
@@ -250,9 +248,9 @@ public:
     bool settingsTogSound(const engine::input::TapEvent& event);
     // The black layer above every scene whose taps open the store page; one more per call.
     void showRequiredUpdate();
-#define QD_UI_BODY(name)                                                   \
+#define QD_UI_BODY(name)                                                      \
     void name##Create(engine::display::Group& view, const SceneEvent& event); \
-    void name##Show(engine::display::Group&, const SceneEvent&) {}          \
+    void name##Show(engine::display::Group&, const SceneEvent&) {}            \
     void name##Hide(engine::display::Group&, const SceneEvent&) {}
     QD_UI_BODY(levelSync)
     QD_UI_BODY(quendle)
@@ -291,9 +289,8 @@ public:
     // label / lock: std::nullopt for none. Always returns a box inserted into parent.
     std::shared_ptr<engine::display::Container> createImgBox(engine::display::Group& parent,
                                                              const std::optional<std::string>& label,
-                                                             const std::optional<std::string>& lock,
-                                                             const Value& def, const Value& holder,
-                                                             const Value& item = Value());
+                                                             const std::optional<std::string>& lock, const Value& def,
+                                                             const Value& holder, const Value& item = Value());
     // One chapter's box, locked ("level") while its id is above the highest level
     // reached; carries fields.levelset = the chapter id; a tap opens the chapter's
     // level grid unless the record is a `more` entry. custui.createChapterBox replaces it.

@@ -137,8 +137,7 @@ int Game::getChapterId(int levelId) {
 
 Value Game::getLevelData(int levelId) const {
     if (!app_->gameData) return Value::object();
-    std::optional<std::string> stored =
-        app_->gameData->getGameData(chapterNamespace(levGroup), getChapterId(levelId));
+    std::optional<std::string> stored = app_->gameData->getGameData(chapterNamespace(levGroup), getChapterId(levelId));
     if (!stored) return Value::object();
     Value chapter = engine::codec::parseJson(*stored).value_or(nullptr);
     const std::string key = std::to_string(levelId);

@@ -41,12 +41,12 @@ struct TransTable {
 
 // The player's progress, stored as JSON under the key "status".
 struct GameStatus {
-    int levelCur = 1001;                 // the level being played or last entered
-    std::optional<int> levelLast = 1001; // the level replayLevel plays
-    int levelMax = 1001;                 // the highest level reached
-    int levelComplete = 1000;            // the last level completed (1000 = none)
-    int chapterLast = 1000;              // the last chapter entered
-    Value extra = Value::object();       // stored keys this model does not know, written back as read
+    int levelCur = 1001;                  // the level being played or last entered
+    std::optional<int> levelLast = 1001;  // the level replayLevel plays
+    int levelMax = 1001;                  // the highest level reached
+    int levelComplete = 1000;             // the last level completed (1000 = none)
+    int chapterLast = 1000;               // the last chapter entered
+    Value extra = Value::object();        // stored keys this model does not know, written back as read
 
     // A stored record: missing levelCur, levelMax and levelComplete read as 0,
     // a missing chapterLast as 1000, a missing levelLast stays missing.

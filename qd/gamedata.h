@@ -26,8 +26,7 @@ struct StoreText {
     StoreText(const char* t) : text(t ? t : "") {}
     StoreText(const std::string& t) : text(t) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    StoreText(T n) : text(std::to_string(n)) {}
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) StoreText(T n) : text(std::to_string(n)) {}
     StoreText(double n);
 };
 

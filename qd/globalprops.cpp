@@ -46,7 +46,8 @@ Value& properties(std::optional<Folder> folder) {
         *gProperties = std::move(*decoded);
     } else {
         gFileState = FileState::NotAnObject;
-        app().dlog("properties: " + std::string(kPropertyFile) + " holds no JSON object; it is set aside at the next write");
+        app().dlog("properties: " + std::string(kPropertyFile) +
+                   " holds no JSON object; it is set aside at the next write");
     }
     return *gProperties;
 }

@@ -152,8 +152,10 @@ CommandCallback ServerComms::corocallback(const CoroutineHandle& self) {
         resume(reply);
         if (debug) {
             auto t = task.lock();
-            print("task status:", !t ? "gone" : t->failed() ? "failed: " + t->errorText()
-                                                : t->done() ? "done" : "suspended");
+            print("task status:", !t            ? "gone"
+                                  : t->failed() ? "failed: " + t->errorText()
+                                  : t->done()   ? "done"
+                                                : "suspended");
         }
     };
 }
@@ -347,7 +349,8 @@ void ServerComms::startProcessing() {
     if (cmdTimer) return;
     std::weak_ptr<const int> life = alive_;
     cmdTimer = engine::time::every(
-        kProcessStepMs, [this, life](const engine::time::TimerEvent&) {
+        kProcessStepMs,
+        [this, life](const engine::time::TimerEvent&) {
             if (!life.expired()) processIncoming();
         },
         0, life);
@@ -432,7 +435,8 @@ void ServerComms::sendFile(const std::string& srcPath, const std::string& remote
             if (opts.temp) closing["temp"] = true;
             sendPacket(std::move(closing), "done");
             CommandReply reply = co_await self.wait<CommandReply>();
-            engine::time::after(100, [this] { clearUploadActivity(); }, owner);
+            engine::time::after(
+                100, [this] { clearUploadActivity(); }, owner);
             engine::time::after(
                 10,
                 [opts = std::move(opts), reply] {

@@ -129,12 +129,13 @@ bool writeSheet(const std::vector<Picture>& pictures, const QString& out) {
         p.setBrush(mostlyDark(pic.sample) ? QColor(255, 255, 255, 200) : QColor(255, 255, 255, 14));
         p.drawRoundedRect(tile, 6, 6);
         QSizeF s = QSizeF(pic.sample.size()).scaled(QSizeF(art - 12, art - 12), Qt::KeepAspectRatio);
-        QRectF target(tile.center().x() + 1 - s.width() / 2, tile.center().y() + 1 - s.height() / 2, s.width(), s.height());
+        QRectF target(tile.center().x() + 1 - s.width() / 2, tile.center().y() + 1 - s.height() / 2, s.width(),
+                      s.height());
         p.drawImage(target, pic.sample);
         p.setPen(QColor(200, 202, 212));
         QString name = pic.name.section('/', -1);
-        p.drawText(QRect(box.x() + 2, tile.bottom() + 4, cell - 4, 24), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere,
-                   name);
+        p.drawText(QRect(box.x() + 2, tile.bottom() + 4, cell - 4, 24),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, name);
     }
     p.end();
     return sheet.save(out, "PNG");

@@ -48,8 +48,7 @@ int main(int argc, char** argv) {
             double t = std::min(r / 28, 1.0);
             double dr = 1.0, dg = 0.85 - 0.35 * t, db = 0.2 - 0.15 * t;
             // Twelve rays between radius 33 and 46.
-            double ray = std::pow(std::max(0.0, std::cos(angle * 12)), 8) * smooth(31, 34, r) *
-                         (1 - smooth(42, 46, r));
+            double ray = std::pow(std::max(0.0, std::cos(angle * 12)), 8) * smooth(31, 34, r) * (1 - smooth(42, 46, r));
             double a = std::max(disc, ray);
             double cr = disc >= ray ? dr : 1.0, cg = disc >= ray ? dg : 0.6, cb = disc >= ray ? db : 0.1;
             raw.push_back(char(std::lround(cr * 255)));

@@ -14,10 +14,8 @@ constexpr const char* kShutterPath = "/gp/gpControl/command/shutter";
 constexpr int kProbeTimeoutMs = 1000;
 
 void logReply(const char* what, const engine::net::HttpReply& reply) {
-    if (reply.isError)
-        qd::print("gopro", what, "error", reply.errorText);
-    else
-        qd::print("gopro", what, reply.status, reply.response);
+    if (reply.isError) qd::print("gopro", what, "error", reply.errorText);
+    else qd::print("gopro", what, reply.status, reply.response);
 }
 
 }  // namespace

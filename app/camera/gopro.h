@@ -18,8 +18,8 @@ public:
     void startRecording() override;  // GET urlStart; the answer is only logged
     void stopRecording() override;   // GET urlStop
 
-    std::string urlStart;  // .../gp/gpControl/command/shutter?p=1
-    std::string urlStop;   // .../gp/gpControl/command/shutter?p=0
+    std::string urlStart;             // .../gp/gpControl/command/shutter?p=1
+    std::string urlStop;              // .../gp/gpControl/command/shutter?p=0
     ConnectCallback connectCallback;  // of the latest probe
 };
 

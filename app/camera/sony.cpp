@@ -15,10 +15,8 @@ constexpr const char* kEndpointPath = "/sony/camera";
 int gCommandCounter = 0;
 
 void logReply(const std::string& method, const engine::net::HttpReply& reply) {
-    if (reply.isError)
-        qd::print("sony", method, "error", reply.errorText);
-    else
-        qd::print("sony", method, reply.status, reply.response);
+    if (reply.isError) qd::print("sony", method, "error", reply.errorText);
+    else qd::print("sony", method, reply.status, reply.response);
 }
 
 void send(const std::string& url, nlohmann::json command, engine::net::HttpListener listener) {

@@ -112,11 +112,13 @@ public:
         if (!limit) {
             rows_.push_back({benchmark, figure, "-", "-"});
         } else {
-            rows_.push_back(
-                {benchmark, figure, "<= " + number(*limit) + (unit.empty() ? "" : " " + unit), *value <= *limit ? "yes" : "NO"});
+            rows_.push_back({benchmark, figure, "<= " + number(*limit) + (unit.empty() ? "" : " " + unit),
+                             *value <= *limit ? "yes" : "NO"});
         }
     }
-    void addText(const std::string& benchmark, const std::string& figure) { rows_.push_back({benchmark, figure, "-", "-"}); }
+    void addText(const std::string& benchmark, const std::string& figure) {
+        rows_.push_back({benchmark, figure, "-", "-"});
+    }
 
     bool missing() const { return missing_; }
 
@@ -199,8 +201,10 @@ int main(int argc, char** argv) {
     t.add("edit_actions BM_SetEdit 10000 / 100", ratio(set10000, set100), "x", 1.5);
     t.add("edit_actions BM_EditScreenFrame", edit.ms("BM_EditScreenFrame"), "ms", 8);
     {
-        const auto o5 = edit.counter("BM_TwoHourSession", "objects_5min"), o2 = edit.counter("BM_TwoHourSession", "objects_2h");
-        const auto r5 = edit.counter("BM_TwoHourSession", "rss_5min_kb"), r2 = edit.counter("BM_TwoHourSession", "rss_2h_kb");
+        const auto o5 = edit.counter("BM_TwoHourSession", "objects_5min"),
+                   o2 = edit.counter("BM_TwoHourSession", "objects_2h");
+        const auto r5 = edit.counter("BM_TwoHourSession", "rss_5min_kb"),
+                   r2 = edit.counter("BM_TwoHourSession", "rss_2h_kb");
         if (o5 && o2 && r5 && r2) {
             t.addText("edit_actions BM_TwoHourSession", "objects " + number(*o5) + " -> " + number(*o2) + ", RSS " +
                                                             number(*r5 / 1024) + " -> " + number(*r2 / 1024) +
@@ -219,7 +223,8 @@ int main(int argc, char** argv) {
               p99 ? "(p99 " + number(*p99) + ")" : "");
     }
     {
-        const auto tree = frame.counter("BM_SideBySide", "tree_median_ms"), bare = frame.counter("BM_SideBySide", "bare_median_ms");
+        const auto tree = frame.counter("BM_SideBySide", "tree_median_ms"),
+                   bare = frame.counter("BM_SideBySide", "bare_median_ms");
         t.add("frame BM_SideBySide tree / bare", frame.counter("BM_SideBySide", "ratio"), "x", std::nullopt,
               tree && bare ? "(" + number(*tree) + " / " + number(*bare) + " ms)" : "");
     }
@@ -232,7 +237,8 @@ int main(int argc, char** argv) {
     // No faster than the count: twice the sessions, at most twice the time.
     t.add("history BM_HistoryScreenBuild 2000 / 1000", ratio(h2000, h1000), "x", 2);
     for (const char* n : {"100", "1000", "2000"})
-        t.add(std::string("history BM_HistoryRead/") + n, history.ms(std::string("BM_HistoryRead/") + n), "ms", std::nullopt);
+        t.add(std::string("history BM_HistoryRead/") + n, history.ms(std::string("BM_HistoryRead/") + n), "ms",
+              std::nullopt);
 
     addUntargeted(t, Program("qd_store", dir));
     addUntargeted(t, Program("time", dir));

@@ -7,8 +7,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/detail/mixer_module.h"
-#include "engine/core/errors.h"
 #include "engine/core/detail/modules.h"
+#include "engine/core/errors.h"
 #include "engine/time/timers.h"
 
 namespace engine::audio {

@@ -28,7 +28,8 @@ QStringList searchDirs() {
 void* resolve(const std::string& name, const char* entryPoint) {
     // Kept for the whole run: the modules' objects live on until the process ends.
     static std::map<std::string, std::unique_ptr<QLibrary>> loaded;
-    if (auto it = loaded.find(name); it != loaded.end()) return reinterpret_cast<void*>(it->second->resolve(entryPoint));
+    if (auto it = loaded.find(name); it != loaded.end())
+        return reinterpret_cast<void*>(it->second->resolve(entryPoint));
     QStringList tried;
     for (const QString& dir : searchDirs()) {
         auto library = std::make_unique<QLibrary>(QDir(dir).filePath(QString::fromStdString(name)));

@@ -15,12 +15,12 @@
 namespace engine::device {
 
 struct DeviceInfo {
-    std::string platform = "android";       // "android", "ios", "macos", "win32", "linux": for the code's decisions
+    std::string platform = "android";  // "android", "ios", "macos", "win32", "linux": for the code's decisions
     std::string model = "desktop";
     std::string environment = "simulator";  // "simulator" or "device"
     std::string store = "google";           // target store: "apple", "google", "amazon", "none"
     std::string osVersion;
-    std::optional<int> androidApiLevel;     // only where the platform has one
+    std::optional<int> androidApiLevel;  // only where the platform has one
     // The platform's own name as it reports it ("Android", "iPhone OS",
     // "Mac OS X", ...); "" = the usual name of `platform` (defaultPlatformName).
     std::string platformName;

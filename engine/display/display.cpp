@@ -15,13 +15,9 @@ namespace engine::display {
 namespace {
 int nextListenerId = 1;
 
-Bounds anchoredRect(double w, double h, double ax, double ay) {
-    return {-ax * w, -ay * h, (1 - ax) * w, (1 - ay) * h};
-}
+Bounds anchoredRect(double w, double h, double ax, double ay) { return {-ax * w, -ay * h, (1 - ax) * w, (1 - ay) * h}; }
 
-Bounds mapBounds(const QTransform& t, const Bounds& b) {
-    return geometry::bounds(t.mapRect(geometry::rect(b)));
-}
+Bounds mapBounds(const QTransform& t, const Bounds& b) { return geometry::bounds(t.mapRect(geometry::rect(b))); }
 }  // namespace
 
 // ---- geometry helpers ---------------------------------------------------------
@@ -418,7 +414,11 @@ Bounds Line::localBounds() const {
 // ---- Text ---------------------------------------------------------------------------
 
 Text::Text(const TextOptions& o)
-    : align(o.align), text_(o.text), font_(o.font), fontSize_(o.fontSize), wrapWidth_(std::max(0.0, o.width)),
+    : align(o.align),
+      text_(o.text),
+      font_(o.font),
+      fontSize_(o.fontSize),
+      wrapWidth_(std::max(0.0, o.width)),
       fixedHeight_(std::max(0.0, o.height)) {
     kind_ = ObjectKind::Text;
     x = o.x;
@@ -485,7 +485,8 @@ Image::Image(const std::string& path, double w, double h) : path_(path) {
     setSize(w, h);
 }
 
-Image::Image(std::shared_ptr<ImageSheet> sheet, int frame, double w, double h) : sheet_(std::move(sheet)), frame_(frame) {
+Image::Image(std::shared_ptr<ImageSheet> sheet, int frame, double w, double h)
+    : sheet_(std::move(sheet)), frame_(frame) {
     kind_ = ObjectKind::Image;
     if (sheet_) {
         path_ = sheet_->path();
@@ -509,7 +510,8 @@ std::shared_ptr<Image> Image::fromTexture(const std::string& key, double w, doub
     return image;
 }
 
-ImageSheet::ImageSheet(std::string path, std::vector<Frame> frames) : path_(std::move(path)), frames_(std::move(frames)) {}
+ImageSheet::ImageSheet(std::string path, std::vector<Frame> frames)
+    : path_(std::move(path)), frames_(std::move(frames)) {}
 
 std::shared_ptr<ImageSheet> ImageSheet::grid(const std::string& path, double frameW, double frameH, int count) {
     std::vector<Frame> frames;

@@ -55,12 +55,27 @@ struct Paint {
     double imageScaleX = 1, imageScaleY = 1;
 
     static Paint none() { return {}; }
-    static Paint solid(Color c) { Paint p; p.kind = Kind::Solid; p.color = c; return p; }
+    static Paint solid(Color c) {
+        Paint p;
+        p.kind = Kind::Solid;
+        p.color = c;
+        return p;
+    }
     static Paint gradient(Color from, Color to, Direction d = Direction::Down) {
-        Paint p; p.kind = Kind::Gradient; p.color = from; p.color2 = to; p.direction = d; return p;
+        Paint p;
+        p.kind = Kind::Gradient;
+        p.color = from;
+        p.color2 = to;
+        p.direction = d;
+        return p;
     }
     static Paint imageFill(std::string path, double sx = 1, double sy = 1) {
-        Paint p; p.kind = Kind::Image; p.image = std::move(path); p.imageScaleX = sx; p.imageScaleY = sy; return p;
+        Paint p;
+        p.kind = Kind::Image;
+        p.image = std::move(path);
+        p.imageScaleX = sx;
+        p.imageScaleY = sy;
+        return p;
     }
 };
 
@@ -84,19 +99,19 @@ public:
     // ---- transform and appearance (plain fields; read every paint) ----------
     double x = 0, y = 0;
     double anchorX = 0.5, anchorY = 0.5;
-    double rotation = 0;             // degrees, clockwise
-    double xScale = 1, yScale = 1;   // negative mirrors
+    double rotation = 0;            // degrees, clockwise
+    double xScale = 1, yScale = 1;  // negative mirrors
     double alpha = 1;
     bool visible = true;
-    bool hitTestable = false;        // takes hits even when invisible or at opacity 0
-    bool touchEnabled = true;        // false: takes no hits at all (children neither)
+    bool hitTestable = false;  // takes hits even when invisible or at opacity 0
+    bool touchEnabled = true;  // false: takes no hits at all (children neither)
 
     // Fill: a shape's fill, a text's colour, an image's tint (multiplied).
     Paint fill;
     std::optional<Color> stroke;
     double strokeWidth = 0;
 
-    std::string name;                // for debugging and tests
+    std::string name;  // for debugging and tests
     // Free fields read by generic routers (e.g. the framework's tap router).
     nlohmann::json fields = nlohmann::json::object();
 
@@ -151,7 +166,9 @@ public:
     bool animatable() const override { return !removed_; }
 
     template <class T = DisplayObject>
-    std::shared_ptr<T> handle() { return std::static_pointer_cast<T>(shared_from_this()); }
+    std::shared_ptr<T> handle() {
+        return std::static_pointer_cast<T>(shared_from_this());
+    }
 
 protected:
     friend class Group;
@@ -300,8 +317,8 @@ struct TextOptions {
     // "" (the system font) or kSystemBoldFont.
     std::string font;
     double fontSize = 14;
-    double width = 0;        // wrap width; 0 = one line per "\n"
-    double height = 0;       // 0 = as tall as the text
+    double width = 0;   // wrap width; 0 = one line per "\n"
+    double height = 0;  // 0 = as tall as the text
     TextAlign align = TextAlign::Left;
 };
 
@@ -368,7 +385,9 @@ private:
 // An image cut into frames (pixel rectangles of the file at 1x).
 class ImageSheet {
 public:
-    struct Frame { double x, y, width, height; };
+    struct Frame {
+        double x, y, width, height;
+    };
     ImageSheet(std::string path, std::vector<Frame> frames);
     // A grid of equal frames, row by row.
     static std::shared_ptr<ImageSheet> grid(const std::string& path, double frameW, double frameH, int count);

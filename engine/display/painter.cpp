@@ -10,16 +10,17 @@
 #include <unordered_map>
 
 #include "engine/display/detail/painter_qt.h"
+#include "engine/display/detail/textures_qt.h"
 #include "engine/display/render.h"
 #include "engine/display/stage.h"
-#include "engine/display/detail/textures_qt.h"
 
 namespace engine::display {
 
 namespace {
 
 QColor qcolor(const Color& c, double alpha = 1) {
-    return QColor::fromRgbF(static_cast<float>(std::clamp(c.r, 0.0, 1.0)), static_cast<float>(std::clamp(c.g, 0.0, 1.0)),
+    return QColor::fromRgbF(static_cast<float>(std::clamp(c.r, 0.0, 1.0)),
+                            static_cast<float>(std::clamp(c.g, 0.0, 1.0)),
                             static_cast<float>(std::clamp(c.b, 0.0, 1.0)),
                             static_cast<float>(std::clamp(c.a * alpha, 0.0, 1.0)));
 }
@@ -54,7 +55,8 @@ QBrush brushFor(const Paint& paint, const QRectF& r) {
             // Stretched over the shape, scaled about its centre.
             QTransform t;
             t.translate(r.center().x(), r.center().y());
-            t.scale(r.width() * paint.imageScaleX / tex->image.width(), r.height() * paint.imageScaleY / tex->image.height());
+            t.scale(r.width() * paint.imageScaleX / tex->image.width(),
+                    r.height() * paint.imageScaleY / tex->image.height());
             t.translate(-tex->image.width() / 2.0, -tex->image.height() / 2.0);
             brush.setTransform(t);
             return brush;
@@ -90,7 +92,8 @@ void drawImage(QPainter& p, const Image& img, const QRectF& target) {
     if (tint != 0xFFFFFFu || sigmaX > 0.1 || sigmaY > 0.1) {
         const auto& v = tex->variant(tint, sigmaX > 0.1 ? sigmaX : 0, sigmaY > 0.1 ? sigmaY : 0);
         picture = &v.image;
-        source = QRectF(source.x() * v.factor, source.y() * v.factor, source.width() * v.factor, source.height() * v.factor);
+        source = QRectF(source.x() * v.factor, source.y() * v.factor, source.width() * v.factor,
+                        source.height() * v.factor);
     }
     if (tintAlpha < 1) p.setOpacity(p.opacity() * tintAlpha);
     p.drawImage(target, *picture, source);
@@ -189,14 +192,20 @@ public:
         if (qx == 4) qx = 0, ix += 1;
         if (qy == 4) qy = 0, iy += 1;
         auto q = [](double v) { return static_cast<qint64>(std::llround(v * 64)); };
-        Key key{static_cast<int>(o.kind()), q(dev.width()), q(dev.height()), q(radius * std::min(sx, sy)),
-                q(stroked ? o.strokeWidth * std::max(sx, sy) : 0), o.fill.kind == Paint::Kind::Solid ? qcolor(o.fill.color).rgba64() : QRgba64(),
-                stroked ? qcolor(*o.stroke).rgba64() : QRgba64(), qx, qy};
+        Key key{static_cast<int>(o.kind()),
+                q(dev.width()),
+                q(dev.height()),
+                q(radius * std::min(sx, sy)),
+                q(stroked ? o.strokeWidth * std::max(sx, sy) : 0),
+                o.fill.kind == Paint::Kind::Solid ? qcolor(o.fill.color).rgba64() : QRgba64(),
+                stroked ? qcolor(*o.stroke).rgba64() : QRgba64(),
+                qx,
+                qy};
         auto it = entries_.find(key);
         if (it == entries_.end()) {
             if (pixels_ > kBudget && !evict()) return false;
-            QImage img(static_cast<int>(std::ceil(dev.width() + 2 * pad + 1)), static_cast<int>(std::ceil(dev.height() + 2 * pad + 1)),
-                       QImage::Format_ARGB32_Premultiplied);
+            QImage img(static_cast<int>(std::ceil(dev.width() + 2 * pad + 1)),
+                       static_cast<int>(std::ceil(dev.height() + 2 * pad + 1)), QImage::Format_ARGB32_Premultiplied);
             img.fill(Qt::transparent);
             QPainter ip(&img);
             ip.setRenderHint(QPainter::Antialiasing);
@@ -243,7 +252,8 @@ private:
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
-            std::size_t h = std::hash<qint64>()(k.w * 1315423911LL ^ k.h * 2654435761LL ^ k.radius * 97 ^ k.strokeWidth);
+            std::size_t h = std::hash<qint64>()(k.w * 1315423911LL ^ k.h * 2654435761LL ^ k.radius * 97 ^
+                                                k.strokeWidth);
             h ^= std::hash<quint64>()(quint64(k.fill) * 31 + quint64(k.stroke)) + 0x9e3779b9 + (h << 6) + (h >> 2);
             return h ^ static_cast<std::size_t>(k.kind * 131 + k.qx * 7 + k.qy);
         }

@@ -19,9 +19,9 @@
 namespace engine::display {
 
 struct ContentArea {
-    double width = 320, height = 480;       // the design area
+    double width = 320, height = 480;            // the design area
     double pixelWidth = 640, pixelHeight = 960;  // the screen in pixels
-    double scale = 2;                        // pixels per content unit
+    double scale = 2;                            // pixels per content unit
     double screenOriginX = 0, screenOriginY = 0;
     double visibleWidth = 320, visibleHeight = 480;
     // The safe area (content coordinates and size); the visible area unless the host says otherwise.

@@ -1,8 +1,8 @@
 // Decoded pictures (with their tinted and blurred variants), fonts and text layouts.
 #include <QFileInfo>
-#include <QImageReader>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QRawFont>
 #include <QScreen>
 #include <QTextLayout>
@@ -15,9 +15,9 @@
 #include <unordered_map>
 
 #include "engine/core/errors.h"
+#include "engine/display/detail/textures_qt.h"
 #include "engine/display/render.h"
 #include "engine/display/stage.h"
-#include "engine/display/detail/textures_qt.h"
 
 namespace engine::display {
 
@@ -108,7 +108,8 @@ QImage halve(const QImage& src) {
             const int x0 = std::min(2 * xx, sw - 1), x1 = std::min(2 * xx + 1, sw - 1);
             const quint32 a = r0[x0], b = r0[x1], c = r1[x0], d = r1[x1];
             // Two channels at a time: 0x00AA00GG and 0x00RR00BB lanes.
-            quint32 hi = ((a >> 8) & 0x00ff00ff) + ((b >> 8) & 0x00ff00ff) + ((c >> 8) & 0x00ff00ff) + ((d >> 8) & 0x00ff00ff);
+            quint32 hi = ((a >> 8) & 0x00ff00ff) + ((b >> 8) & 0x00ff00ff) + ((c >> 8) & 0x00ff00ff) +
+                         ((d >> 8) & 0x00ff00ff);
             quint32 lo = (a & 0x00ff00ff) + (b & 0x00ff00ff) + (c & 0x00ff00ff) + (d & 0x00ff00ff);
             o[xx] = (((hi >> 2) & 0x00ff00ff) << 8) | ((lo >> 2) & 0x00ff00ff);
         }
@@ -151,8 +152,8 @@ QImage tinted(const QImage& src, quint32 tint) {
         auto* p = reinterpret_cast<quint32*>(img.scanLine(yy));
         for (int xx = 0; xx < img.width(); ++xx) {
             quint32 c = p[xx];
-            p[xx] = (c & 0xff000000u) | ((((c >> 16) & 0xff) * tr / 255) << 16) | ((((c >> 8) & 0xff) * tg / 255) << 8) |
-                    ((c & 0xff) * tb / 255);
+            p[xx] = (c & 0xff000000u) | ((((c >> 16) & 0xff) * tr / 255) << 16) |
+                    ((((c >> 8) & 0xff) * tg / 255) << 8) | ((c & 0xff) * tb / 255);
         }
     }
     return img;
@@ -164,7 +165,9 @@ const Texture::Derived& Texture::variant(quint32 tint, double sigmaX, double sig
     int bx = static_cast<int>(std::lround(sigmaX * 4)), by = static_cast<int>(std::lround(sigmaY * 4));
     for (std::size_t i = 0; i < derived.size(); ++i) {
         if (derived[i].tint == tint && derived[i].blurX == bx && derived[i].blurY == by) {
-            if (i != 0) std::rotate(derived.begin(), derived.begin() + static_cast<std::ptrdiff_t>(i), derived.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            if (i != 0)
+                std::rotate(derived.begin(), derived.begin() + static_cast<std::ptrdiff_t>(i),
+                            derived.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             return derived.front();
         }
     }
@@ -191,7 +194,7 @@ const Texture::Derived& Texture::variant(quint32 tint, double sigmaX, double sig
 
 namespace {
 struct Registry {
-    std::unordered_map<std::string, std::shared_ptr<Texture>> files;    // by absolute file
+    std::unordered_map<std::string, std::shared_ptr<Texture>> files;      // by absolute file
     std::unordered_map<std::string, std::shared_ptr<Texture>> byRequest;  // by requested path and tier
     std::unordered_map<std::string, std::weak_ptr<Texture>> captures;
     std::set<std::string> missingLogged;

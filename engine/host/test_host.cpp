@@ -80,9 +80,7 @@ void TestHost::setWallClock(double unixMillis) { wall_ = unixMillis - time::now(
 
 double TestHost::wallClock() const { return wall_ + time::now(); }
 
-bool TestHost::pumpUntil(const std::function<bool()>& pred, int timeoutMs) {
-    return pumpEvents(pred, timeoutMs);
-}
+bool TestHost::pumpUntil(const std::function<bool()>& pred, int timeoutMs) { return pumpEvents(pred, timeoutMs); }
 
 void TestHost::tap(double x, double y, int numTaps) {
     catchUp();

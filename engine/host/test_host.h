@@ -20,12 +20,14 @@
 
 namespace engine::host {
 
-namespace detail { class HostClock; }
+namespace detail {
+class HostClock;
+}
 
 struct TestHostOptions {
     double pixelWidth = 640, pixelHeight = 960;
     double wallClockStartMs = 1798000000000.0;  // 2026-12-22, a fixed Unix time
-    bool realNetwork = false;  // use the real HTTP/WebSocket stack (loopback servers)
+    bool realNetwork = false;                   // use the real HTTP/WebSocket stack (loopback servers)
 };
 
 class TestHost {

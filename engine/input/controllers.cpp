@@ -1,7 +1,7 @@
 #include "engine/input/detail/controllers.h"
 
-#include <QLibrary>
 #include <SDL2/SDL.h>
+#include <QLibrary>
 
 #include <algorithm>
 #include <cstdint>
@@ -56,22 +56,22 @@ namespace {
 // SDL is opened when the controllers start, not linked into the program: it
 // brings audio, video and input back ends whose loading would otherwise slow
 // every start. Only the calls below are used.
-#define BREVOLA_SDL_CALLS(X) \
-    X(SetMainReady) \
-    X(SetHint) \
-    X(InitSubSystem) \
-    X(QuitSubSystem) \
-    X(GetError) \
-    X(GetTicks) \
-    X(PollEvent) \
-    X(IsGameController) \
-    X(GameControllerOpen) \
-    X(GameControllerClose) \
+#define BREVOLA_SDL_CALLS(X)     \
+    X(SetMainReady)              \
+    X(SetHint)                   \
+    X(InitSubSystem)             \
+    X(QuitSubSystem)             \
+    X(GetError)                  \
+    X(GetTicks)                  \
+    X(PollEvent)                 \
+    X(IsGameController)          \
+    X(GameControllerOpen)        \
+    X(GameControllerClose)       \
     X(GameControllerGetJoystick) \
-    X(GameControllerName) \
-    X(JoystickOpen) \
-    X(JoystickClose) \
-    X(JoystickInstanceID) \
+    X(GameControllerName)        \
+    X(JoystickOpen)              \
+    X(JoystickClose)             \
+    X(JoystickInstanceID)        \
     X(JoystickName)
 
 struct SdlCalls {
@@ -90,7 +90,7 @@ const SdlCalls* loadSdl() {
 #define BREVOLA_SDL_RESOLVE(name)                                                          \
     calls.name = reinterpret_cast<decltype(&::SDL_##name)>(library.resolve("SDL_" #name)); \
     if (!calls.name) {                                                                     \
-        log("controllers: SDL has no SDL_" #name);                                        \
+        log("controllers: SDL has no SDL_" #name);                                         \
         return nullptr;                                                                    \
     }
     BREVOLA_SDL_CALLS(BREVOLA_SDL_RESOLVE)
@@ -134,7 +134,10 @@ void open(int index) {
         SDL_GameController* c = sdl->GameControllerOpen(index);
         if (!c) return;
         SDL_JoystickID id = sdl->JoystickInstanceID(sdl->GameControllerGetJoystick(c));
-        if (devices.count(id)) { sdl->GameControllerClose(c); return; }
+        if (devices.count(id)) {
+            sdl->GameControllerClose(c);
+            return;
+        }
         const char* name = sdl->GameControllerName(c);
         Device& d = devices[id];
         d.controller = c;
@@ -144,7 +147,10 @@ void open(int index) {
         SDL_Joystick* j = sdl->JoystickOpen(index);
         if (!j) return;
         SDL_JoystickID id = sdl->JoystickInstanceID(j);
-        if (devices.count(id)) { sdl->JoystickClose(j); return; }
+        if (devices.count(id)) {
+            sdl->JoystickClose(j);
+            return;
+        }
         const char* name = sdl->JoystickName(j);
         Device& d = devices[id];
         d.joystick = j;
@@ -164,8 +170,10 @@ void close(SDL_JoystickID id) {
 
 // Hat bits -> direction keys, pressing and releasing what changed.
 void hatChanged(Device& d, Uint8 hat) {
-    static const std::pair<Uint8, const char*> dirs[] = {
-        {SDL_HAT_UP, "up"}, {SDL_HAT_RIGHT, "right"}, {SDL_HAT_DOWN, "down"}, {SDL_HAT_LEFT, "left"}};
+    static const std::pair<Uint8, const char*> dirs[] = {{SDL_HAT_UP, "up"},
+                                                         {SDL_HAT_RIGHT, "right"},
+                                                         {SDL_HAT_DOWN, "down"},
+                                                         {SDL_HAT_LEFT, "left"}};
     for (auto [bit, name] : dirs) {
         bool was = d.hat & bit, now = hat & bit;
         if (was != now) sendKey(name, now, d.name);
@@ -176,9 +184,7 @@ void hatChanged(Device& d, Uint8 hat) {
 void handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_CONTROLLERDEVICEADDED:
-        case SDL_JOYDEVICEADDED:
-            open(e.type == SDL_CONTROLLERDEVICEADDED ? e.cdevice.which : e.jdevice.which);
-            break;
+        case SDL_JOYDEVICEADDED: open(e.type == SDL_CONTROLLERDEVICEADDED ? e.cdevice.which : e.jdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED: close(e.cdevice.which); break;
         case SDL_JOYDEVICEREMOVED: close(e.jdevice.which); break;
         case SDL_CONTROLLERBUTTONDOWN:

@@ -20,10 +20,10 @@ using display::Group;
 
 // A pointer release counts as a tap when it stays this close to the press and
 // is this short; two taps this close in time and place make a double tap.
-constexpr double kTapSlop = 10;         // content units
-constexpr double kTapMaxDuration = 500;  // ms
+constexpr double kTapSlop = 10;             // content units
+constexpr double kTapMaxDuration = 500;     // ms
 constexpr double kDoubleTapInterval = 350;  // ms
-constexpr double kDoubleTapSlop = 20;    // content units
+constexpr double kDoubleTapSlop = 20;       // content units
 
 enum class Kind { Key, Axis, Motion, System };
 

@@ -4,7 +4,9 @@
 
 #include <string>
 
-namespace engine::display { class DisplayObject; }
+namespace engine::display {
+class DisplayObject;
+}
 
 namespace engine::input {
 
@@ -12,10 +14,10 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 struct TouchEvent {
     TouchPhase phase = TouchPhase::Began;
-    double x = 0, y = 0;            // where the finger is now
-    double xStart = 0, yStart = 0;  // where this touch began
-    double time = 0;                // engine time
-    int id = 0;                     // one id per finger, stable over the phases
+    double x = 0, y = 0;                       // where the finger is now
+    double xStart = 0, yStart = 0;             // where this touch began
+    double time = 0;                           // engine time
+    int id = 0;                                // one id per finger, stable over the phases
     display::DisplayObject* target = nullptr;  // the object whose listener runs
 };
 
@@ -31,13 +33,13 @@ enum class KeyPhase { Down, Up };
 struct KeyEvent {
     std::string keyName;  // the raw key name, e.g. "buttonA", "volumeUp", "space", "right"
     KeyPhase phase = KeyPhase::Down;
-    std::string device;   // descriptor of the device, empty for the keyboard
+    std::string device;  // descriptor of the device, empty for the keyboard
     bool isShift = false, isCtrl = false, isAlt = false;
 };
 
 struct AxisEvent {
-    int axis = 1;         // 1-based axis number
-    double value = 0;     // -1 .. 1
+    int axis = 1;      // 1-based axis number
+    double value = 0;  // -1 .. 1
     std::string device;
 };
 

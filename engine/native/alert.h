@@ -19,8 +19,8 @@ using AlertListener = std::function<void(const AlertResult&)>;
 
 // Shows an alert and returns its id (never 0). The listener runs once, when a
 // button is pressed or the alert is cancelled; the alert is then gone.
-AlertId showAlert(const std::string& title, const std::string& text,
-                  const std::vector<std::string>& buttons, AlertListener listener = {});
+AlertId showAlert(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
+                  AlertListener listener = {});
 // Closes an open alert; its listener gets `cancelled`. False when it is not open.
 bool cancelAlert(AlertId id);
 bool isAlertOpen(AlertId id);

@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "engine/core/errors.h"
-#include "engine/display/stage.h"
 #include "engine/display/detail/textures_qt.h"
+#include "engine/display/stage.h"
 #include "engine/host/detail/window_qt.h"
 #include "engine/native/detail/alert_dialog_qt.h"
 #include "engine/native/detail/backend.h"
-#include "engine/native/testing.h"
 #include "engine/native/detail/web_engine_qt.h"
+#include "engine/native/testing.h"
 #include "engine/scene/scenes.h"
 
 namespace engine::native {
@@ -399,8 +399,7 @@ public:
         }
         if (load.kind == WebLoad::Kind::Html)
             webengine::module()->setHtml(widget, qs(load.value), QUrl(qs(load.baseUrl)));
-        else
-            webengine::module()->load(widget, QUrl(qs(load.value)));
+        else webengine::module()->load(widget, QUrl(qs(load.value)));
     }
     void stop(WebView& view) override {
         if (auto* entry = heldEntry(&view)) {
@@ -506,9 +505,9 @@ public:
         QTimer::singleShot(0, [done] { done(ShareResult{true, "mail"}); });
         return true;
     }
-    void statusBarChanged(bool) override {}    // a desktop window has no status bar
+    void statusBarChanged(bool) override {}  // a desktop window has no status bar
     void systemUiModeChanged(SystemUiMode) override {}
-    void idleTimerChanged(bool) override {}    // the desktop's screen saver is left alone
+    void idleTimerChanged(bool) override {}  // the desktop's screen saver is left alone
     void haptic(Haptic kind) override { log(kind == Haptic::Success ? "haptic: success" : "haptic: warning"); }
     bool hasPhotoSource(PhotoSource source) override { return source == PhotoSource::Library; }
     bool pickPhoto(PhotoSource source, std::function<void(std::optional<std::string>)> done) override {

@@ -57,8 +57,7 @@ bool usingTestBackend() { return registry().test; }
 
 namespace testing {
 void installDesktopWithStandInCanvas(int pixelWidth, int pixelHeight) {
-    install([pixelWidth, pixelHeight] { return makeDesktopBackendsWithStandInCanvas(pixelWidth, pixelHeight); },
-            false);
+    install([pixelWidth, pixelHeight] { return makeDesktopBackendsWithStandInCanvas(pixelWidth, pixelHeight); }, false);
 }
 }  // namespace testing
 

@@ -10,9 +10,9 @@
 namespace engine::native {
 
 namespace {
-constexpr double kTapSlop = 4;          // a touch that moved less is a tap on a row
-constexpr double kFlingWindow = 100;    // ms: a release later than this after the last move has no fling
-constexpr double kFlingProjection = 150; // ms of travel at the release speed
+constexpr double kTapSlop = 4;            // a touch that moved less is a tap on a row
+constexpr double kFlingWindow = 100;      // ms: a release later than this after the last move has no fling
+constexpr double kFlingProjection = 150;  // ms of travel at the release speed
 constexpr double kPadding = 8;
 }  // namespace
 
@@ -33,7 +33,8 @@ void PickerWheel::build() {
     double sized = 0;
     int unsized = 0;
     for (const auto& c : options_.columns) {
-        if (c.width > 0) sized += c.width; else ++unsized;
+        if (c.width > 0) sized += c.width;
+        else ++unsized;
     }
     const double share = unsized ? std::max(0.0, w - sized) / unsized : 0;
 

@@ -19,28 +19,28 @@ class PickerWheel;
 
 struct PickerColumn {
     std::vector<std::string> labels;
-    int startIndex = 1;   // 1-based
-    double width = 0;     // 0: an equal share of what the sized columns leave
+    int startIndex = 1;  // 1-based
+    double width = 0;    // 0: an equal share of what the sized columns leave
     display::TextAlign align = display::TextAlign::Center;
 };
 
 struct PickerValue {
-    int index = 1;        // 1-based
-    std::string value;    // the label; "" for a column without labels
+    int index = 1;      // 1-based
+    std::string value;  // the label; "" for a column without labels
 };
 
 struct PickerChangeEvent {
-    int column = 1;       // 1-based
+    int column = 1;  // 1-based
     int index = 1;
     std::string value;
     PickerWheel* target = nullptr;
 };
 
 struct PickerWheelOptions {
-    double left = 0, top = 0;   // top-left corner in the parent
+    double left = 0, top = 0;  // top-left corner in the parent
     double width = 320;
     double rowHeight = 32;
-    int visibleRows = 5;        // odd: the middle row is the selection
+    int visibleRows = 5;  // odd: the middle row is the selection
     std::string font;
     double fontSize = 18;
     display::Color textColor{0, 0, 0, 1};

@@ -11,10 +11,10 @@
 namespace engine::native {
 
 namespace {
-constexpr double kDragThreshold = 6;      // content units before a touch becomes a drag
-constexpr double kVelocityWindow = 100;   // ms of finger samples that make the release speed
-constexpr double kStopSpeed = 0.01;       // units per ms under which a glide ends
-constexpr double kMaxSpeed = 8;           // units per ms
+constexpr double kDragThreshold = 6;     // content units before a touch becomes a drag
+constexpr double kVelocityWindow = 100;  // ms of finger samples that make the release speed
+constexpr double kStopSpeed = 0.01;      // units per ms under which a glide ends
+constexpr double kMaxSpeed = 8;          // units per ms
 
 ScrollDirection directionOf(double dx, double dy) {
     if (dx == 0 && dy == 0) return ScrollDirection::None;
@@ -192,7 +192,7 @@ void ScrollView::stepGlide(double dt) {
     vy_ *= decay;
     auto p = scrollPosition();
     double tx = p.x + vx_ * dt, ty = p.y + vy_ * dt;
-    bool hitX = tx > 0 || tx < minX(), hitY = ty > 0 || ty < minY();
+    bool hitX = tx > 0 || tx<minX(), hitY = ty> 0 || ty < minY();
     if (hitX) vx_ = 0;
     if (hitY) vy_ = 0;
     moveTo(tx, ty, input::TouchPhase::Moved, true);

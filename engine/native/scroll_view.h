@@ -33,22 +33,22 @@ enum class ScrollDirection { None, Up, Down, Left, Right };  // the way the cont
 struct ScrollEvent {
     input::TouchPhase phase = input::TouchPhase::Began;  // of the finger
     ScrollDirection direction = ScrollDirection::None;
-    bool limitReached = false;   // the content hit an edge (during a drag or a glide)
-    double x = 0, y = 0;         // the scroll position after the change
+    bool limitReached = false;  // the content hit an edge (during a drag or a glide)
+    double x = 0, y = 0;        // the scroll position after the change
     ScrollView* target = nullptr;
 };
 
 using ScrollListener = std::function<void(const ScrollEvent&)>;
 
 struct ScrollViewOptions {
-    double left = 0, top = 0;            // the view's top-left corner in the parent
+    double left = 0, top = 0;  // the view's top-left corner in the parent
     double width = 320, height = 480;
     double contentWidth = 0, contentHeight = 0;  // 0: the view's size
     // How fast a glide slows down: the speed falls by e every 1/friction seconds.
     double friction = 2;
     bool horizontalScrollDisabled = false;
     bool verticalScrollDisabled = false;
-    bool locked = false;                 // no scrolling by touch at all
+    bool locked = false;                                                    // no scrolling by touch at all
     std::optional<display::Color> background = display::Color{1, 1, 1, 1};  // nullopt: none
     ScrollListener listener;
 };
@@ -110,10 +110,12 @@ private:
     int touchId_ = 0;
     double startX_ = 0, startY_ = 0;        // finger at the start
     double startPosX_ = 0, startPosY_ = 0;  // scroll position at the start
-    struct Sample { double t, x, y; };
+    struct Sample {
+        double t, x, y;
+    };
     Sample samples_[8]{};
     int sampleCount_ = 0;
-    double vx_ = 0, vy_ = 0;                // glide speed, units per ms
+    double vx_ = 0, vy_ = 0;  // glide speed, units per ms
     int glideFrame_ = 0;
     bool scrollingTo_ = false;
     unsigned placements_ = 0;  // scrollToPosition calls so far

@@ -20,8 +20,8 @@ struct AlertRecord {
     std::string title, text;
     std::vector<std::string> buttons;
 };
-std::vector<AlertRecord> openAlerts();            // oldest first
-std::optional<AlertRecord> topAlert();            // the newest open one
+std::vector<AlertRecord> openAlerts();  // oldest first
+std::optional<AlertRecord> topAlert();  // the newest open one
 // Presses button `index` (1-based) of an open alert; false when there is no such alert or button.
 bool pressAlertButton(AlertId id, int index);
 // The user dismisses it without a button (the listener gets `cancelled`).
@@ -33,8 +33,8 @@ std::vector<TextField*> textFields();  // live fields and boxes, in creation ord
 void focusField(TextField& field);
 // The user types: focus as above, then the text replaces the field's (Editing).
 void typeText(TextField& field, const std::string& text);
-void submitField(TextField& field);   // the return key (Submitted)
-void leaveField(TextField& field);    // the focus goes elsewhere (Ended)
+void submitField(TextField& field);  // the return key (Submitted)
+void leaveField(TextField& field);   // the focus goes elsewhere (Ended)
 
 // ---- web views ----------------------------------------------------------
 std::vector<WebView*> webViews();
@@ -72,8 +72,8 @@ struct WidgetProbe {
     bool exists = false;
     bool visible = false;
     int x = 0, y = 0, width = 0, height = 0;  // pixels of the canvas
-    std::string text;                          // a field's text, a web view's address
-    std::string fontFamily;                    // the family of the widget's font
+    std::string text;                         // a field's text, a web view's address
+    std::string fontFamily;                   // the family of the widget's font
 };
 WidgetProbe probeWidget(const display::DisplayObject& object);
 int desktopOpenAlertCount();

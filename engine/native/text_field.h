@@ -23,7 +23,7 @@ const char* toString(TextInputPhase phase);  // "began", "editing", "submitted",
 
 struct TextInputEvent {
     TextInputPhase phase = TextInputPhase::Began;
-    std::string text;    // the field's text (for Editing: the text after the edit)
+    std::string text;  // the field's text (for Editing: the text after the edit)
     TextField* target = nullptr;
 };
 
@@ -32,13 +32,13 @@ using TextInputListener = std::function<void(const TextInputEvent&)>;
 // What the platform widget shows; set through TextField's setters.
 struct TextFieldLook {
     std::string placeholder;
-    std::string font;          // a font file of the resource folder ("Kanit-Regular.ttf") or a family; "" = system
-    double fontSize = 14;      // content units
+    std::string font;      // a font file of the resource folder ("Kanit-Regular.ttf") or a family; "" = system
+    double fontSize = 14;  // content units
     display::Color color{0, 0, 0, 1};
     display::TextAlign align = display::TextAlign::Left;
-    bool secure = false;       // password entry (single line only)
+    bool secure = false;  // password entry (single line only)
     bool editable = true;
-    bool background = true;    // false: no frame and a transparent background
+    bool background = true;  // false: no frame and a transparent background
 };
 
 class TextField : public display::DisplayObject {

@@ -4,8 +4,8 @@
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 
-#include "engine/core/errors.h"
 #include "engine/core/detail/modules.h"
+#include "engine/core/errors.h"
 #include "engine/native/detail/web_engine_qt.h"
 
 namespace engine::native::webengine {

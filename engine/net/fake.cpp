@@ -68,9 +68,7 @@ RecordedRequest* FakeHttp::findMutable(RequestId id) {
     return nullptr;
 }
 
-const RecordedRequest* FakeHttp::find(RequestId id) const {
-    return const_cast<FakeHttp*>(this)->findMutable(id);
-}
+const RecordedRequest* FakeHttp::find(RequestId id) const { return const_cast<FakeHttp*>(this)->findMutable(id); }
 
 const RecordedRequest* FakeHttp::last() const { return requests_.empty() ? nullptr : &requests_.back(); }
 

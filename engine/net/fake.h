@@ -64,7 +64,10 @@ public:
     // returns nothing for stays pending. Returns the number answered.
     int answerAll(const std::function<std::optional<FakeAnswer>(const RecordedRequest&)>& server);
 
-    void clear() { requests_.clear(); done_.clear(); }
+    void clear() {
+        requests_.clear();
+        done_.clear();
+    }
 
     // HttpBackend
     void start(RequestId id, const HttpRequest& request, Done done) override;
@@ -85,9 +88,9 @@ struct FakeWebSocketConnection {
     ConnectionId id = 0;
     std::string url;
     FakeConnectionState state = FakeConnectionState::Connecting;
-    std::vector<std::string> sent;    // text messages the client sent
+    std::vector<std::string> sent;  // text messages the client sent
     bool closedByClient = false;
-    bool dropped = false;             // the client went away without closing
+    bool dropped = false;  // the client went away without closing
     int closeCode = 0;
     std::string closeReason;
 };
@@ -98,13 +101,16 @@ public:
     const FakeWebSocketConnection* find(ConnectionId id) const;
     const FakeWebSocketConnection* last() const;
 
-    bool accept(ConnectionId id);                               // Open
-    bool refuse(ConnectionId id, std::string errorText = "Connection refused");  // Error, Close 1006
-    bool push(ConnectionId id, const std::string& text);        // Message
-    bool closeFromServer(ConnectionId id, int code = 1000, std::string reason = {});  // Close
+    bool accept(ConnectionId id);                                                       // Open
+    bool refuse(ConnectionId id, std::string errorText = "Connection refused");         // Error, Close 1006
+    bool push(ConnectionId id, const std::string& text);                                // Message
+    bool closeFromServer(ConnectionId id, int code = 1000, std::string reason = {});    // Close
     bool breakConnection(ConnectionId id, std::string errorText = "Connection reset");  // Error, Close 1006
 
-    void clear() { connections_.clear(); sinks_.clear(); }
+    void clear() {
+        connections_.clear();
+        sinks_.clear();
+    }
 
     // WebSocketBackend. A client's close ends in its Close event at once.
     void open(ConnectionId id, const std::string& url, Sink sink) override;
@@ -145,8 +151,8 @@ struct FakeTcpConnection {
     std::string host;
     int port = 0;
     FakeConnectionState state = FakeConnectionState::Connecting;
-    std::string sent;       // everything the client wrote, in order
-    std::string incoming;   // pushed by the test and not yet read
+    std::string sent;      // everything the client wrote, in order
+    std::string incoming;  // pushed by the test and not yet read
     bool closedByClient = false;
 };
 

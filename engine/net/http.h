@@ -53,21 +53,21 @@ struct HttpRequest {
     std::string url;
     Headers headers;
     std::string body;
-    int timeoutMs = kDefaultTimeoutMs;   // the whole exchange; 0 or less: the default
+    int timeoutMs = kDefaultTimeoutMs;       // the whole exchange; 0 or less: the default
     std::optional<DownloadTarget> download;  // set: save the body as this file
     std::uint64_t maxBodyBytes = 0;          // 0: the default for its kind (saved or held in memory)
 };
 
 struct HttpReply {
     RequestId id = 0;
-    bool isError = false;    // no (complete) HTTP answer
-    int status = 0;          // HTTP status; 0 when none arrived
-    std::string response;    // the body (empty for a saved download)
-    std::string url;         // the URL as requested
-    Headers headers;         // response headers
-    std::string errorText;   // why, when isError
-    std::string filePath;    // downloads: the saved file; empty when none was saved
-    bool tooLarge = false;   // the body went over the request's maxBodyBytes (then also isError)
+    bool isError = false;   // no (complete) HTTP answer
+    int status = 0;         // HTTP status; 0 when none arrived
+    std::string response;   // the body (empty for a saved download)
+    std::string url;        // the URL as requested
+    Headers headers;        // response headers
+    std::string errorText;  // why, when isError
+    std::string filePath;   // downloads: the saved file; empty when none was saved
+    bool tooLarge = false;  // the body went over the request's maxBodyBytes (then also isError)
 };
 
 using HttpListener = std::function<void(const HttpReply&)>;

@@ -49,8 +49,8 @@ public:
             return;
         }
         if (request.download) {
-            const QString path =
-                QDir(QString::fromStdString(request.download->folder)).filePath(QString::fromStdString(request.download->fileName));
+            const QString path = QDir(QString::fromStdString(request.download->folder))
+                                     .filePath(QString::fromStdString(request.download->fileName));
             QDir().mkpath(QFileInfo(path).absolutePath());
             raw->file = std::make_unique<QSaveFile>(path);
             raw->file->setDirectWriteFallback(false);
@@ -77,7 +77,8 @@ public:
             case Method::Put: reply = manager()->put(qr, body); break;
             case Method::Post: reply = manager()->post(qr, body); break;
             case Method::Delete:
-                reply = body.isEmpty() ? manager()->deleteResource(qr) : manager()->sendCustomRequest(qr, "DELETE", body);
+                reply = body.isEmpty() ? manager()->deleteResource(qr)
+                                       : manager()->sendCustomRequest(qr, "DELETE", body);
                 break;
         }
         raw->reply = reply;
@@ -114,8 +115,8 @@ private:
         QNetworkReply* reply = nullptr;
         QTimer* timer = nullptr;  // child of reply
         std::unique_ptr<QSaveFile> file;
-        QByteArray body;          // the answer when it is not saved
-        qint64 received = 0;      // body bytes that arrived
+        QByteArray body;      // the answer when it is not saved
+        qint64 received = 0;  // body bytes that arrived
         std::uint64_t limit = kDefaultMaxBodyBytes;
         bool timedOut = false;
         bool writeFailed = false;
@@ -193,7 +194,8 @@ private:
 
         HttpReply reply;
         reply.status = statusOf(qr);
-        for (const auto& [name, value] : qr->rawHeaderPairs()) reply.headers.emplace_back(name.toStdString(), value.toStdString());
+        for (const auto& [name, value] : qr->rawHeaderPairs())
+            reply.headers.emplace_back(name.toStdString(), value.toStdString());
         reply.response = p->body.toStdString();
         if (p->tooLarge) {
             reply.isError = true;

@@ -35,7 +35,7 @@ public:
     // Starts connecting (closing any earlier connection of this client).
     // Data sent while connecting goes out once connected.
     void connect(const std::string& host, int port);
-    bool isConnected() const;   // the connection is established
+    bool isConnected() const;  // the connection is established
     // The next whole line, None when there is none yet, Closed when the peer
     // closed (after every buffered line has been read) or the connection failed.
     TcpRead readLine();

@@ -18,9 +18,9 @@ enum class WebSocketEventType { Open, Message, Close, Error };
 
 struct WebSocketEvent {
     WebSocketEventType type = WebSocketEventType::Open;
-    std::string text;       // Message: the message; Close: the reason; Error: the error text
-    bool binary = false;    // Message: it came as a binary frame
-    int closeCode = 0;      // Close: the close code (1000 normal, 1006 no close frame)
+    std::string text;     // Message: the message; Close: the reason; Error: the error text
+    bool binary = false;  // Message: it came as a binary frame
+    int closeCode = 0;    // Close: the close code (1000 normal, 1006 no close frame)
 };
 
 using WebSocketListener = std::function<void(const WebSocketEvent&)>;

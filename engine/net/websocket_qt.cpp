@@ -30,14 +30,15 @@ public:
         QObject::connect(ws, &QWebSocket::binaryMessageReceived, ws, [this, id](const QByteArray& data) {
             report(id, {WebSocketEventType::Message, data.toStdString(), true, 0});
         });
-        QObject::connect(ws, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), ws, [this, id, ws](QAbstractSocket::SocketError) {
-            if (auto it = sockets_.find(id); it != sockets_.end()) it->second.errorReported = true;
-            report(id, {WebSocketEventType::Error, ws->errorString().toStdString(), false, 0});
-            // A failed attempt may end without a disconnected signal; make sure it ends in a Close.
-            QTimer::singleShot(0, ws, [this, id, ws] {
-                if (ws->state() == QAbstractSocket::UnconnectedState) finish(id, 1006, {});
-            });
-        });
+        QObject::connect(ws, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), ws,
+                         [this, id, ws](QAbstractSocket::SocketError) {
+                             if (auto it = sockets_.find(id); it != sockets_.end()) it->second.errorReported = true;
+                             report(id, {WebSocketEventType::Error, ws->errorString().toStdString(), false, 0});
+                             // A failed attempt may end without a disconnected signal; make sure it ends in a Close.
+                             QTimer::singleShot(0, ws, [this, id, ws] {
+                                 if (ws->state() == QAbstractSocket::UnconnectedState) finish(id, 1006, {});
+                             });
+                         });
         QObject::connect(ws, &QWebSocket::disconnected, ws, [this, id, ws] {
             // A failed attempt may report its error after the disconnect, or not at all.
             auto it = sockets_.find(id);

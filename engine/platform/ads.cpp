@@ -21,15 +21,18 @@ public:
     }
 
     void load(const std::string& network, const std::string& slot, const nlohmann::json&) override {
-        time::after(timings_.loadMs, [this, network, slot] {
-            if (testAds_) {
-                loaded_.insert({network, slot});
-                emit({network, "loaded", false, slot, "desktop test ad", ""});
-            } else {
-                emit({network, "failed", true, slot,
-                      "no " + network + " SDK on the desktop host: cannot load \"" + slot + "\"", ""});
-            }
-        }, owner_);
+        time::after(
+            timings_.loadMs,
+            [this, network, slot] {
+                if (testAds_) {
+                    loaded_.insert({network, slot});
+                    emit({network, "loaded", false, slot, "desktop test ad", ""});
+                } else {
+                    emit({network, "failed", true, slot,
+                          "no " + network + " SDK on the desktop host: cannot load \"" + slot + "\"", ""});
+                }
+            },
+            owner_);
     }
 
     bool isLoaded(const std::string& network, const std::string& slot) const override {
@@ -42,11 +45,14 @@ public:
             return;
         }
         log("ads: " + network + " shows a desktop test ad for \"" + slot + "\"");
-        time::after(0, [network, slot] {
-            emit({network, "displayed", false, slot, "", ""});
-            if (slot == "rewardedVideo") emit({network, "reward", false, slot, "", ""});
-            emit({network, "closed", false, slot, "", ""});
-        }, owner_);
+        time::after(
+            0,
+            [network, slot] {
+                emit({network, "displayed", false, slot, "", ""});
+                if (slot == "rewardedVideo") emit({network, "reward", false, slot, "", ""});
+                emit({network, "closed", false, slot, "", ""});
+            },
+            owner_);
     }
 
     void hide(const std::string& network, const std::string& slot) override {
@@ -55,7 +61,8 @@ public:
 
 private:
     void later(double ms, AdEvent event) {
-        time::after(ms, [event = std::move(event)] { emit(event); }, owner_);
+        time::after(
+            ms, [event = std::move(event)] { emit(event); }, owner_);
     }
 
     bool testAds_;
@@ -90,9 +97,8 @@ bool known(const std::string& network, const char* call) {
 }  // namespace
 
 const std::vector<std::string>& networks() {
-    static const std::vector<std::string> names = {"admob",      "facebook", "applovin", "unityads",
-                                                   "chartboost", "adbuddiz", "revmob",   "vungle",
-                                                   "eads"};
+    static const std::vector<std::string> names = {"admob",    "facebook", "applovin", "unityads", "chartboost",
+                                                   "adbuddiz", "revmob",   "vungle",   "eads"};
     return names;
 }
 

@@ -31,7 +31,7 @@ namespace engine::ads {
 
 struct AdEvent {
     std::string network;
-    std::string phase;     // "init", "loaded", "failed", "displayed", "closed", "clicked", "reward", ...
+    std::string phase;  // "init", "loaded", "failed", "displayed", "closed", "clicked", "reward", ...
     bool isError = false;
     std::string type;      // the slot the event is about
     std::string response;  // the network's answer text (an error's reason)
@@ -74,8 +74,7 @@ struct DesktopAdTimings {
     double initMs = 100;  // init answers after this
     double loadMs = 500;  // a load answers after this
 };
-std::unique_ptr<AdBackend> makeDesktopBackend(const platform::DesktopSettings& settings,
-                                              DesktopAdTimings timings = {});
+std::unique_ptr<AdBackend> makeDesktopBackend(const platform::DesktopSettings& settings, DesktopAdTimings timings = {});
 
 // The test host's fake: records the calls; a test marks slots loaded and
 // drives the events.

@@ -65,9 +65,7 @@ CloudBackend& backend() {
     return *s.backend;
 }
 
-std::string desktopPath() {
-    return storage::folderPath(storage::Folder::ApplicationSupport) + "/cloud-store.json";
-}
+std::string desktopPath() { return storage::folderPath(storage::Folder::ApplicationSupport) + "/cloud-store.json"; }
 
 }  // namespace
 

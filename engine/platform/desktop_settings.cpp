@@ -11,9 +11,8 @@
 
 namespace engine::platform {
 namespace {
-const char* const kNames[] = {"platform",      "platform_name", "model", "environment",     "store",
-                              "os_version",    "api_level", "texture_memory", "ads",
-                              "tracking_status", "tracking_answer"};
+const char* const kNames[] = {"platform",  "platform_name",  "model", "environment",     "store",          "os_version",
+                              "api_level", "texture_memory", "ads",   "tracking_status", "tracking_answer"};
 
 std::string envName(const std::string& name) {
     std::string out = "BREVOLA_";

@@ -131,8 +131,7 @@ void Body::remove() {
 
 // --- World ------------------------------------------------------------------------
 
-World::World(double gx, double gy)
-    : state_(std::make_shared<detail::WorldState>(b2Vec2(float(gx), float(gy)))) {}
+World::World(double gx, double gy) : state_(std::make_shared<detail::WorldState>(b2Vec2(float(gx), float(gy)))) {}
 
 World::~World() {
     pause();

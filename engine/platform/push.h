@@ -14,15 +14,15 @@
 namespace engine::push {
 
 struct Notification {
-    std::string type;              // "remoteRegistration", "remote" or "local"
-    std::string token;             // remoteRegistration: the device's push id
+    std::string type;   // "remoteRegistration", "remote" or "local"
+    std::string token;  // remoteRegistration: the device's push id
     std::string name = "notification";
     std::string applicationState;  // "active", "inactive" or "background"
     std::string alert;
     std::string sound;
     std::optional<int> badge;
     nlohmann::json custom = nlohmann::json::object();  // the sender's own fields
-    bool onLaunch = false;         // the notification launched the app
+    bool onLaunch = false;                             // the notification launched the app
 };
 
 // Field names as in a launch-arguments record.
@@ -49,9 +49,7 @@ public:
 // The test host's fake: records registrations; a test delivers answers.
 class FakePush : public PushBackend {
 public:
-    void registerForNotifications(const std::vector<std::string>& types) override {
-        registrations.push_back(types);
-    }
+    void registerForNotifications(const std::vector<std::string>& types) override { registrations.push_back(types); }
     void deliverRegistration(const std::string& token);
     void deliverNotification(const Notification& n) { deliver(n); }
     std::vector<std::vector<std::string>> registrations;

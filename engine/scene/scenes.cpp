@@ -164,8 +164,8 @@ public:
         return scene;
     }
 
-    static void call(Scene& scene, void (Scene::*step)(const SceneEvent&), const char* where,
-                     Phase phase, const nlohmann::json& params, const std::string& parent = "") {
+    static void call(Scene& scene, void (Scene::*step)(const SceneEvent&), const char* where, Phase phase,
+                     const nlohmann::json& params, const std::string& parent = "") {
         SceneEvent event{scene.name_, phase, params, parent};
         guard(where, [&] { (scene.*step)(event); });
     }

@@ -30,10 +30,10 @@ enum class Phase { Will, Did };
 const char* toString(Phase phase);  // "will", "did"
 
 struct SceneEvent {
-    std::string name;      // the scene's own name
+    std::string name;  // the scene's own name
     Phase phase = Phase::Will;
-    nlohmann::json params; // the parameters given to gotoScene/showOverlay (null when none)
-    std::string parent;    // for an overlay: the name of the scene beneath it
+    nlohmann::json params;  // the parameters given to gotoScene/showOverlay (null when none)
+    std::string parent;     // for an overlay: the name of the scene beneath it
 };
 
 // A scene. Its view exists from create until destroy.
@@ -61,9 +61,9 @@ using SceneFactory = std::function<std::unique_ptr<Scene>()>;
 // "fromBottom", "" (none).
 struct SceneOptions {
     std::string effect;
-    double time = 0;           // ms
-    nlohmann::json params;     // handed to the scene's handlers
-    bool isModal = false;      // overlays only
+    double time = 0;        // ms
+    nlohmann::json params;  // handed to the scene's handlers
+    bool isModal = false;   // overlays only
 };
 
 void registerScene(const std::string& name, SceneFactory factory);

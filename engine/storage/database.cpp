@@ -15,10 +15,7 @@ Statement::Statement(sqlite3_stmt* stmt, std::string error) : stmt_(stmt), error
 Statement::~Statement() { finalize(); }
 
 Statement::Statement(Statement&& other) noexcept
-    : stmt_(std::exchange(other.stmt_, nullptr)),
-      error_(std::move(other.error_)),
-      ok_(other.ok_),
-      done_(other.done_) {}
+    : stmt_(std::exchange(other.stmt_, nullptr)), error_(std::move(other.error_)), ok_(other.ok_), done_(other.done_) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
@@ -61,8 +58,8 @@ bool Statement::bindDouble(int index, double value) {
 bool Statement::bind(int index, std::string_view text) {
     if (!stmt_) return fail("invalid statement");
     // An empty view may have no data pointer; SQLite takes a NULL pointer as NULL.
-    return check(sqlite3_bind_text64(stmt_, index, text.data() ? text.data() : "", text.size(), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8));
+    return check(
+        sqlite3_bind_text64(stmt_, index, text.data() ? text.data() : "", text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 bool Statement::bind(int index, Blob blob) {

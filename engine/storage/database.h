@@ -41,9 +41,13 @@ public:
 
     // Parameters count from 1, as in SQL ("?1", or the order of "?").
     template <std::integral T>
-    bool bind(int index, T value) { return bindInt64(index, static_cast<std::int64_t>(value)); }
+    bool bind(int index, T value) {
+        return bindInt64(index, static_cast<std::int64_t>(value));
+    }
     template <std::floating_point T>
-    bool bind(int index, T value) { return bindDouble(index, static_cast<double>(value)); }
+    bool bind(int index, T value) {
+        return bindDouble(index, static_cast<double>(value));
+    }
     bool bind(int index, std::string_view text);
     bool bind(int index, const char* text) { return bind(index, std::string_view(text)); }
     bool bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }

@@ -31,8 +31,8 @@ ReadFailureHook readFailure = nullptr;
 
 namespace {
 
-constexpr std::array<Folder, 4> kWritable = {Folder::Documents, Folder::ApplicationSupport,
-                                             Folder::Caches, Folder::Temporary};
+constexpr std::array<Folder, 4> kWritable = {Folder::Documents, Folder::ApplicationSupport, Folder::Caches,
+                                             Folder::Temporary};
 
 struct Roots {
     bool installed = false;
@@ -49,9 +49,7 @@ std::string envOr(const char* name, const std::string& fallback) {
     return (v && *v) ? std::string(v) : fallback;
 }
 
-std::string homeDir() {
-    return envOr("HOME", fs::temp_directory_path().string());
-}
+std::string homeDir() { return envOr("HOME", fs::temp_directory_path().string()); }
 
 void createWritable(const Roots& r) {
     std::error_code ec;
@@ -135,7 +133,8 @@ std::optional<long long> temporaryWriter(const std::string& name) {
     const std::string rest = name.substr(mark + 5);
     const std::size_t dash = rest.find('-');
     auto digits = [](std::string_view s) {
-        return !s.empty() && s.size() <= 18 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return !s.empty() && s.size() <= 18 &&
+               std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
     if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
         !digits(std::string_view(rest).substr(dash + 1))) {

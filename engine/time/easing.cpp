@@ -7,7 +7,7 @@ namespace engine::time {
 namespace easing {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kBack = 1.70158;         // ~10% overshoot
+constexpr double kBack = 1.70158;  // ~10% overshoot
 constexpr double kBackInOut = kBack * 1.525;
 }  // namespace
 
@@ -85,9 +85,7 @@ double outBounce(double t) {
     return n * t * t + 0.984375;
 }
 double inBounce(double t) { return 1 - outBounce(1 - t); }
-double inOutBounce(double t) {
-    return t < 0.5 ? inBounce(2 * t) / 2 : 0.5 + outBounce(2 * t - 1) / 2;
-}
+double inOutBounce(double t) { return t < 0.5 ? inBounce(2 * t) / 2 : 0.5 + outBounce(2 * t - 1) / 2; }
 
 double continuousLoop(double t) { return t < 0.5 ? 2 * t : 2 - 2 * t; }
 

@@ -95,7 +95,10 @@ TimerId startTimer(double delayMs, TimerListener listener, TimerOptions options)
 
 TimerId after(double delayMs, std::function<void()> fn, std::weak_ptr<const void> owner) {
     return startTimer(
-        delayMs, [fn = std::move(fn)](const TimerEvent&) { if (fn) fn(); },
+        delayMs,
+        [fn = std::move(fn)](const TimerEvent&) {
+            if (fn) fn();
+        },
         TimerOptions{1, std::move(owner)});
 }
 

@@ -18,28 +18,27 @@ using TimerId = std::uint64_t;
 
 struct TimerEvent {
     TimerId id = 0;
-    int count = 0;      // how often this timer has fired, this firing included
-    double time = 0;    // engine time of the firing
+    int count = 0;    // how often this timer has fired, this firing included
+    double time = 0;  // engine time of the firing
 };
 
 using TimerListener = std::function<void(const TimerEvent&)>;
 
 struct TimerOptions {
-    int iterations = 1;                 // 0 or less: repeat without end
-    std::weak_ptr<const void> owner;    // optional: cancelled when this expires
+    int iterations = 1;               // 0 or less: repeat without end
+    std::weak_ptr<const void> owner;  // optional: cancelled when this expires
 };
 
 // Starts a timer; the id is never 0.
 TimerId startTimer(double delayMs, TimerListener listener, TimerOptions options = {});
 // Shorthands: once after delay; every delay (iterations as above).
 TimerId after(double delayMs, std::function<void()> fn, std::weak_ptr<const void> owner = {});
-TimerId every(double delayMs, TimerListener listener, int iterations = 0,
-              std::weak_ptr<const void> owner = {});
+TimerId every(double delayMs, TimerListener listener, int iterations = 0, std::weak_ptr<const void> owner = {});
 
 // Returns false when the id names no live timer.
 bool cancelTimer(TimerId id);
-bool pauseTimer(TimerId id);   // keeps the time left
-bool resumeTimer(TimerId id);  // runs on with the time left
+bool pauseTimer(TimerId id);     // keeps the time left
+bool resumeTimer(TimerId id);    // runs on with the time left
 bool isTimerActive(TimerId id);  // pending or paused
 void cancelAllTimers();
 

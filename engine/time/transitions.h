@@ -19,9 +19,19 @@
 namespace engine::time {
 
 enum class Property {
-    X, Y, Alpha, XScale, YScale, Rotation, Width, Height, AnchorX, AnchorY,
-    BlurX, BlurY,  // the blur filter's horizontal and vertical blur size
-    Value,         // a plain number of an object of the app's own
+    X,
+    Y,
+    Alpha,
+    XScale,
+    YScale,
+    Rotation,
+    Width,
+    Height,
+    AnchorX,
+    AnchorY,
+    BlurX,
+    BlurY,  // the blur filter's horizontal and vertical blur size
+    Value,  // a plain number of an object of the app's own
 };
 
 // Anything whose numeric properties can be animated.

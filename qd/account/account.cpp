@@ -13,8 +13,8 @@
 #include "qd/app-account.h"
 #include "qd/app.h"
 #include "qd/debuglog.h"
-#include "qd/gamelogic/XPLevel.h"
 #include "qd/gameNet/gameSystem.h"
+#include "qd/gamelogic/XPLevel.h"
 #include "qd/translations.h"
 #include "qd/util/values.h"
 
@@ -195,9 +195,9 @@ void Account::onConnected(const CommandReply& reply) {
 
 namespace {
 // Inside a task: the request's reply (or its failure record).
-auto awaitRequest(Account& account, const CoroutineHandle& self, void (Account::*send)(const std::string&, Value,
-                                                                                         CommandCallback),
-                  const std::string& cmd, Value body) {
+auto awaitRequest(Account& account, const CoroutineHandle& self,
+                  void (Account::*send)(const std::string&, Value, CommandCallback), const std::string& cmd,
+                  Value body) {
     (account.*send)(cmd, std::move(body), corocallback<CommandReply>(self));
     return self.wait<CommandReply>();
 }
@@ -217,22 +217,24 @@ void Account::accountLookup(const Value& body, BoolCallback callback) {
 
 void Account::createNewUser(CommandCallback callback, const Value& body) {
     std::weak_ptr<const int> life = alive_;
-    run([this, life](CoroutineHandle self, CommandCallback done, Value sent) -> CoroutineTask {
-        const std::string cmd = "newuser";
-        CommandReply reply = co_await awaitRequest(*this, self, &Account::request, cmd, std::move(sent));
-        if (life.expired()) co_return;
-        auto record = reply.isOk() ? LoginRecord::fromText(reply.data) : std::nullopt;
-        if (!record || !record->ok() || record->userid.empty()) {
-            print("newuser: the account was not created");
-            if (done) done(CommandReply::timedOut());
-            co_return;
-        }
-        storeLogin(*record);
-        servercomms().login(record->userid, record->secret, [done](const CommandReply& auth) {
-            if (authAccepted(auth)) servercomms().isLoggedIn = true;
-            if (done) done(auth);
-        });
-    }, std::move(callback), body.is_object() ? body : Value::object());
+    run(
+        [this, life](CoroutineHandle self, CommandCallback done, Value sent) -> CoroutineTask {
+            const std::string cmd = "newuser";
+            CommandReply reply = co_await awaitRequest(*this, self, &Account::request, cmd, std::move(sent));
+            if (life.expired()) co_return;
+            auto record = reply.isOk() ? LoginRecord::fromText(reply.data) : std::nullopt;
+            if (!record || !record->ok() || record->userid.empty()) {
+                print("newuser: the account was not created");
+                if (done) done(CommandReply::timedOut());
+                co_return;
+            }
+            storeLogin(*record);
+            servercomms().login(record->userid, record->secret, [done](const CommandReply& auth) {
+                if (authAccepted(auth)) servercomms().isLoggedIn = true;
+                if (done) done(auth);
+            });
+        },
+        std::move(callback), body.is_object() ? body : Value::object());
 }
 
 void Account::doConnectAccount(const Value& body, ConnectCallback callback) {
@@ -262,40 +264,43 @@ void Account::doConnectAccount(const Value& body, ConnectCallback callback) {
 
 void Account::doLogin(const std::string& userName, const std::string& passCode) {
     std::weak_ptr<const int> life = alive_;
-    run([this, life](CoroutineHandle self, std::string user, std::string pass) -> CoroutineTask {
-        const std::string cmd = "getreguser";
-        Value body = {{"username", lower(user)}, {"passcode", pass}};
-        CommandReply reply = co_await awaitRequest(*this, self, &Account::request, cmd, std::move(body));
-        if (life.expired()) co_return;
-        auto record = reply.isOk() ? LoginRecord::fromText(reply.data) : std::nullopt;
-        if (!record) {
-            engine::time::after(10, [] { showError(t("Login Error"), t(kNoServer)); });
-            co_return;
-        }
-        if (record->result == "err") {
+    run(
+        [this, life](CoroutineHandle self, std::string user, std::string pass) -> CoroutineTask {
+            const std::string cmd = "getreguser";
+            Value body = {{"username", lower(user)}, {"passcode", pass}};
+            CommandReply reply = co_await awaitRequest(*this, self, &Account::request, cmd, std::move(body));
+            if (life.expired()) co_return;
+            auto record = reply.isOk() ? LoginRecord::fromText(reply.data) : std::nullopt;
+            if (!record) {
+                engine::time::after(10, [] { showError(t("Login Error"), t(kNoServer)); });
+                co_return;
+            }
+            if (record->result == "err") {
+                auto resume = corocallback<native::AlertResult>(self);
+                engine::time::after(10, [resume] {
+                    showError(t("Login Error"), t("There was a problem with the account details you provided."),
+                              resume);
+                });
+                co_await self.wait<native::AlertResult>();
+                co_return;
+            }
+            loginData = *record;
             auto resume = corocallback<native::AlertResult>(self);
-            engine::time::after(10, [resume] {
-                showError(t("Login Error"), t("There was a problem with the account details you provided."), resume);
-            });
-            co_await self.wait<native::AlertResult>();
-            co_return;
-        }
-        loginData = *record;
-        auto resume = corocallback<native::AlertResult>(self);
-        engine::time::after(10, [resume] { showConfirm(resume); });
-        native::AlertResult answer = co_await self.wait<native::AlertResult>();
-        if (life.expired()) co_return;
-        if (!answer.cancelled && answer.index == 1 && loginData) {
-            const LoginRecord confirmed = *loginData;
-            loginData.reset();
-            storeLogin(confirmed);
-            servercomms().login(confirmed.userid, confirmed.secret,
-                                [](const CommandReply& auth) { gameSystem().loginComplete(auth); });
-            callReturnFunc();
-        } else {
-            loginData.reset();
-        }
-    }, userName, passCode);
+            engine::time::after(10, [resume] { showConfirm(resume); });
+            native::AlertResult answer = co_await self.wait<native::AlertResult>();
+            if (life.expired()) co_return;
+            if (!answer.cancelled && answer.index == 1 && loginData) {
+                const LoginRecord confirmed = *loginData;
+                loginData.reset();
+                storeLogin(confirmed);
+                servercomms().login(confirmed.userid, confirmed.secret,
+                                    [](const CommandReply& auth) { gameSystem().loginComplete(auth); });
+                callReturnFunc();
+            } else {
+                loginData.reset();
+            }
+        },
+        userName, passCode);
 }
 
 void Account::recoverLogin(const std::string& email, std::optional<std::string> code, BoolCallback callback,

@@ -50,8 +50,8 @@ PictureAddress pictureAddress(const std::string& userId, const std::string& imgp
 // The logged-in user's block, width x 80: avatar, name, e-mail, location, flag
 // and edit badge. It handles no taps.
 std::shared_ptr<engine::display::Container> getProfileBlock(double width, const ProfileBlockOptions& options = {});
-std::shared_ptr<AvatarBox> getAvatarBox(const std::string& userId, const std::string& imgpath,
-                                        const std::string& img, double size);
+std::shared_ptr<AvatarBox> getAvatarBox(const std::string& userId, const std::string& imgpath, const std::string& img,
+                                        double size);
 // Fills the rectangle with the user's picture (or the default picture).
 void setAvatarImage(const std::shared_ptr<PhotoRect>& rect, const std::string& userId, const std::string& imgpath,
                     const std::string& img);

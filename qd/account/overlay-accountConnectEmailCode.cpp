@@ -107,19 +107,19 @@ private:
         activity().show(kBusy);
         stash_.hide();
         auto life = this->life();
-        acc().recoverLogin(app().connectEmail, code,
-                           [this, life](bool ok) {
-                               activity().clear(std::string(kBusy));
-                               if (!life.lock()) return;
-                               if (ok) {
-                                   app().showOverlay(kCompleteOverlay);
-                                   return;
-                               }
-                               stash_.restore();
-                               showMessage(appName(), t("The connection code was not correct."), t("Ok"),
-                                           stash_.handles());
-                           },
-                           Value::object());
+        acc().recoverLogin(
+            app().connectEmail, code,
+            [this, life](bool ok) {
+                activity().clear(std::string(kBusy));
+                if (!life.lock()) return;
+                if (ok) {
+                    app().showOverlay(kCompleteOverlay);
+                    return;
+                }
+                stash_.restore();
+                showMessage(appName(), t("The connection code was not correct."), t("Ok"), stash_.handles());
+            },
+            Value::object());
     }
 
     std::shared_ptr<ui::StyledTextField> field_;

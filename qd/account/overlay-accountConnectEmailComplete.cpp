@@ -35,8 +35,8 @@ protected:
         auto done = addCentredText(box, t("Account Connected"), bodyFont(), 0, panel.top + 12, 0, panelTextColour());
         FontStyle big = bodyFont();
         big.size = 24;
-        auto name = addCentredText(box, values::toText(a.getProp("quendle.name")), big, 0,
-                                   done->y + done->height() + 8, 0, panelTextColour());
+        auto name = addCentredText(box, values::toText(a.getProp("quendle.name")), big, 0, done->y + done->height() + 8,
+                                   0, panelTextColour());
         name->name = "accountName";
 
         addActionButton(box, t("Play ") + appName(), 0, panel.bottom - 8 - buttonStyle("b1").height.value_or(35) / 2,

@@ -31,8 +31,7 @@ std::string setupTitle(const std::string& mode) {
 
 class SetupOverlay : public AccountScreen {
 public:
-    SetupOverlay()
-        : AccountScreen(&CustUI::accountLoginCreate, &CustUI::accountLoginShow, &CustUI::accountLoginHide) {}
+    SetupOverlay() : AccountScreen(&CustUI::accountLoginCreate, &CustUI::accountLoginShow, &CustUI::accountLoginHide) {}
 
 protected:
     void build(const SceneEvent&) override {

@@ -95,8 +95,8 @@ protected:
         auto strip = avatar->addRect(0, 37.5 - 9, 75, 18);
         strip->setFillColor(0, 0, 0);
         strip->alpha = 0.6;
-        auto update = avatar->addText({.text = t("Update"), .y = 37.5 - 9,
-                                       .font = toText(styleAt({"input", "b1", "tx", "font"})), .fontSize = 8});
+        auto update = avatar->addText(
+            {.text = t("Update"), .y = 37.5 - 9, .font = toText(styleAt({"input", "b1", "tx", "font"})), .fontSize = 8});
         update->setFillColor(1, 1, 1);
         avatar->addTapListener([this](const engine::input::TapEvent&) {
             changePicture();
@@ -121,7 +121,8 @@ protected:
             stash_ = FieldStash();  // the account-name field stays out of sight
             nameField_->x += 2000;
             const Value own = a.getProp("myname");
-            myNameField_ = field(content, fx + fw / 2, y, fw, own.is_null() ? accountName : toText(own), "Your Name").field;
+            myNameField_ =
+                field(content, fx + fw / 2, y, fw, own.is_null() ? accountName : toText(own), "Your Name").field;
         }
         if (!email.empty()) {
             emailField_ = field(content, fx + fw / 2, y += 40, fw, email, "Email Address").field;
@@ -329,7 +330,9 @@ private:
             AlertOptionList buttons(2);
             buttons[0].t = t("No Thanks");
             buttons[1].t = t("Connect My Account");
-            buttons[1].func = [](const engine::input::TapEvent*, const AlertOption&) { app().showOverlay(kEmailOverlay); };
+            buttons[1].func = [](const engine::input::TapEvent*, const AlertOption&) {
+                app().showOverlay(kEmailOverlay);
+            };
             buttons[1].main = true;
             AlertOptions options;
             options.hide = stash_.handles();
@@ -340,8 +343,8 @@ private:
             const std::string own = textOf(myNameField_);
             if (own != toText(a.getProp("myname"))) {
                 if (charCount(own) < 2) {
-                    showMessage(appName(), t("Please enter your player name in the player name field."),
-                                t("Ok Thanks"), stash_.handles());
+                    showMessage(appName(), t("Please enter your player name in the player name field."), t("Ok Thanks"),
+                                stash_.handles());
                     return;
                 }
                 a.setProp("myname", own);

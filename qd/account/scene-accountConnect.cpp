@@ -89,7 +89,8 @@ public:
         }
         if (e.phase != Phase::Did) return;
         if (acc().init().recoveryPending) {
-            timers_.push_back(engine::time::after(1000, [this] { resumePending(); }, alive_));
+            timers_.push_back(engine::time::after(
+                1000, [this] { resumePending(); }, alive_));
         }
     }
 
@@ -159,7 +160,8 @@ private:
 
     void openCodeWhenFree() {
         if (activity().isOpen()) {
-            timers_.push_back(engine::time::after(500, [this] { openCodeWhenFree(); }, alive_));
+            timers_.push_back(engine::time::after(
+                500, [this] { openCodeWhenFree(); }, alive_));
             return;
         }
         app().showOverlay(kCodeOverlay);

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/native/alert.h"
 #include "engine/display/stage.h"
+#include "engine/native/alert.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/translations.h"
@@ -86,9 +86,14 @@ Value panelTextColour() {
 std::string appName() { return values::toText(member(app().settings, "quendleName")); }
 
 std::shared_ptr<display::Text> addCentredText(display::Group& group, const std::string& text, const FontStyle& font,
-                                           double x, double top, double width, const Value& colour) {
-    auto t = group.addText({.text = text, .x = x, .y = top, .font = font.font, .fontSize = font.size,
-                            .width = width, .align = display::TextAlign::Center});
+                                              double x, double top, double width, const Value& colour) {
+    auto t = group.addText({.text = text,
+                            .x = x,
+                            .y = top,
+                            .font = font.font,
+                            .fontSize = font.size,
+                            .width = width,
+                            .align = display::TextAlign::Center});
     t->anchorY = 0;
     t->setFillColor(AppUtils::getClr(colour.is_null() ? font.color : colour));
     return t;
@@ -133,15 +138,15 @@ Button addActionButton(display::Group& group, const std::string& caption, double
 }
 
 std::shared_ptr<display::Container> addGreyBox(display::Group& group, const std::string& caption, double x, double y,
-                                            double w, double h) {
+                                               double w, double h) {
     auto box = group.addContainer(w, h);
     box->x = x;
     box->y = y;
     box->name = caption;
     auto bk = box->addRoundedRect(0, 0, w, h, 4);
     bk->setFillColor(0.87, 0.87, 0.87);
-    auto label = box->addText({.text = caption, .font = bodyFont().font, .fontSize = 10,
-                               .align = display::TextAlign::Center});
+    auto label = box->addText(
+        {.text = caption, .font = bodyFont().font, .fontSize = 10, .align = display::TextAlign::Center});
     label->setFillColor(0.4, 0.4, 0.4);
     return box;
 }
@@ -185,9 +190,7 @@ void showMessage(const std::string& title, const std::string& text, const std::s
     app().showAlert(title, text, buttons, options);
 }
 
-void showNative(const std::string& title, const std::string& text) {
-    engine::native::showAlert(title, text, {"OK"});
-}
+void showNative(const std::string& title, const std::string& text) { engine::native::showAlert(title, text, {"OK"}); }
 
 // ---- checks ---------------------------------------------------------------------------
 

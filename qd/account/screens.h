@@ -77,19 +77,19 @@ private:
 // ---- look ---------------------------------------------------------------------------
 // style.<path...>, null when absent.
 const Value& styleAt(std::initializer_list<const char*> path);
-PanelStyle panelStyle();                      // style.panel.p1
-ButtonStyle buttonStyle(const char* name);    // style.button.<name>, else b1
+PanelStyle panelStyle();                    // style.panel.p1
+ButtonStyle buttonStyle(const char* name);  // style.button.<name>, else b1
 // style.input.b1; a plain bordered white field when the style has none.
 ui::InputStyle inputStyle();
-FontStyle bodyFont();                         // style.font.tx
-Value panelTextColour();                      // style.panel.p1.tx.color; black when none
-std::string appName();                        // settings.quendleName
+FontStyle bodyFont();     // style.font.tx
+Value panelTextColour();  // style.panel.p1.tx.color; black when none
+std::string appName();    // settings.quendleName
 
 // A text in `font` (its colour replaced by `colour` when given), centred on x
 // with its top at `top`, wrapped to `width` when that is not 0.
 std::shared_ptr<engine::display::Text> addCentredText(engine::display::Group& group, const std::string& text,
-                                                      const FontStyle& font, double x, double top,
-                                                      double width = 0, const Value& colour = Value());
+                                                      const FontStyle& font, double x, double top, double width = 0,
+                                                      const Value& colour = Value());
 // Options of a styled text field.
 ui::TextFieldOptions fieldOptions(const std::string& placeholder, std::optional<std::string> text = std::nullopt,
                                   engine::native::TextInputListener listener = {});

@@ -35,11 +35,14 @@ AdSystem::AdSystem(App& app, AdServers& servers) : app_(app), servers_(servers) 
         servers_.showAdFullPage("admob");
     };
     if (!simulator_) {
-        engine::time::after(1000, [this] {
-            initProviders("level");
-            getReady("level");
-            getReady("rewardVideo");
-        }, alive_);
+        engine::time::after(
+            1000,
+            [this] {
+                initProviders("level");
+                getReady("level");
+                getReady("rewardVideo");
+            },
+            alive_);
     }
 }
 
@@ -59,9 +62,12 @@ void AdSystem::showAd(const std::string& rotation) {
 void AdSystem::showReward(RewardCallback callback) {
     if (simulator_) {
         // No networks in the simulator: the video "ends" after 5 s, unrewarded.
-        engine::time::after(5000, [callback] {
-            if (callback) callback(true, false);
-        }, alive_);
+        engine::time::after(
+            5000,
+            [callback] {
+                if (callback) callback(true, false);
+            },
+            alive_);
         return;
     }
     auto it = rotations.find("rewardVideo");
@@ -192,7 +198,8 @@ std::string AdSystem::percent(const std::string& name, const Value& rotation, Va
                     if (v.is_number() && v.get<double>() == *version) refused = true;
                 }
             }
-            if (const Value& delay = member(*rule, "delayCounter"); delay.is_number() && delayCounter < delay.get<double>()) {
+            if (const Value& delay = member(*rule, "delayCounter");
+                delay.is_number() && delayCounter < delay.get<double>()) {
                 refused = true;
             }
             if (const Value& period = member(*rule, "period"); !refused && period.is_number()) {

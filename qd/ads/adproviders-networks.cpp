@@ -273,7 +273,8 @@ RevMobProvider::RevMobProvider(AdServers& servers) : AdProvider(servers, "revmob
 void RevMobProvider::init() {
     eads::init("revmob", bindListener([this](const eads::AdEvent& e) { log().log("revmob event", e.phase); }),
                {{"mediaIds",
-                 {{"Android", AdServers::idSetting("revmobAndroid")}, {"iPhone OS", AdServers::idSetting("revmobIos")}}}});
+                 {{"Android", AdServers::idSetting("revmobAndroid")},
+                  {"iPhone OS", AdServers::idSetting("revmobIos")}}}});
 }
 
 void RevMobProvider::fullpage(const Value&) { eads::show("revmob", "fullscreen"); }

@@ -34,7 +34,7 @@
 namespace qd {
 class App;
 class DebugModule;
-}
+}  // namespace qd
 
 namespace qd::ads {
 

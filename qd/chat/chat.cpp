@@ -16,7 +16,6 @@ namespace storage = engine::storage;
 namespace {
 constexpr const char* kMutedNamespace = "muted";
 
-
 // A push item's text field, or nothing when it is missing or over `limit` bytes.
 std::optional<std::string> textField(const Value& item, const char* key, std::size_t limit) {
     const Value& v = values::member(item, key);
@@ -43,7 +42,8 @@ void Chat::init() {
         return;
     }
     if (!existed &&
-        !db->exec("CREATE TABLE IF NOT EXISTS msgs (chattingwith TEXT, us INTEGER, msg TEXT, added INTEGER, unread INTEGER)"))
+        !db->exec(
+            "CREATE TABLE IF NOT EXISTS msgs (chattingwith TEXT, us INTEGER, msg TEXT, added INTEGER, unread INTEGER)"))
         print("chat: the table cannot be created:", db->error());
     // Opening a conversation reads one person's newest rows: without this
     // index every open scans the whole history.
@@ -58,8 +58,8 @@ void Chat::start(const std::string& userId) {
     callback = chatcallback;
     isOpen = true;
     if (auto db = storage::Database::open(databasePath())) {
-        storage::Statement rows =
-            db->prepare("SELECT msg, us, added FROM msgs WHERE chattingwith = ?1 ORDER BY added DESC LIMIT ?2");
+        storage::Statement rows = db->prepare(
+            "SELECT msg, us, added FROM msgs WHERE chattingwith = ?1 ORDER BY added DESC LIMIT ?2");
         if (rows && rows.bind(1, userId) && rows.bind(2, kShownOnStart)) {
             while (rows.step())
                 if (callback) callback(rows.getText(0), static_cast<int>(rows.getInt64(1)), rows.getInt64(2));
@@ -113,9 +113,9 @@ bool Chat::isMuted(const std::string& userId) const {
 void Chat::addmsg(const std::string& chattingWith, int us, const std::string& text, int unread, std::int64_t added) {
     auto db = storage::Database::open(databasePath());
     if (!db) return;
-    storage::Statement st = db->prepare("INSERT INTO msgs (chattingwith, us, msg, added, unread) VALUES (?1, ?2, ?3, ?4, ?5)");
-    if (st && st.bind(1, chattingWith) && st.bind(2, us) && st.bind(3, text) && st.bind(4, added) &&
-        st.bind(5, unread))
+    storage::Statement st = db->prepare(
+        "INSERT INTO msgs (chattingwith, us, msg, added, unread) VALUES (?1, ?2, ?3, ?4, ?5)");
+    if (st && st.bind(1, chattingWith) && st.bind(2, us) && st.bind(3, text) && st.bind(4, added) && st.bind(5, unread))
         st.run();
 }
 

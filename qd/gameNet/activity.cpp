@@ -96,8 +96,8 @@ void Activity::show(const std::string& type, const ActivityInfo& info, const Act
 
     if (info.title) {
         // Below where the icon is (or would be), so the title keeps its place without one.
-        auto title = view->addText({.text = *info.title, .font = look.font, .fontSize = look.fontSize,
-                                    .align = display::TextAlign::Center});
+        auto title = view->addText(
+            {.text = *info.title, .font = look.font, .fontSize = look.fontSize, .align = display::TextAlign::Center});
         title->setFillColor(1, 1, 1);
         title->anchorY = 0;
         title->x = 0;
@@ -127,7 +127,8 @@ void Activity::clear(const std::optional<std::string>& type) {
 void Activity::setOptions(const nlohmann::json& table) {
     options_.clear();
     if (!table.is_object()) return;
-    for (auto it = table.begin(); it != table.end(); ++it) options_[it.key()] = ActivityTypeOptions::fromJson(it.value());
+    for (auto it = table.begin(); it != table.end(); ++it)
+        options_[it.key()] = ActivityTypeOptions::fromJson(it.value());
 }
 
 void Activity::setImage(const nlohmann::json& settings) {

@@ -71,7 +71,8 @@ void setGameProp(const GamePtr& game, const Value& whoIn, const std::string& typ
     }
     if (send) sendGameUpdate(game, type, obj, prop, value);
     if (all || (player && !players::sameId(who, me)))
-        notify(game, "player-data", {{"who", whoRecord}, {"type", type}, {"obj", obj}, {"prop", prop}, {"value", value}});
+        notify(game, "player-data",
+               {{"who", whoRecord}, {"type", type}, {"obj", obj}, {"prop", prop}, {"value", value}});
 }
 
 void sendGameUpdate(const GamePtr& game, const std::string& type, const std::string& obj, const std::string& prop,

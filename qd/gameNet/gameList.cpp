@@ -54,7 +54,8 @@ GamePtr putGameData(const Value& game) {
 
 void removeGameData(const Value& game) {
     const Value& id = values::member(game, "id");
-    std::erase_if(gameModel().games, [&](const GamePtr& g) { return !g || players::sameId(values::member(*g, "id"), id); });
+    std::erase_if(gameModel().games,
+                  [&](const GamePtr& g) { return !g || players::sameId(values::member(*g, "id"), id); });
 }
 
 void addListener(const std::string& id, ListListenerFunc func) {

@@ -36,10 +36,10 @@ class BonusWheel;
 using WheelReward = std::variant<std::string, engine::display::Handle>;
 
 struct WheelParams {
-    int count = 0;                     // prizes and wedges
-    std::vector<WheelReward> rewards;  // clockwise from the pointer
+    int count = 0;                        // prizes and wedges
+    std::vector<WheelReward> rewards;     // clockwise from the pointer
     std::function<void(int prize)> give;  // 1..count, once per spin
-    std::string wheelImg;              // "" = "wheel" + count + ".png"
+    std::string wheelImg;                 // "" = "wheel" + count + ".png"
     std::function<void(engine::display::Group& view, BonusWheel& scene)> sceneinit;
 
     // The parameters a plain scene entry can carry: {count, rewards (image

@@ -34,9 +34,7 @@ int orientateLine(double x1, double y1, double x2, double y2) {
 
 namespace {
 
-bool within(double v, double a, double b, double eps) {
-    return v >= std::min(a, b) - eps && v <= std::max(a, b) + eps;
-}
+bool within(double v, double a, double b, double eps) { return v >= std::min(a, b) - eps && v <= std::max(a, b) + eps; }
 
 // Where the segment (x1, y1)-(x2, y2) meets the edge (x3, y3)-(x4, y4): the
 // meeting point of the two lines must lie on both pieces. Parallel lines
@@ -52,8 +50,7 @@ bool lineCrossesEdge(double x1, double y1, double x2, double y2, double x3, doub
     double scale = 1 + std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2), std::abs(x3), std::abs(y3),
                                  std::abs(x4), std::abs(y4)});
     double eps = 1e-9 * scale;
-    return within(px, x3, x4, eps) && within(py, y3, y4, eps) && within(px, x1, x2, eps) &&
-           within(py, y1, y2, eps);
+    return within(px, x3, x4, eps) && within(py, y3, y4, eps) && within(px, x1, x2, eps) && within(py, y1, y2, eps);
 }
 
 }  // namespace

@@ -21,10 +21,8 @@ static_assert(std::numeric_limits<double>::is_iec559, "slopeIntercept relies on 
 bool insidePolygon(const std::vector<Point>& polygon, Point p);
 // Any record with a `polygon` list of points.
 template <class Shape>
-    requires requires(const Shape& s) { s.polygon; }
-bool insidePolygon(const Shape& shape, Point p) {
-    return insidePolygon(shape.polygon, p);
-}
+requires requires(const Shape& s) { s.polygon; }
+bool insidePolygon(const Shape& shape, Point p) { return insidePolygon(shape.polygon, p); }
 
 struct SlopeIntercept {
     double slope = 0;

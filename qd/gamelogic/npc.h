@@ -22,12 +22,12 @@ struct Npc {
 
     Value id;
     Value owner;
-    std::function<void(Npc& npc)> moveTurn;                 // one movement turn
+    std::function<void(Npc& npc)> moveTurn;                  // one movement turn
     std::function<void(Npc& npc, Npc& other)> collidedWith;  // a collision with another object
-    std::function<void(Npc& npc)> hit;                      // the npc is hit
-    std::weak_ptr<Spawner> spawner;                         // the spawner that made it, if any
-    double xSpeed = 0, ySpeed = 0;                          // set by the movement behaviours
-    double nextTurn = 0;  // engine clock (ms) at which the next movement turn is due
+    std::function<void(Npc& npc)> hit;                       // the npc is hit
+    std::weak_ptr<Spawner> spawner;                          // the spawner that made it, if any
+    double xSpeed = 0, ySpeed = 0;                           // set by the movement behaviours
+    double nextTurn = 0;                                     // engine clock (ms) at which the next movement turn is due
 };
 
 // The default behaviours: they do nothing.

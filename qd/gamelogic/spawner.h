@@ -39,9 +39,9 @@ struct Spawner {
     int minimum = 0, maximum = 0;  // live spawned objects
     std::vector<SpawnType> types;
     SpawnDelay spawnDelay;
-    double nextSpawnTime = 0;                       // engine clock (ms)
-    std::vector<std::shared_ptr<Npc>> mySpawned;   // the live spawned objects
-    engine::time::TimerId timer = 0;               // the repeating check while started (0: stopped)
+    double nextSpawnTime = 0;                     // engine clock (ms)
+    std::vector<std::shared_ptr<Npc>> mySpawned;  // the live spawned objects
+    engine::time::TimerId timer = 0;              // the repeating check while started (0: stopped)
 };
 
 // An idle spawner (not started, nothing spawned).

@@ -85,8 +85,11 @@ display::Handle renderImageElem(PathElement& element, display::Group&, display::
         const int frames = std::max(1, static_cast<int>(toNumberOr(getprop(o, "frames"), 1)));
         const double size = toNumberOr(getprop(o, "size"), 0);
         auto sheet = display::ImageSheet::grid(file->path, size, size, frames);
-        display::Sprite::Sequence seq{.name = "ani", .start = 1, .count = frames,
-                                   .time = toNumberOr(getprop(o, "time"), 1000), .loopCount = 5000};
+        display::Sprite::Sequence seq{.name = "ani",
+                                      .start = 1,
+                                      .count = frames,
+                                      .time = toNumberOr(getprop(o, "time"), 1000),
+                                      .loopCount = 5000};
         auto sprite = display::make<display::Sprite>(&entityGroup, sheet, std::vector{seq}, size, size);
         if (auto scale = values::toNumber(getprop(o, "scale"))) sprite->xScale = sprite->yScale = *scale;
         sprite->x = element.x;
@@ -97,7 +100,8 @@ display::Handle renderImageElem(PathElement& element, display::Group&, display::
     if (!element.object->levelDefinition) return nullptr;
     auto sheet = getTile(*element.object->levelDefinition, static_cast<int>(numberOr(o, "gid", 0)));
     if (!sheet) return nullptr;
-    auto image = display::make<display::Image>(&entityGroup, sheet, 1, numberOr(o, "width", 0), numberOr(o, "height", 0));
+    auto image = display::make<display::Image>(&entityGroup, sheet, 1, numberOr(o, "width", 0),
+                                               numberOr(o, "height", 0));
     image->x = element.x;
     image->y = element.top;
     if (o.contains("rotation")) {

@@ -41,12 +41,12 @@ using RenderFn = std::function<engine::display::Handle(PathElement& element, eng
                                                        engine::display::Group& entityGroup, PathState& state)>;
 
 struct PathElement {
-    MapObjectPtr object;   // objects
-    Value layer;           // image layers
-    std::string mapdir;    // image layers: their map's folder
+    MapObjectPtr object;                                        // objects
+    Value layer;                                                // image layers
+    std::string mapdir;                                         // image layers: their map's folder
     engine::display::WeakHandle<engine::display::Group> group;  // host-drawn objects: the group to draw into
     double x = 0, top = 0, bottom = 0;
-    double w = 0;          // image layers
+    double w = 0;  // image layers
     RenderFn render;
     engine::display::WeakHandle<engine::display::DisplayObject> displayElem;  // while drawn
 };
@@ -71,8 +71,8 @@ engine::display::Handle renderImageElem(PathElement& element, engine::display::G
 
 // A file looked for as folder + name, else as the name alone.
 struct FoundFile {
-    std::string name;     // the name that was found (folder + name or the name)
-    std::string path;     // as the display opens it
+    std::string name;  // the name that was found (folder + name or the name)
+    std::string path;  // as the display opens it
     engine::storage::Folder base = engine::storage::Folder::Resource;
 };
 std::optional<FoundFile> findfile(const std::string& name, const std::string& folder);

@@ -143,9 +143,7 @@ void buildPath(const std::shared_ptr<PathState>& statePtr, const PathParams& par
     }
     state.bottomy = ca.safeHeight / state.scale;
     state.maxy = (state.height * state.tilesize - state.bottomy) * state.scale;
-    state.posy = state.currentLevelObj
-                     ? state.currentLevelObj->top * state.scale - state.bottomy * state.scale / 2
-                     : 0;
+    state.posy = state.currentLevelObj ? state.currentLevelObj->top * state.scale - state.bottomy * state.scale / 2 : 0;
     state.posy = clampScroll(state, state.posy, true).first;
     state.visibleRectTop = std::abs(state.posy) / state.scale;
     state.visibleRectBottom = state.visibleRectTop + state.bottomy;

@@ -44,7 +44,7 @@ struct MapDisplay {
 struct PathParams {
     std::vector<PathMapPtr> path;  // the first is the bottom of the stack
     std::shared_ptr<MapDisplay> mapdisplay;
-    Value data;                    // the host's record; the scene reads currentLevel
+    Value data;  // the host's record; the scene reads currentLevel
 };
 
 // One build of the scene; handed to the host's operations as their state.
@@ -55,8 +55,8 @@ struct PathState {
     std::vector<PathMapPtr> paths;  // top of the stack first
     // Bottom to top: image layers, sprites and tiles, host-drawn objects.
     std::shared_ptr<engine::display::Group> group, entitygroup, mapElemGroup;
-    std::vector<PathElementPtr> alllayers;  // sorted by top
-    std::vector<PathMapPtr> rowmap;         // rowmap[r - 1]: the map of tile row r from the top
+    std::vector<PathElementPtr> alllayers;       // sorted by top
+    std::vector<PathMapPtr> rowmap;              // rowmap[r - 1]: the map of tile row r from the top
     double tilesize = 0, width = 0, height = 0;  // height: rows of the stack
     PathElementPtr currentLevelObj;
     double scale = 1;

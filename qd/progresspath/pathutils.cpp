@@ -114,8 +114,8 @@ TileInfoMap loadTileSheets(const std::string& folder, const TileContext& context
                     info.time = toNumberOr(getprop(tile, "time"), 1000);
                     if (auto s = values::toNumber(getprop(tile, "scale"))) info.scale = *s;
                     info.sprite = true;
-                    info.spriteSeq = {.name = "ani", .start = 1, .count = info.frames, .time = info.time,
-                                      .loopCount = 5000};
+                    info.spriteSeq = {
+                        .name = "ani", .start = 1, .count = info.frames, .time = info.time, .loopCount = 5000};
                 } else {
                     info.image = folder + textOr(tile, "image");
                     info.numFrames = 1;
@@ -151,13 +151,13 @@ SpriteInfo resolveForKey(TileInfo& info) {
         auto& cached = sheets()[info.image];
         if (!cached) {
             cached = display::ImageSheet::grid(displayPathOr(info.image), info.width, info.height,
-                                            std::max(1, info.frames));
+                                               std::max(1, info.frames));
         }
         info.sheet = cached;
     }
     if (info.sprite) {
         auto sprite = display::make<display::Sprite>(nullptr, info.sheet, std::vector{info.spriteSeq}, info.width,
-                                               info.height);
+                                                     info.height);
         if (info.scale) sprite->xScale = sprite->yScale = *info.scale;
         sprite->play();
         return {sprite, info.width, info.height};

@@ -48,10 +48,10 @@ std::shared_ptr<engine::display::ImageSheet> getTile(const PathMap& map, int gid
 
 // What a host renderer knows of one tile.
 struct TileInfo {
-    Value tile;                                        // collection tiles: the tileset's record
+    Value tile;                                          // collection tiles: the tileset's record
     std::shared_ptr<engine::display::ImageSheet> sheet;  // sheet tilesets (or cached on first resolve)
-    int frame = 0;                                     // 1-based
-    std::string image;                                 // collection tiles: folder + file
+    int frame = 0;                                       // 1-based
+    std::string image;                                   // collection tiles: folder + file
     double width = 0, height = 0;
     int frames = 0, numFrames = 0;
     bool sprite = false;
@@ -69,7 +69,7 @@ using TileInfoMap = std::map<int, TileInfo>;
 
 // A host renderer's context: the map record and the groups loadLayers made.
 struct TileContext {
-    Value config;  // a map record
+    Value config;                                                      // a map record
     std::vector<std::shared_ptr<engine::display::Group>> layerGroups;  // by layer index
 };
 
@@ -91,7 +91,7 @@ void clearSheetCache();
 
 // The host game's layer module. Elements are the host's own records.
 struct HostObject {
-    Value record;  // the Tiled object
+    Value record;                                   // the Tiled object
     std::shared_ptr<engine::display::Group> group;  // its layer's group
 };
 struct HostLayerModule {

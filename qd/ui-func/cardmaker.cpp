@@ -60,8 +60,8 @@ bool bitmapLetters() {
     return ui.fm && !ui.fm_fontset.is_null();
 }
 
-std::shared_ptr<display::RoundedRect> layer(display::Group& parent, double w, double h, double radius, display::Color fill,
-                                         double alpha) {
+std::shared_ptr<display::RoundedRect> layer(display::Group& parent, double w, double h, double radius,
+                                            display::Color fill, double alpha) {
     auto r = parent.addRoundedRect(0, 0, w, h, radius);
     r->setFillColor(fill);
     r->alpha = alpha;
@@ -80,7 +80,8 @@ void fillWithArt(const std::shared_ptr<display::RoundedRect>& face, const CardTy
 
 // A text whose top left corner lies at (x, y).
 std::shared_ptr<display::Text> cornerText(display::Group& parent, const std::string& text, double x, double y,
-                                       const std::string& font, double size, display::Color color, double alpha = 1) {
+                                          const std::string& font, double size, display::Color color,
+                                          double alpha = 1) {
     const display::TextOptions o{.text = text, .font = font, .fontSize = size};
     auto t = parent.addText(o);
     t->anchorX = 0;
@@ -101,7 +102,7 @@ display::Handle bitmapLetter(display::Group& parent, const std::string& text, do
 }
 
 std::shared_ptr<display::Text> centredText(display::Group& parent, const std::string& text, double x, double y,
-                                        const std::string& font, double size, double alpha) {
+                                           const std::string& font, double size, double alpha) {
     return whiteText(parent, text, font, size, x, y, alpha);
 }
 

@@ -24,14 +24,14 @@
 namespace qd::uifunc {
 
 struct CardType {
-    std::string c;              // the art's name ("" = no art)
-    bool r = false;             // the art is a remote image
+    std::string c;               // the art's name ("" = no art)
+    bool r = false;              // the art is a remote image
     std::string clr = "000000";  // the points box's colour
 };
 
 // One record per kind of card.
 struct CardSettings {
-    double sz = 0, szHeight = 0;        // width and height
+    double sz = 0, szHeight = 0;         // width and height
     std::optional<double> cardRotation;  // degrees
     bool back = false;                   // face down: art only
     bool display = false;                // no points box
@@ -62,7 +62,7 @@ public:
     CardData cardData;
     CardSettings cardSettings;
     std::shared_ptr<engine::display::Container> card;  // sz x szHeight, turned by cardRotation
-    std::string leti;  // the letter it was made with
+    std::string leti;                                  // the letter it was made with
     bool space = false;
     Value id;  // the data's id
     // Hidden white highlight layer (face size, corner radius 4); rr and rrswap are one layer.
@@ -71,10 +71,10 @@ public:
     std::shared_ptr<engine::display::RoundedRect> rrCardBK;  // hidden, the face's shape
     std::shared_ptr<engine::display::RoundedRect> fade;      // hidden white, 2 smaller than the card
     std::shared_ptr<engine::display::Text> tt;               // the letter as a text
-    engine::display::Handle textobj;                        // the letter from the bitmap-font maker
+    engine::display::Handle textobj;                         // the letter from the bitmap-font maker
     std::shared_ptr<engine::display::RoundedRect> pointbk;   // the points box
     std::shared_ptr<engine::display::Text> pointtx;          // the points shown
-    std::optional<double> value;                            // the points shown
+    std::optional<double> value;                             // the points shown
     // Hidden black box and points text over the points box, for effects.
     std::shared_ptr<engine::display::RoundedRect> powerbk;
     std::shared_ptr<engine::display::Text> powertx;

@@ -10,9 +10,9 @@ namespace qd::uifunc {
 namespace display = engine::display;
 
 namespace {
-constexpr double kLeft = 20;    // each row's first left edge
-constexpr double kTop = 10;     // the title's y and the first row's upper edge
-constexpr double kGap = 10;     // between boxes and between rows
+constexpr double kLeft = 20;  // each row's first left edge
+constexpr double kTop = 10;   // the title's y and the first row's upper edge
+constexpr double kGap = 10;   // between boxes and between rows
 constexpr int kPerRow = 4;
 }  // namespace
 

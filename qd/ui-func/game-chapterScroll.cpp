@@ -17,7 +17,7 @@ namespace native = engine::native;
 using engine::input::TouchPhase;
 
 namespace {
-constexpr double kBoxTop = 30;       // the boxes' upper edge in the strip
+constexpr double kBoxTop = 30;  // the boxes' upper edge in the strip
 constexpr double kDotStep = 17;
 constexpr double kDotRadius = 6;
 constexpr double kDotAboveBottom = 24;
@@ -65,10 +65,12 @@ void GameChapterScroll::show(display::Group& view, const engine::scene::SceneEve
         rect->toBack();
     }
     if (const std::string img = engine::codec::getString(background, "i"); !img.empty()) {
-        auto pic = view.addImage(img, engine::codec::getNumber(background, "w"), engine::codec::getNumber(background, "h"));
+        auto pic = view.addImage(img, engine::codec::getNumber(background, "w"),
+                                 engine::codec::getNumber(background, "h"));
         pic->x = area.centerX();
         pic->y = area.centerY();
-        if (const Value& alpha = values::member(background, "alpha"); alpha.is_number()) pic->alpha = alpha.get<double>();
+        if (const Value& alpha = values::member(background, "alpha"); alpha.is_number())
+            pic->alpha = alpha.get<double>();
         pic->toBack();
         backgroundImage_ = pic;
     }
@@ -96,7 +98,8 @@ void GameChapterScroll::show(display::Group& view, const engine::scene::SceneEve
     const int n = static_cast<int>(sets.size());
     display::Handle last;
     for (int i = 1; i <= n; ++i) {
-        display::Handle box = a.ui->createChapterBox(*strip->content(), chapterList, sets[static_cast<std::size_t>(i - 1)]);
+        display::Handle box = a.ui->createChapterBox(*strip->content(), chapterList,
+                                                     sets[static_cast<std::size_t>(i - 1)]);
         if (box) {
             box->anchorY = 0;
             box->x = pageWidth * i;

@@ -34,9 +34,9 @@ public:
     void chapterListScrollListener(const engine::native::ScrollEvent& event);
 
     // ---- state (read by tests) ---------------------------------------------------
-    double pageWidth = 160;  // half the visible screen width
-    Value chapterList;       // the chapter list last drawn (null: none)
-    engine::display::WeakHandle<engine::display::Group> group;               // the current drawing
+    double pageWidth = 160;                                     // half the visible screen width
+    Value chapterList;                                          // the chapter list last drawn (null: none)
+    engine::display::WeakHandle<engine::display::Group> group;  // the current drawing
     engine::display::WeakHandle<engine::native::ScrollView> scrollView;
     std::vector<engine::display::WeakHandle<engine::display::Circle>> dots;  // page dots, chapter order
 

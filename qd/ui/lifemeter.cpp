@@ -159,17 +159,13 @@ std::string LifeMeter::toString(std::int64_t seconds) {
 
 // ---- the views --------------------------------------------------------------------
 
-bool LifeMeter::recent(std::int64_t now) const {
-    return now - data->lifeAddedTime.value_or(0) < kRecentSeconds;
-}
+bool LifeMeter::recent(std::int64_t now) const { return now - data->lifeAddedTime.value_or(0) < kRecentSeconds; }
 
 void LifeMeter::setSlot(std::int64_t slot, engine::display::Handle object) {
     auto it = uielems.find(slot);
     if (it != uielems.end()) removeObject(it->second);
-    if (object)
-        uielems[slot] = object;
-    else
-        uielems.erase(slot);
+    if (object) uielems[slot] = object;
+    else uielems.erase(slot);
 }
 
 bool LifeMeter::updateInfinite(engine::display::Group& group, const LifeMeterUi& ui) {
@@ -231,8 +227,7 @@ void LifeMeter::updateUICount(engine::display::Group& group, const LifeMeterUi& 
     const std::int64_t count = data->count;
     if (count != lastcount) {
         if (ui.showlife) {
-            if (count < lastcount)
-                ui.showlife(static_cast<int>(count), false, group, false);
+            if (count < lastcount) ui.showlife(static_cast<int>(count), false, group, false);
             else
                 // Nothing drawn yet counts as one life shown, as the slot view starts at slot 1.
                 ui.showlife(static_cast<int>(count - std::max<std::int64_t>(lastcount, 1)), true, group,

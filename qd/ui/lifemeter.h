@@ -29,11 +29,11 @@ class App;
 
 // The stored record (JSON field names). Times are whole Unix seconds.
 struct LifeMeterRecord {
-    std::int64_t count = 0;                     // lives now; above the maximum only by overflow
-    std::int64_t timer = 0;                     // start of the current refill interval
-    std::optional<std::int64_t> infiniteEnd;    // end of the infinite-play window
-    bool unlimited = false;                     // infinite play without end
-    std::optional<std::int64_t> lifeAddedTime;  // when lives were last added
+    std::int64_t count = 0;                           // lives now; above the maximum only by overflow
+    std::int64_t timer = 0;                           // start of the current refill interval
+    std::optional<std::int64_t> infiniteEnd;          // end of the infinite-play window
+    bool unlimited = false;                           // infinite play without end
+    std::optional<std::int64_t> lifeAddedTime;        // when lives were last added
     nlohmann::json extra = nlohmann::json::object();  // keys we do not model, written back as read
 
     // Nothing when the value is not an object with a numeric count and timer.

@@ -31,17 +31,17 @@ namespace qd::ui {
 
 // {height, radius, border {color, size}, color, tx {font, size, color}}.
 struct InputStyle {
-    double height = 0;     // used when the caller gives no height
-    double radius = 0;     // the border's corner radius
-    BorderStyle border;    // colour and thickness of the border
-    Value color;           // the background inside the border
-    FontStyle tx;          // font file, size and colour of the typed text
+    double height = 0;   // used when the caller gives no height
+    double radius = 0;   // the border's corner radius
+    BorderStyle border;  // colour and thickness of the border
+    Value color;         // the background inside the border
+    FontStyle tx;        // font file, size and colour of the typed text
     static InputStyle fromJson(const Value& v);
 };
 
 struct TextFieldOptions {
-    std::optional<std::string> text;               // none: empty, the placeholder shows
-    engine::native::TextInputListener listener;    // becomes the module's listener (empty clears it)
+    std::optional<std::string> text;             // none: empty, the placeholder shows
+    engine::native::TextInputListener listener;  // becomes the module's listener (empty clears it)
     std::string placeholder;
 };
 
@@ -51,8 +51,8 @@ class TextFieldFrame;
 class StyledTextField : public engine::native::TextField {
 public:
     StyledTextField(double w, double h) : TextField(false, w, h) {}
-    double yy = 0;                                         // y at creation
-    engine::display::WeakHandle<TextFieldFrame> fieldcc;   // the field's frame
+    double yy = 0;                                        // y at creation
+    engine::display::WeakHandle<TextFieldFrame> fieldcc;  // the field's frame
 };
 
 // A container the size of the field at the field's centre; the border, the

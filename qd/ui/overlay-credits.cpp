@@ -5,8 +5,9 @@
 namespace qd::ui {
 
 void registerOverlayCredits() {
-    registerWrapper("qd.ui.overlay-credits", ReplaceSteps{&CustUI::creditsCreate, &CustUI::creditsShow, &CustUI::creditsHide,
-                                              &GameUI::creditsCreate, &GameUI::creditsShow, &GameUI::creditsHide});
+    registerWrapper("qd.ui.overlay-credits",
+                    ReplaceSteps{&CustUI::creditsCreate, &CustUI::creditsShow, &CustUI::creditsHide,
+                                 &GameUI::creditsCreate, &GameUI::creditsShow, &GameUI::creditsHide});
 }
 
 }  // namespace qd::ui

@@ -28,7 +28,8 @@ public:
         PanelOptions po;
         po.height = 420;
         const Value& panels = values::member(a.style, "panel");
-        PanelBody body = a.ui->newPanel(view(), "Debug Settings", PanelStyle::fromJson(values::member(panels, "p1")), po);
+        PanelBody body = a.ui->newPanel(view(), "Debug Settings", PanelStyle::fromJson(values::member(panels, "p1")),
+                                        po);
         if (!body.container) return;
         display::Container& box = *body.container;
 
@@ -38,7 +39,9 @@ public:
         field->setText(stored);
 
         auto state = box.addText({.text = stored.empty() ? "REMOTE DEBUG / OFF" : "REMOTE DEBUG / ON",
-                                  .y = body.top + 30, .fontSize = 16, .align = display::TextAlign::Center});
+                                  .y = body.top + 30,
+                                  .fontSize = 16,
+                                  .align = display::TextAlign::Center});
         state->name = "debugState";
         state->setFillColor(0, 0, 0);
 

@@ -5,8 +5,9 @@
 namespace qd::ui {
 
 void registerOverlayGameover() {
-    registerWrapper("qd.ui.overlay-gameover", ReplaceSteps{&CustUI::gameOverCreate, &CustUI::gameOverShow, &CustUI::gameOverHide,
-                                              &GameUI::gameOverCreate, &GameUI::gameOverShow, &GameUI::gameOverHide});
+    registerWrapper("qd.ui.overlay-gameover",
+                    ReplaceSteps{&CustUI::gameOverCreate, &CustUI::gameOverShow, &CustUI::gameOverHide,
+                                 &GameUI::gameOverCreate, &GameUI::gameOverShow, &GameUI::gameOverHide});
 }
 
 }  // namespace qd::ui

@@ -6,7 +6,7 @@ namespace qd::ui {
 
 void registerOverlayHelp() {
     registerWrapper("qd.ui.overlay-help", ReplaceSteps{&CustUI::helpCreate, &CustUI::helpShow, &CustUI::helpHide,
-                                              &GameUI::helpCreate, &GameUI::helpShow, &GameUI::helpHide});
+                                                       &GameUI::helpCreate, &GameUI::helpShow, &GameUI::helpHide});
 }
 
 }  // namespace qd::ui

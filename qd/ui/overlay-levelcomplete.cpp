@@ -1,12 +1,14 @@
 // "qd.ui.overlay-levelcomplete": The level-complete panel.
-// Each step: the app's hook `levelcompleteCreate` / `levelcompleteShow` / `levelcompleteHide` when present, else the UI kit's default.
+// Each step: the app's hook `levelcompleteCreate` / `levelcompleteShow` / `levelcompleteHide` when present, else the UI
+// kit's default.
 #include "qd/ui/screens.h"
 
 namespace qd::ui {
 
 void registerOverlayLevelcomplete() {
-    registerWrapper("qd.ui.overlay-levelcomplete", ReplaceSteps{&CustUI::levelcompleteCreate, &CustUI::levelcompleteShow, &CustUI::levelcompleteHide,
-                                              &GameUI::levelcompleteCreate, &GameUI::levelcompleteShow, &GameUI::levelcompleteHide});
+    registerWrapper("qd.ui.overlay-levelcomplete",
+                    ReplaceSteps{&CustUI::levelcompleteCreate, &CustUI::levelcompleteShow, &CustUI::levelcompleteHide,
+                                 &GameUI::levelcompleteCreate, &GameUI::levelcompleteShow, &GameUI::levelcompleteHide});
 }
 
 }  // namespace qd::ui

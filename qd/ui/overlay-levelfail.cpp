@@ -5,8 +5,9 @@
 namespace qd::ui {
 
 void registerOverlayLevelfail() {
-    registerWrapper("qd.ui.overlay-levelfail", ReplaceSteps{&CustUI::levelfailCreate, &CustUI::levelfailShow, &CustUI::levelfailHide,
-                                              &GameUI::levelfailCreate, &GameUI::levelfailShow, &GameUI::levelfailHide});
+    registerWrapper("qd.ui.overlay-levelfail",
+                    ReplaceSteps{&CustUI::levelfailCreate, &CustUI::levelfailShow, &CustUI::levelfailHide,
+                                 &GameUI::levelfailCreate, &GameUI::levelfailShow, &GameUI::levelfailHide});
 }
 
 }  // namespace qd::ui

@@ -5,8 +5,9 @@
 namespace qd::ui {
 
 void registerOverlayMoregames() {
-    registerWrapper("qd.ui.overlay-moregames", ReplaceSteps{&CustUI::moreGamesCreate, &CustUI::moreGamesShow, &CustUI::moreGamesHide,
-                                              &GameUI::moreGamesCreate, &GameUI::moreGamesShow, &GameUI::moreGamesHide});
+    registerWrapper("qd.ui.overlay-moregames",
+                    ReplaceSteps{&CustUI::moreGamesCreate, &CustUI::moreGamesShow, &CustUI::moreGamesHide,
+                                 &GameUI::moreGamesCreate, &GameUI::moreGamesShow, &GameUI::moreGamesHide});
 }
 
 }  // namespace qd::ui

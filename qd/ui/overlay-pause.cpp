@@ -6,7 +6,7 @@ namespace qd::ui {
 
 void registerOverlayPause() {
     registerWrapper("qd.ui.overlay-pause", ReplaceSteps{&CustUI::pauseCreate, &CustUI::pauseShow, &CustUI::pauseHide,
-                                              &GameUI::pauseCreate, &GameUI::pauseShow, &GameUI::pauseHide});
+                                                        &GameUI::pauseCreate, &GameUI::pauseShow, &GameUI::pauseHide});
 }
 
 }  // namespace qd::ui

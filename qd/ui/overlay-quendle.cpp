@@ -5,8 +5,9 @@
 namespace qd::ui {
 
 void registerOverlayQuendle() {
-    registerWrapper("qd.ui.overlay-quendle", ReplaceSteps{&CustUI::quendleCreate, &CustUI::quendleShow, &CustUI::quendleHide,
-                                              &GameUI::quendleCreate, &GameUI::quendleShow, &GameUI::quendleHide});
+    registerWrapper("qd.ui.overlay-quendle",
+                    ReplaceSteps{&CustUI::quendleCreate, &CustUI::quendleShow, &CustUI::quendleHide,
+                                 &GameUI::quendleCreate, &GameUI::quendleShow, &GameUI::quendleHide});
 }
 
 }  // namespace qd::ui

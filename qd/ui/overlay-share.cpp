@@ -6,7 +6,7 @@ namespace qd::ui {
 
 void registerOverlayShare() {
     registerWrapper("qd.ui.overlay-share", ReplaceSteps{&CustUI::shareCreate, &CustUI::shareShow, &CustUI::shareHide,
-                                              &GameUI::shareCreate, &GameUI::shareShow, &GameUI::shareHide});
+                                                        &GameUI::shareCreate, &GameUI::shareShow, &GameUI::shareHide});
 }
 
 }  // namespace qd::ui

@@ -38,7 +38,8 @@ const Value& shopFont(const char* key) {
 ButtonStyle categoryButtonStyle(const char* key, bool current) {
     const Value& own = shopStyle(key);
     if (own.is_object()) return ButtonStyle::fromJson(own);
-    const Value& fallback = shopStyle("btn").is_object() ? shopStyle("btn") : member(member(app().style, "button"), "b1");
+    const Value& fallback = shopStyle("btn").is_object() ? shopStyle("btn")
+                                                         : member(member(app().style, "button"), "b1");
     ButtonStyle s = ButtonStyle::fromJson(fallback.is_object() ? fallback : Value::object());
     if (!s.height) s.height = 30;
     // Without a style of its own the current category stands out by a stronger fill.
@@ -74,8 +75,8 @@ std::shared_ptr<display::Image> addShopImage(display::Group& group, const std::s
     return group.addImage(path, w, h);
 }
 
-std::shared_ptr<display::Text> addStyledText(display::Group& group, const std::string& text, const Value& style, double x,
-                                          double y, bool leftEdge, const Value& colour) {
+std::shared_ptr<display::Text> addStyledText(display::Group& group, const std::string& text, const Value& style,
+                                             double x, double y, bool leftEdge, const Value& colour) {
     const FontStyle f = FontStyle::fromJson(style.is_object() ? style : Value::object());
     auto t = group.addText({.text = text, .x = x, .y = y, .font = f.font, .fontSize = f.size});
     if (leftEdge) t->anchorX = 0;
@@ -84,7 +85,7 @@ std::shared_ptr<display::Text> addStyledText(display::Group& group, const std::s
 }
 
 std::shared_ptr<display::Text> insertUnitCount(display::Group& group, double x, double y, std::optional<double> w,
-                                            std::optional<double> h) {
+                                               std::optional<double> h) {
     App& a = app();
     const std::string unit = defaultUnitId();
     const Value& info = unitInfo(unit);
@@ -94,8 +95,8 @@ std::shared_ptr<display::Text> insertUnitCount(display::Group& group, double x, 
     icon->anchorX = 0;
     icon->x = x;
     icon->y = y;
-    auto text = addStyledText(group, values::numberText(a.shop->getUnitBalance(unit)), shopFont("gemct"),
-                              x + iw + 5, y, true);
+    auto text = addStyledText(group, values::numberText(a.shop->getUnitBalance(unit)), shopFont("gemct"), x + iw + 5, y,
+                              true);
     text->name = "unitCount";
     a.shop->unitCountText = {text, unit, info};
     return text;
@@ -112,7 +113,7 @@ struct Grid {
 };
 
 display::Handle drawCell(display::Group& parent, double x, double top, double width, const Value& category,
-                      const Value& option, const Value& cellStyle) {
+                         const Value& option, const Value& cellStyle) {
     App& a = app();
     AppShop& shop = *a.shop;
     const double h = values::toNumberOr(member(cellStyle, "height"), 100);
@@ -131,13 +132,11 @@ display::Handle drawCell(display::Group& parent, double x, double top, double wi
 
     const Value& h2 = shopFont("h2");
     if (unlocked) {
-        cell->addTapListener([category, option](const engine::input::TapEvent&) {
-            return selectOption(category, option);
-        });
+        cell->addTapListener(
+            [category, option](const engine::input::TapEvent&) { return selectOption(category, option); });
     } else {
-        cell->addTapListener([category, option](const engine::input::TapEvent&) {
-            return askUnlockOption(category, option);
-        });
+        cell->addTapListener(
+            [category, option](const engine::input::TapEvent&) { return askUnlockOption(category, option); });
         const std::string unit = defaultUnitId();
         auto cost = addStyledText(*cell, values::numberText(values::toNumberOr(member(option, "cost"), 0)),
                                   shopFont("tx"), 2, h / 2 - 15, true, member(h2, "color"));
@@ -186,8 +185,8 @@ void optionShopCreate(display::Group& view, const SceneEvent& event) {
     if (index < 1 || index > count) index = 1;
     const Value category = count > 0 ? categories[index - 1] : Value();
     const Value& cellStyle = present(member(category, "style")) ? member(category, "style") : member(shopUI, "style");
-    const Value& title =
-        present(member(category, "titleOptions")) ? member(category, "titleOptions") : member(shopUI, "titleOptions");
+    const Value& title = present(member(category, "titleOptions")) ? member(category, "titleOptions")
+                                                                   : member(shopUI, "titleOptions");
 
     PanelOptions po;
     po.store = true;
@@ -286,7 +285,8 @@ bool goShopCat(int index) {
 bool selectOption(const Value& category, const Value& option) {
     App& a = app();
     if (auto hook = a.custui.shopOptionSelect) {
-        a.logEvent("shopOptions", "select", values::toText(member(category, "id")) + "-" + values::toText(member(option, "id")));
+        a.logEvent("shopOptions", "select",
+                   values::toText(member(category, "id")) + "-" + values::toText(member(option, "id")));
         hook(category, option);
     }
     a.hideOverlay();
@@ -296,7 +296,8 @@ bool selectOption(const Value& category, const Value& option) {
 namespace {
 
 std::string unitOf(const Value& category, const Value& option) {
-    return present(member(option, "unit")) ? values::toText(member(option, "unit")) : values::toText(member(category, "unit"));
+    return present(member(option, "unit")) ? values::toText(member(option, "unit"))
+                                           : values::toText(member(category, "unit"));
 }
 
 // Short of units: the unit shop, which brings the option shop back when it closes.
@@ -321,7 +322,8 @@ bool askUnlockOption(const Value& category, const Value& option) {
         return true;
     }
     engine::native::showAlert("Shop", "Unlock - " + values::toText(member(option, "name")),
-                              {values::numberText(cost) + " " + values::toText(member(unitInfo(unit), "name")), "Cancel"},
+                              {values::numberText(cost) + " " + values::toText(member(unitInfo(unit), "name")),
+                               "Cancel"},
                               [](const engine::native::AlertResult& r) { unlockOptionEvent(r); });
     return true;
 }

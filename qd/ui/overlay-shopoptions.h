@@ -58,8 +58,8 @@ const Value& unitInfo(const std::string& unit);  // null when the catalogue has 
 // An image under the first folder that holds it (application support, caches,
 // resources); drawn as missing when none does. Resource images keep their
 // relative path.
-std::shared_ptr<engine::display::Image> addShopImage(engine::display::Group& group, const std::string& name,
-                                                     double w, double h);
+std::shared_ptr<engine::display::Image> addShopImage(engine::display::Group& group, const std::string& name, double w,
+                                                     double h);
 // A text in a style record {font, size, color}, anchored at its left edge (anchorX 0) or centre.
 std::shared_ptr<engine::display::Text> addStyledText(engine::display::Group& group, const std::string& text,
                                                      const Value& style, double x, double y, bool leftEdge,

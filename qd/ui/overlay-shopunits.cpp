@@ -53,7 +53,6 @@ void scheduleRefresh(unsigned generation) {
         a.alive);
 }
 
-
 }  // namespace
 
 void startRewardRefresh() {
@@ -261,7 +260,8 @@ void unitShopCreate(display::Group& view, const SceneEvent& event) {
     auto drawRows = [&](const Value& rows, bool catalogueRows) {
         if (!rows.is_array()) return;
         for (const Value& row : rows) {
-            if (catalogueRows && values::toText(member(row, "pid")) == "share" && !a.getProp("appShared").is_null()) continue;
+            if (catalogueRows && values::toText(member(row, "pid")) == "share" && !a.getProp("appShared").is_null())
+                continue;
             if (display::Handle drawn = render(content, so.width, y, row)) y += drawn->height() + 4;
         }
     };
@@ -276,12 +276,12 @@ namespace qd::ui {
 
 // Every create starts the timed-reward rows' list and their refresh chain.
 void registerOverlayShopunits() {
-    registerBodyScreen(AppShop::kUnitShop,
-                       {&CustUI::unitShopCreate, &CustUI::unitShopShow, &CustUI::unitShopHide,
-                        shopscreens::unitShopCreate, shopscreens::unitShopShow, shopscreens::unitShopHide,
-                        [](const engine::scene::SceneEvent& e) {
-                            if (e.phase == engine::scene::Phase::Will) shopscreens::startRewardRefresh();
-                        }});
+    registerBodyScreen(AppShop::kUnitShop, {&CustUI::unitShopCreate, &CustUI::unitShopShow, &CustUI::unitShopHide,
+                                            shopscreens::unitShopCreate, shopscreens::unitShopShow,
+                                            shopscreens::unitShopHide, [](const engine::scene::SceneEvent& e) {
+                                                if (e.phase == engine::scene::Phase::Will)
+                                                    shopscreens::startRewardRefresh();
+                                            }});
 }
 
 }  // namespace qd::ui

@@ -5,8 +5,9 @@
 namespace qd::ui {
 
 void registerOverlayWebview() {
-    registerWrapper("qd.ui.overlay-webview", ReplaceSteps{&CustUI::webViewCreate, &CustUI::webViewShow, &CustUI::webViewHide,
-                                              &GameUI::webViewCreate, &GameUI::webViewShow, &GameUI::webViewHide});
+    registerWrapper("qd.ui.overlay-webview",
+                    ReplaceSteps{&CustUI::webViewCreate, &CustUI::webViewShow, &CustUI::webViewHide,
+                                 &GameUI::webViewCreate, &GameUI::webViewShow, &GameUI::webViewHide});
 }
 
 }  // namespace qd::ui

@@ -13,9 +13,14 @@ public:
     void create(const engine::scene::SceneEvent&) override {
         App* a = &app();
         const double cx = display::contentArea().centerX(), cy = display::contentArea().centerY();
-        view().addText({.text = "How to play", .x = cx, .y = cy - 60, .fontSize = 20, .align = display::TextAlign::Center});
-        auto back = view().addText({.text = "BACK", .x = cx, .y = cy + 60, .font = display::kSystemBoldFont,
-                                    .fontSize = 18, .align = display::TextAlign::Center});
+        view().addText(
+            {.text = "How to play", .x = cx, .y = cy - 60, .fontSize = 20, .align = display::TextAlign::Center});
+        auto back = view().addText({.text = "BACK",
+                                    .x = cx,
+                                    .y = cy + 60,
+                                    .font = display::kSystemBoldFont,
+                                    .fontSize = 18,
+                                    .align = display::TextAlign::Center});
         back->fields["gotoScene"] = "home";
         back->addTapListener([a](const engine::input::TapEvent& e) { return a->onTap(e); });
     }

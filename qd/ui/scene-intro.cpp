@@ -19,8 +19,8 @@ public:
         const FontStyle h1 = FontStyle::fromJson(a.style.value("font", Value::object()).value("h1", Value::object()));
         const double cx = display::contentArea().centerX(), cy = display::contentArea().centerY();
         auto line = [&](const std::string& text, const std::string& font, double size, double y) {
-            auto t = view().addText({.text = text, .x = cx, .y = y, .font = font, .fontSize = size,
-                                     .align = display::TextAlign::Center});
+            auto t = view().addText(
+                {.text = text, .x = cx, .y = y, .font = font, .fontSize = size, .align = display::TextAlign::Center});
             t->setFillColor(h1.color.is_null() ? display::Color{} : AppUtils::getClr(h1.color));
             return t;
         };
@@ -36,7 +36,8 @@ public:
         share->fields["gotoOverlay"] = "qd.ui.overlay-share";
         auto settings = line("settings", h1.font, 11, cy + 60);
         settings->fields["gotoOverlay"] = "qd.ui.overlay-settings";
-        for (const auto& t : {share, settings}) t->fields["gotoOverlayOptions"] = {{"effect", "fade"}, {"time", 400}, {"isModal", true}};
+        for (const auto& t : {share, settings})
+            t->fields["gotoOverlayOptions"] = {{"effect", "fade"}, {"time", 400}, {"isModal", true}};
         for (const auto& t : {help, share, settings}) {
             t->addTapListener([ap](const engine::input::TapEvent& e) { return ap->onTap(e); });
         }

@@ -10,9 +10,7 @@ namespace {
 class SceneLevel : public engine::scene::Scene {
 public:
     using Event = engine::scene::SceneEvent;
-    void create(const Event& e) override {
-        runStep(hook(&CustUI::levelCreate), &GameUI::levelCreate, view(), e);
-    }
+    void create(const Event& e) override { runStep(hook(&CustUI::levelCreate), &GameUI::levelCreate, view(), e); }
     void show(const Event& e) override {
         const CustUI::ScreenStep h = hook(&CustUI::levelShow);
         if (h) {
@@ -22,9 +20,7 @@ public:
         }
     }
     void hide(const Event& e) override { runStep(hook(&CustUI::levelHide), &GameUI::levelHide, view(), e); }
-    void destroy(const Event& e) override {
-        runStep(hook(&CustUI::levelDestroy), &GameUI::levelDestroy, view(), e);
-    }
+    void destroy(const Event& e) override { runStep(hook(&CustUI::levelDestroy), &GameUI::levelDestroy, view(), e); }
 
 private:
     // A copy: the hook may replace the table while it runs.

@@ -5,8 +5,9 @@
 namespace qd::ui {
 
 void registerSceneLevelSync() {
-    registerWrapper("qd.ui.scene-levelSync", ReplaceSteps{&CustUI::levelSyncCreate, &CustUI::levelSyncShow, &CustUI::levelSyncHide,
-                                              &GameUI::levelSyncCreate, &GameUI::levelSyncShow, &GameUI::levelSyncHide});
+    registerWrapper("qd.ui.scene-levelSync",
+                    ReplaceSteps{&CustUI::levelSyncCreate, &CustUI::levelSyncShow, &CustUI::levelSyncHide,
+                                 &GameUI::levelSyncCreate, &GameUI::levelSyncShow, &GameUI::levelSyncHide});
 }
 
 }  // namespace qd::ui

@@ -11,9 +11,7 @@
 
 namespace qd::carddeck {
 
-CardDeck::CardDeck() {
-    engine::codec::seed(static_cast<std::uint64_t>(std::floor(engine::time::wallSeconds())));
-}
+CardDeck::CardDeck() { engine::codec::seed(static_cast<std::uint64_t>(std::floor(engine::time::wallSeconds()))); }
 
 Deck CardDeck::newDeck() {
     static constexpr const char* kSuits = "CDHS";

@@ -57,7 +57,7 @@ struct Field {
     std::string_view sub;  // non-empty: the member is `sub` of the object at `key`
     Write write = Write::Always;
     bool (*read)(const Field& field, R& record, const Value& value) = nullptr;  // false: kept in extra
-    void (*put)(const Field& field, const R& record, Value& json) = nullptr;  // null: not written
+    void (*put)(const Field& field, const R& record, Value& json) = nullptr;    // null: not written
 };
 
 template <class R>
@@ -159,8 +159,12 @@ bool readValue(const Value& v, T& out) {
 template <class T>
 constexpr bool writable() {
     if constexpr (IsOptional<T>::value || IsVector<T>::value) return writable<typename T::value_type>();
-    else if constexpr (std::is_same_v<T, Value> || std::is_same_v<T, std::string> || std::is_arithmetic_v<T>) return true;
-    else return requires(const T& x, Value& j) { x.toJson(); } || requires(const T& x, Value& j) { to_json(j, x); };
+    else if constexpr (std::is_same_v<T, Value> || std::is_same_v<T, std::string> || std::is_arithmetic_v<T>)
+        return true;
+    else return requires(const T& x, Value& j) {
+            x.toJson();
+        }
+    || requires(const T& x, Value& j) { to_json(j, x); };
 }
 
 template <Rules rules, class T>

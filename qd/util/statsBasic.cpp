@@ -24,7 +24,7 @@ Value numberValue(double n) {
 }
 
 std::shared_ptr<display::Text> topLeftText(display::Group& group, const std::string& text, const Value& look, double x,
-                                        double y) {
+                                           double y) {
     display::TextOptions options;
     options.text = text;
     options.font = codec::getString(look, "font");
@@ -48,9 +48,7 @@ Value& StatsBasic::getStatsTable() {
     return *statTable;
 }
 
-double StatsBasic::get(const std::string& name) {
-    return values::toNumberOr(member(getStatsTable(), name.c_str()), 0);
-}
+double StatsBasic::get(const std::string& name) { return values::toNumberOr(member(getStatsTable(), name.c_str()), 0); }
 
 bool StatsBasic::add(const std::string& name, double amount) {
     const double value = get(name) + amount;
@@ -64,7 +62,7 @@ bool StatsBasic::saveStatsTable() {
 }
 
 std::shared_ptr<display::Container> StatsBasic::display(display::Group& group, const std::vector<StatItem>& items,
-                                                     const GridLayout& layout, const Value& style) {
+                                                        const GridLayout& layout, const Value& style) {
     const int cols = std::max(1, layout.cols);
     const double margin = layout.margin, tx = layout.txmargin;
     const Value& box = member(style, "box");

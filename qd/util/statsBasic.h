@@ -25,8 +25,8 @@ struct StatItem {
     std::string name;  // the caption
     Value val;         // the value shown; null: the counter named by stat
     std::string stat;
-    std::string img;   // an image file of the resources; "" = none
-    Value imgcolor;    // the image's tint; null: the style's img.color
+    std::string img;  // an image file of the resources; "" = none
+    Value imgcolor;   // the image's tint; null: the style's img.color
 };
 
 struct GridLayout {

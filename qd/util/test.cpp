@@ -30,7 +30,8 @@ std::vector<std::size_t> findPath(const std::vector<Point>& points, std::size_t 
         std::size_t best = n;
         for (std::size_t i = 0; i < n; ++i) {
             if (!open[i]) continue;
-            if (best == n || cost[i] + distance(points[i], points[to]) < cost[best] + distance(points[best], points[to]))
+            if (best == n ||
+                cost[i] + distance(points[i], points[to]) < cost[best] + distance(points[best], points[to]))
                 best = i;
         }
         if (best == n) return {};

@@ -103,8 +103,7 @@ std::int64_t floorMod(std::int64_t a, std::int64_t b);
 // in order, and last the piece after the last separator; empty pieces are
 // kept: "a/b/" -> {"a", "b", ""}, "" -> {""}, "a//b" -> {"a", "", "b"}.
 // An empty separator gives the whole text as one piece.
-std::vector<std::string> split(std::string_view text, std::string_view separator,
-                               std::vector<std::string> list = {});
+std::vector<std::string> split(std::string_view text, std::string_view separator, std::vector<std::string> list = {});
 
 // ---- 1-based positions ----------------------------------------------------------
 

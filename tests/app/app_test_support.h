@@ -61,11 +61,12 @@ inline std::vector<const engine::display::DisplayObject*> findAll(
 }
 
 inline std::vector<const engine::display::DisplayObject*> named(const std::string& name,
-                                                               const engine::display::DisplayObject* root = nullptr) {
+                                                                const engine::display::DisplayObject* root = nullptr) {
     return findAll([&](const engine::display::DisplayObject& o) { return o.name == name; }, root);
 }
 
-inline const engine::display::Text* textObject(const std::string& text, const engine::display::DisplayObject* root = nullptr) {
+inline const engine::display::Text* textObject(const std::string& text,
+                                               const engine::display::DisplayObject* root = nullptr) {
     auto all = findAll(
         [&](const engine::display::DisplayObject& o) {
             return o.kind() == engine::display::ObjectKind::Text &&

@@ -156,8 +156,7 @@ TEST(DesktopAlertWindow, StartUpAlertsStandOverTheAppWindowOnABareXServer) {
     // A display of our own: Xvfb writes the number it took.
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    Child xvfb({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-               {});
+    Child xvfb({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
     close(fds[1]);
     std::string number;
     char c;
@@ -175,11 +174,10 @@ TEST(DesktopAlertWindow, StartUpAlertsStandOverTheAppWindowOnABareXServer) {
     const std::string settingsFile = home + "/settings.json";
     std::ofstream(settingsFile) << nlohmann::json{
         {"api", {{"url", api.apiUrl()}, {"appuserid", "STANDINUSERIDABCDEFGH"}, {"appsecret", "STANDINSECRETABCDEF"}}},
-        {"gateway", {{"url", gateway.baseUrl()}}}}
-                                       .dump();
-    Child app({BREVOLA_DESKTOP_PROGRAM},
-              {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "BREVOLA_HOME=" + home + "/data",
-               "BREVOLA_SETTINGS=" + settingsFile});
+        {"gateway",
+         {{"url", gateway.baseUrl()}}}}.dump();
+    Child app({BREVOLA_DESKTOP_PROGRAM}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "BREVOLA_HOME=" + home + "/data",
+                                          "BREVOLA_SETTINGS=" + settingsFile});
     ASSERT_GT(app.pid, 0);
 
     // The app's window is made anew when its first web view is built: the

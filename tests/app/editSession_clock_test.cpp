@@ -10,8 +10,8 @@ using namespace editsession;
 
 TEST(SessionClockText, MinutesAndSecondsWithMinutesNotCapped) {
     const std::pair<double, const char*> cases[] = {
-        {0, "00:00"},       {499.9, "00:00"},    {500, "00:01"},       {4499, "00:04"},
-        {59500, "01:00"},   {3725000, "62:05"},  {6000000, "100:00"},  {-300, "00:00"},
+        {0, "00:00"},     {499.9, "00:00"},   {500, "00:01"},      {4499, "00:04"},
+        {59500, "01:00"}, {3725000, "62:05"}, {6000000, "100:00"}, {-300, "00:00"},
     };
     for (const auto& [ms, text] : cases) EXPECT_EQ(EditScreen::formatClock(ms), text) << ms;
 }

@@ -33,9 +33,9 @@ protected:
     // Bottom panels in the view (a closed one is gone once it has slid away).
     int bottomPanels() {
         host.advance(300);
-        return static_cast<int>(apptest::findAll([](const display::DisplayObject& o) {
-                                    return o.name.rfind("panel:", 0) == 0;
-                                }, view()).size());
+        return static_cast<int>(
+            apptest::findAll([](const display::DisplayObject& o) { return o.name.rfind("panel:", 0) == 0; }, view())
+                .size());
     }
     static display::Color hexColor(const std::string& h) { return qd::AppUtils::hexToRGB(h); }
 };
@@ -195,17 +195,25 @@ TEST_F(PanelTest, BlooperIconFollowsTheEntryAcrossTapsOnTheStrip) {
     s->setEdit("cancel");
     ASSERT_TRUE(s->lastSection);
     const brevola::TimelineSection section = *s->lastSection;
-    auto icons = [&] { return apptest::findAll([](const display::DisplayObject& o) {
-                              auto* i = dynamic_cast<const display::Image*>(&o);
-                              return i && i->path() == "img/imgGag.png" && !i->removed();
-                          }, section.group.get()).size(); };
+    auto icons = [&] {
+        return apptest::findAll(
+                   [](const display::DisplayObject& o) {
+                       auto* i = dynamic_cast<const display::Image*>(&o);
+                       return i && i->path() == "img/imgGag.png" && !i->removed();
+                   },
+                   section.group.get())
+            .size();
+    };
     struct Step {
         const char* button;
         std::size_t icons;
         const char* screenshot = nullptr;
     };
-    const Step steps[] = {{"Set Blooper", 1},    {"Remove Blooper", 0}, {"Set Blooper", 1},
-                          {"Remove Blooper", 0}, {"Set Blooper", 1, "editSession-blooper-set"},
+    const Step steps[] = {{"Set Blooper", 1},
+                          {"Remove Blooper", 0},
+                          {"Set Blooper", 1},
+                          {"Remove Blooper", 0},
+                          {"Set Blooper", 1, "editSession-blooper-set"},
                           {"Undo Cut", 0, "editSession-blooper-undone"}};
     for (const Step& st : steps) {
         SCOPED_TRACE(st.button);
@@ -228,8 +236,8 @@ TEST_F(PanelTest, AutoCloseFollowsItsPropertyAndTheToggle) {
         bool tapToggle;
         bool closesAfterAdd;
     };
-    const Case cases[] = {{nullptr, false, false}, {nullptr, true, true}, {true, false, true},
-                          {true, true, false},     {false, true, true}};
+    const Case cases[] = {
+        {nullptr, false, false}, {nullptr, true, true}, {true, false, true}, {true, true, false}, {false, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.dump() + (c.tapToggle ? " tapped" : ""));
         qd::app().setProp("optAutoClose", c.stored);

@@ -41,8 +41,7 @@ TEST_F(Remote, LogicalButtonsOfAProfile) {
         {"zps4", "buttonA", {"x"}, EditState::Rolling, "btn3 - buttonA"},
         {"zps4", "up", {"m/take", "*/take"}, EditState::Rolling, "goodtake - up"},
         {"zps4", "down", {"x/gag"}, EditState::Rolling, "blooper - down"},
-        {"zps4", "rightShoulderButton1", {"m/take", "*/take"}, EditState::Rolling,
-         "goodtake - rightShoulderButton1"},
+        {"zps4", "rightShoulderButton1", {"m/take", "*/take"}, EditState::Rolling, "goodtake - rightShoulderButton1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " " + c.key);
@@ -78,10 +77,12 @@ TEST_F(Remote, SegmentKeyPressPatterns) {
         {"single short", false, {{200, 300}}, {"*", "m/seg"}, true},
         {"held 449 ms", false, {{449, 300}}, {"*", "m/seg"}, true},
         {"held 450 ms", false, {{450, 400}}, {}, false},
-        {"double, second press 250 ms after the first release", true, {{100, 250}, {100, 400}}, {"*", "m/segx"},
-         false},
-        {"second press 350 ms after the first release", false, {{100, 350}, {100, 400}},
-         {"*", "m/seg", "*", "m/seg"}, true},
+        {"double, second press 250 ms after the first release", true, {{100, 250}, {100, 400}}, {"*", "m/segx"}, false},
+        {"second press 350 ms after the first release",
+         false,
+         {{100, 350}, {100, 400}},
+         {"*", "m/seg", "*", "m/seg"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

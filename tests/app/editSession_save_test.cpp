@@ -38,14 +38,25 @@ TEST(SaveSummary, FiguresAndTheirTexts) {
     const Case cases[] = {
         {"keep, cut, marker, cut, closing pair",
          {{10000, "*"}, {15000, "x"}, {20000, "m"}, {25000, "x"}, {30000, "*"}, {30000, "x"}},
-         "30s", "10s", "20s", 3},
+         "30s",
+         "10s",
+         "20s",
+         3},
         {"saved in standby: the standby counts as removed",
-         {{10000, "*"}, {40000, "x"}, {40000, "x"}}, "40s", "30s", "10s", 2},
+         {{10000, "*"}, {40000, "x"}, {40000, "x"}},
+         "40s",
+         "30s",
+         "10s",
+         2},
         {"minutes", {{125400, "*"}, {125400, "x"}}, "2m 5s", "0s", "2m 5s", 1},
         // Highlights lie in the past; counted as section starts they would
         // remove more than the session lasted.
-        {"highlights before cuts", {{100000, "*"}, {0, "m"}, {102000, "x"}, {0, "m"}, {105000, "x"}},
-         "1m 45s", "1m 45s", "0s", 2},
+        {"highlights before cuts",
+         {{100000, "*"}, {0, "m"}, {102000, "x"}, {0, "m"}, {105000, "x"}},
+         "1m 45s",
+         "1m 45s",
+         "0s",
+         2},
         {"no entries", {}, "0s", "0s", "0s", 0},
     };
     for (const auto& c : cases) {
@@ -88,7 +99,9 @@ protected:
         EditScreen& s = app.enter();
         app.begin(s);
         app.answerWallClock(host.wallClock());
-        const std::pair<double, const char*> steps[] = {{10000, "check"}, {5000, "cancel"}, {5000, "mark"},
+        const std::pair<double, const char*> steps[] = {{10000, "check"},
+                                                        {5000, "cancel"},
+                                                        {5000, "mark"},
                                                         {5000, "cancel"}};
         for (const auto& [wait, action] : steps) {
             host.advance(wait);
@@ -213,14 +226,25 @@ TEST_F(SessionSave, SetupOptionsGoIntoTheRecord) {
         json expected;  // sname, snum, ctags, rename (absent keys: absent)
     };
     const Case cases[] = {
-        {"all off", {{"optSeq", false}, {"seqName", "Seq"}, {"sceneNum", "3"}, {"optTag", false},
-                     {"clipTags", "c:Good"}, {"optRenameClip", false}},
+        {"all off",
+         {{"optSeq", false},
+          {"seqName", "Seq"},
+          {"sceneNum", "3"},
+          {"optTag", false},
+          {"clipTags", "c:Good"},
+          {"optRenameClip", false}},
          json::object()},
-        {"all on", {{"optSeq", true}, {"seqName", "Seq"}, {"sceneNum", "3"}, {"optTag", true},
-                    {"clipTags", "c:Good"}, {"optRenameClip", true}},
+        {"all on",
+         {{"optSeq", true},
+          {"seqName", "Seq"},
+          {"sceneNum", "3"},
+          {"optTag", true},
+          {"clipTags", "c:Good"},
+          {"optRenameClip", true}},
          {{"sname", "Seq"}, {"snum", "3"}, {"ctags", "c:Good"}, {"rename", true}}},
-        {"on but empty", {{"optSeq", true}, {"seqName", ""}, {"sceneNum", ""}, {"optTag", true},
-                          {"clipTags", ""}}, json::object()},
+        {"on but empty",
+         {{"optSeq", true}, {"seqName", ""}, {"sceneNum", ""}, {"optTag", true}, {"clipTags", ""}},
+         json::object()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,7 +481,8 @@ TEST_F(SessionSave, EveryWayOutStopsAPresentCamera) {
     };
     const Case cases[] = {
         {"save", [](EditScreen& s) { s.saveSession(); }},
-        {"cancel", [this](EditScreen& s) {
+        {"cancel",
+         [this](EditScreen& s) {
              s.confirmCancel();
              ASSERT_TRUE(app.tapAlertButton("Cancel Session"));
          }},
@@ -485,7 +510,7 @@ TEST_F(SessionSave, EveryWayOutStopsAPresentCamera) {
 TEST_F(SessionSave, TheQuestionsOtherButtonsGoBackToTheSessionOrOnToTheSave) {
     struct Case {
         const char* name;
-        bool fromCancel;     // the cancel question, else the save question
+        bool fromCancel;  // the cancel question, else the save question
         const char* button;
     };
     const Case cases[] = {

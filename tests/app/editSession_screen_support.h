@@ -55,9 +55,7 @@ protected:
         host.advance(2000);
         if (auto* fake = engine::analytics::fake()) fake->events.clear();
     }
-    void TearDown() override {
-        apptest::dropAppAndShell();
-    }
+    void TearDown() override { apptest::dropAppAndShell(); }
 
     EditScreen& enter() {
         qd::app().gotoScene("sceneEditSession");

@@ -10,6 +10,7 @@
 
 #include "app/app_test_support.h"
 #include "app/config.h"
+#include "app/editSession_screen_support.h"
 #include "app/main-ui.h"
 #include "app/main.h"
 #include "app/sceneEditSession.h"
@@ -19,7 +20,6 @@
 #include "engine/scene/scenes.h"
 #include "qd/app.h"
 #include "qd/config.h"
-#include "app/editSession_screen_support.h"
 
 using nlohmann::json;
 namespace display = engine::display;
@@ -63,7 +63,7 @@ TEST_F(ScreenTest, StartModeFollowsThePropertyAndContinuation) {
         bool sessionContinue;
         bool countdown;
     };
-    const Case cases[] = {{nullptr, false, true},   {"count", false, true}, {"other", false, true},
+    const Case cases[] = {{nullptr, false, true},  {"count", false, true}, {"other", false, true},
                           {"start", false, false}, {nullptr, true, false}, {"count", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startSync.dump() + (c.sessionContinue ? " continue" : ""));
@@ -222,8 +222,8 @@ TEST_F(ScreenTest, ControlsSitWhereTheTableSaysAndComeInAtTheStart) {
         const char* text;
         double dx, dy, alpha, size;
     };
-    const Hint hints[] = {{"SWIPE UP", 0, -88, 0.8, 12}, {"Good/Keep", 0, -74, 0.4, 10},
-                          {"SWIPE DOWN", 0, 154, 0.8, 12}, {"Bad/Cut", 0, 168, 0.4, 10},
+    const Hint hints[] = {{"SWIPE UP", 0, -88, 0.8, 12},    {"Good/Keep", 0, -74, 0.4, 10},
+                          {"SWIPE DOWN", 0, 154, 0.8, 12},  {"Bad/Cut", 0, 168, 0.4, 10},
                           {"ADD MARKER", 110, 35, 0.8, 10}, {"STANDBY", -110, 35, 0.8, 10}};
     ASSERT_EQ(s.hintTexts.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
@@ -304,8 +304,7 @@ TEST_F(ScreenTest, MenuRowsAndGapsCloseTheMenu) {
         {"Tag Clips", [&] { tapText("Tag Clips", s.moreMenu.get()); }, [&] { return s.toolPanel != nullptr; }},
         {"Stream Segment", [&] { tapText("Stream Segment", s.moreMenu.get()); },
          [&] { return s.segmentPanel != nullptr; }},
-        {"Help / Info", [&] { tapText("Help / Info", s.moreMenu.get()); },
-         [&] { return s.optionsPanel != nullptr; }},
+        {"Help / Info", [&] { tapText("Help / Info", s.moreMenu.get()); }, [&] { return s.optionsPanel != nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

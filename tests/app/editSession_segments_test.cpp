@@ -106,17 +106,25 @@ TEST_F(Segments, Highlights) {
         double t;
     };
     const std::vector<Row> rows = {
-        {50000, json{{"highlightTime", 120}, {"highlightLabel", "2 min"}}, "",
-         {{"e", "m"}, {"f", "h"}, {"label", "Highlight 1"}, {"desc", "Highlight: 2 min"}, {"len", 120},
+        {50000,
+         json{{"highlightTime", 120}, {"highlightLabel", "2 min"}},
+         "",
+         {{"e", "m"},
+          {"f", "h"},
+          {"label", "Highlight 1"},
+          {"desc", "Highlight: 2 min"},
+          {"len", 120},
           {"color", "Yellow"}},
          0},
-        {60000, std::nullopt, "",
-         {{"e", "m"}, {"f", "h"}, {"label", "Highlight 2"}, {"desc", "Highlight: "}, {"len", 15},
-          {"color", "Yellow"}},
+        {60000,
+         std::nullopt,
+         "",
+         {{"e", "m"}, {"f", "h"}, {"label", "Highlight 2"}, {"desc", "Highlight: "}, {"len", 15}, {"color", "Yellow"}},
          45000},
-        {90000, json{{"highlightTime", 30}, {"highlightLabel", "30 sec"}}, "Goal!",
-         {{"e", "m"}, {"f", "h"}, {"label", "Goal!"}, {"desc", "Highlight: 30 sec"}, {"len", 30},
-          {"color", "Yellow"}},
+        {90000,
+         json{{"highlightTime", 30}, {"highlightLabel", "30 sec"}},
+         "Goal!",
+         {{"e", "m"}, {"f", "h"}, {"label", "Goal!"}, {"desc", "Highlight: 30 sec"}, {"len", 30}, {"color", "Yellow"}},
          60000},
     };
     for (const Row& r : rows) {
@@ -176,13 +184,15 @@ TEST_F(Segments, NothingAfterTheSave) {
 }
 
 TEST(EditColours, Lists) {
-    const std::vector<std::pair<std::string, std::string>> marker = {
-        {"Blue", "007fe3"}, {"Cyan", "00ced0"}, {"Green", "00ad00"},   {"Yellow", "f09d00"},
-        {"Red", "e02401"},  {"Pink", "ff44c8"}, {"Purple", "8e13fa"}, {"Fuchsia", "c02e6f"}};
-    const std::vector<std::pair<std::string, std::string>> clip = {
-        {"Orange", "d76603"}, {"Yellow", "c29f1e"}, {"Lime", "92b515"},   {"Green", "448f64"},
-        {"Teal", "019798"},   {"Blue", "4376a0"},   {"Purple", "98719f"}, {"Pink", "e78bb4"},
-        {"Brown", "986501"},  {"Tan", "aca38d"}};
+    const std::vector<std::pair<std::string, std::string>> marker = {{"Blue", "007fe3"},   {"Cyan", "00ced0"},
+                                                                     {"Green", "00ad00"},  {"Yellow", "f09d00"},
+                                                                     {"Red", "e02401"},    {"Pink", "ff44c8"},
+                                                                     {"Purple", "8e13fa"}, {"Fuchsia", "c02e6f"}};
+    const std::vector<std::pair<std::string, std::string>> clip = {{"Orange", "d76603"}, {"Yellow", "c29f1e"},
+                                                                   {"Lime", "92b515"},   {"Green", "448f64"},
+                                                                   {"Teal", "019798"},   {"Blue", "4376a0"},
+                                                                   {"Purple", "98719f"}, {"Pink", "e78bb4"},
+                                                                   {"Brown", "986501"},  {"Tan", "aca38d"}};
     auto pairs = [](const std::vector<brevola::NamedColor>& l) {
         std::vector<std::pair<std::string, std::string>> out;
         for (const auto& c : l) out.emplace_back(c.name, c.clr);

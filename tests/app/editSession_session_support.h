@@ -104,9 +104,7 @@ struct ScreenDriver {
         return out;
     }
 
-    static std::optional<SeenAlert> openAlert() {
-        return testsupport::openAlert();
-    }
+    static std::optional<SeenAlert> openAlert() { return testsupport::openAlert(); }
     // Taps the open alert's button with this caption once it has scaled in; lets it close.
     bool tapAlertButton(const std::string& caption) { return testsupport::tapAlertButton(host, caption); }
 

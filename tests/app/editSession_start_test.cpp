@@ -2,8 +2,8 @@
 // awake, the tag list, one start per entry, fresh state per entry through the
 // relay scene, the continuation from the in-progress file, and the plug-in
 // panel with its api.
-#include "editSession_session_support.h"
 #include "app/sceneChrome.h"
+#include "editSession_session_support.h"
 
 #include "app/sceneChrome.h"
 #include "engine/display/render.h"
@@ -274,9 +274,14 @@ TEST_F(SessionStart, ContinuedPluginSessionReopensThePanelWithTheLoadedRecord) {
     brevola::registerPlugin("G1", [&](brevola::Group&, const std::shared_ptr<EditSession>& record,
                                       const brevola::PluginApi&) { handed.push_back(record); });
     const double firstStartMs = host.wallClock() - 60000;
-    json saved = {{"ver", 1},         {"name", "golf"},           {"start", 10},
-                  {"time", std::floor(firstStartMs / 1000)}, {"timems", firstStartMs},
-                  {"cuts", json::array()}, {"plugins", {"G1"}}, {"g1", {{"hole", 4}}}};
+    json saved = {{"ver", 1},
+                  {"name", "golf"},
+                  {"start", 10},
+                  {"time", std::floor(firstStartMs / 1000)},
+                  {"timems", firstStartMs},
+                  {"cuts", json::array()},
+                  {"plugins", {"G1"}},
+                  {"g1", {{"hole", 4}}}};
     ScreenDriver::writeProgressText(saved.dump());
     qd::app().setProp("plugin", "G1");
     qd::app().setVariable("sessionContinue", true);

@@ -72,8 +72,8 @@ TEST_F(Strip, HighlightMarks) {
         double markAlpha;
         double lineWidth;
     };
-    for (const Row& r : {Row{15, 220 - 220 * 15000 / 47000.0, 1, 220 * 15000 / 47000.0},
-                         Row{60, 220, 0, 220}, Row{120, 220, 0, 220}}) {
+    for (const Row& r : {Row{15, 220 - 220 * 15000 / 47000.0, 1, 220 * 15000 / 47000.0}, Row{60, 220, 0, 220},
+                         Row{120, 220, 0, 220}}) {
         restart();
         screen->autoClose = false;
         host.advance(130000);
@@ -87,7 +87,8 @@ TEST_F(Strip, HighlightMarks) {
         auto start = onStrip("timeline.mark.h");
         auto line = onStrip("timeline.highlightLine");
         ASSERT_EQ(line.size(), 1u);
-        const auto starts = std::count_if(start.begin(), start.end(), [](auto* o) { return o->name == "timeline.mark.h"; });
+        const auto starts = std::count_if(start.begin(), start.end(),
+                                          [](auto* o) { return o->name == "timeline.mark.h"; });
         ASSERT_EQ(starts, 1);
         auto* mark = *std::find_if(start.begin(), start.end(), [](auto* o) { return o->name == "timeline.mark.h"; });
         EXPECT_NEAR(mark->x, r.startX, 0.01) << r.len;

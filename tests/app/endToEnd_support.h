@@ -87,7 +87,9 @@ protected:
     }
 
     bool waitFor(const std::function<bool()>& pred, int ms = 8000) { return host.pumpUntil(pred, ms); }
-    bool settle() { return waitFor([] { return engine::net::pendingRequests() == 0; }); }
+    bool settle() {
+        return waitFor([] { return engine::net::pendingRequests() == 0; });
+    }
 
     // ---- what is on screen ----------------------------------------------------------------
     static std::string sceneName() { return engine::scene::currentSceneName(); }
@@ -99,8 +101,8 @@ protected:
     static const display::Text* seen(const std::string& text, const display::DisplayObject* root = nullptr) {
         auto all = apptest::findAll(
             [&](const display::DisplayObject& o) {
-                return o.kind() == display::ObjectKind::Text &&
-                       static_cast<const display::Text&>(o).text() == text && o.effectivelyVisible();
+                return o.kind() == display::ObjectKind::Text && static_cast<const display::Text&>(o).text() == text &&
+                       o.effectivelyVisible();
             },
             root);
         return all.empty() ? nullptr : static_cast<const display::Text*>(all.front());

@@ -31,7 +31,8 @@ inline engine::host::TestHostOptions realNetwork() {
 // A folder of this test's own, so tests run side by side do not share storage.
 inline std::string storageFor(const char* what) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(what) + "-" + (info ? info->test_suite_name() + std::string("-") + info->name() : "");
+    std::string name = std::string(what) + "-" +
+                       (info ? info->test_suite_name() + std::string("-") + info->name() : "");
     for (char& c : name) {
         if (c == '/') c = '_';
     }
@@ -54,17 +55,15 @@ protected:
         qd::app().custui.goHome = [this] { ++homeCount; };
         shell = &brevola::shell();
     }
-    void TearDown() override {
-        apptest::dropAppAndShell();
-    }
+    void TearDown() override { apptest::dropAppAndShell(); }
 
     bool waitFor(const std::function<bool()>& pred) { return host.pumpUntil(pred, 8000); }
     // Every request answered (or failed) and its listener run.
-    bool settle() { return waitFor([] { return engine::net::pendingRequests() == 0; }); }
-
-    static std::optional<AlertSeen> openAlert() {
-        return testsupport::openAlert();
+    bool settle() {
+        return waitFor([] { return engine::net::pendingRequests() == 0; });
     }
+
+    static std::optional<AlertSeen> openAlert() { return testsupport::openAlert(); }
     // Taps the open alert's button with this caption once the alert has scaled in; lets it close.
     void tapAlertButton(const std::string& caption) {
         EXPECT_TRUE(testsupport::tapAlertButton(host, caption)) << "no button " << caption;

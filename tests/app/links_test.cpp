@@ -36,9 +36,7 @@ protected:
         brevola::resetShell();
         s = &brevola::shell();
     }
-    void TearDown() override {
-        apptest::dropAppAndShell();
-    }
+    void TearDown() override { apptest::dropAppAndShell(); }
     // Taps an object carrying the given link field.
     std::vector<std::string> openedFor(const qd::Value& link) {
         auto& layer = display::stage().scenes();
@@ -102,11 +100,13 @@ TEST_F(Links, ConnectDialogFollowsTheConnectionState) {
     const Case cases[] = {
         {false,
          {"Connect Brevola Mobile with your PC/MAC", "Download Brevola (PC/MAC)", "ON YOUR COMPUTER BROWSE TO",
-          std::string(kSite) + "/go", "Process media & edit your video!", "START BREVOLA (PC/MAC) & SET SYNC CODE", "OK"},
+          std::string(kSite) + "/go", "Process media & edit your video!", "START BREVOLA (PC/MAC) & SET SYNC CODE",
+          "OK"},
          {"1. Start Brevola on your computer", "SYNC CODE"}},
         {true,
          {"Process media with Brevola Sequencer", "Brevola Sequencer (PC/MAC)", "1. Start Brevola on your computer",
-          "2. Select media files", "3. Generate sequences/timelines", "4. Import and edit your video!", "SYNC CODE", "OK"},
+          "2. Select media files", "3. Generate sequences/timelines", "4. Import and edit your video!", "SYNC CODE",
+          "OK"},
          {"ON YOUR COMPUTER BROWSE TO", std::string(kSite) + "/go"}},
     };
     for (const Case& c : cases) {

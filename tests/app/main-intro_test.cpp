@@ -42,9 +42,7 @@ protected:
         for (const char* name : {"sceneStartEdit", "sceneEditList", "overlayHelp", "qd.ui.overlay-settings"})
             registerPlainScene(name);
     }
-    void TearDown() override {
-        apptest::dropAppAndShell();
-    }
+    void TearDown() override { apptest::dropAppAndShell(); }
 
     // Starts the app with these stored properties and lets the screen come in.
     void start(const json& properties = json::object()) {
@@ -75,9 +73,9 @@ protected:
 
 TEST_F(HomeScreen, FirstStartAsksForACodeAndPointsAtIt) {
     start();
-    for (const char* s : {"NEW RECORDING", "HISTORY", "HELP/INFO", "SETTINGS", "MOBILE", "LIVE Record & Edit",
-                          "Quick Sequence Import", "PC/MAC DOWNLOAD", "COMMENTS / QUESTIONS / PROBLEMS",
-                          "CONNECT TO PC/MAC | SYNC CODE"})
+    for (const char* s :
+         {"NEW RECORDING", "HISTORY", "HELP/INFO", "SETTINGS", "MOBILE", "LIVE Record & Edit", "Quick Sequence Import",
+          "PC/MAC DOWNLOAD", "COMMENTS / QUESTIONS / PROBLEMS", "CONNECT TO PC/MAC | SYNC CODE"})
         EXPECT_NE(text(s), nullptr) << s;
     EXPECT_EQ(text("SYNC CODE"), nullptr);
     // Connected was still true when the button was made: no test line on the first start.
@@ -195,7 +193,7 @@ TEST_F(HomeScreen, EachBuildMakesANewHiddenWebView) {
     start({{"SYNCID", "QX7Y2Z"}, {"syncConnect", true}});
     auto first = brevola::shell().webView;
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->parent(), &display::stage().top());  // outside every screen's view
+    EXPECT_EQ(first->parent(), &display::stage().top());                           // outside every screen's view
     EXPECT_LT(first->contentBounds().yMax, display::contentArea().screenOriginY);  // above the visible screen
     EXPECT_EQ(engine::native::testing::webLoads(*first).back(), engine::native::resourcePageUrl("blank.htm"));
 

@@ -38,9 +38,7 @@ protected:
         qd::gamecenterhack = false;
         brevola::config::applyEngineConfig();
     }
-    void TearDown() override {
-        apptest::dropAppAndShell();
-    }
+    void TearDown() override { apptest::dropAppAndShell(); }
 
     // Properties stored by an earlier run.
     void store(const json& properties) {

@@ -6,9 +6,9 @@
 
 #include <functional>
 #include <memory>
-#include <tuple>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -129,10 +129,9 @@ TEST(GolfRecord, NextStrokeSuggestion) {
         std::optional<int> dist_;
     };
     const std::vector<Case> cases = {
-        {"?", "?", 0, {}, {}},       {"?", 150, 0, {}, 150},      {"?", 150, 1, {}, {}},
-        {3, 160, 0, {}, 160},        {3, 160, 1, "P", {}},        {3, 160, 2, "P", {}},
-        {4, 380, 0, "Driver", 380},  {4, 380, 1, {}, {}},         {4, 380, 2, "P", {}},
-        {5, 520, 0, "Driver", 520},  {5, 520, 2, {}, {}},         {5, 520, 3, "P", {}},
+        {"?", "?", 0, {}, {}}, {"?", 150, 0, {}, 150},     {"?", 150, 1, {}, {}},      {3, 160, 0, {}, 160},
+        {3, 160, 1, "P", {}},  {3, 160, 2, "P", {}},       {4, 380, 0, "Driver", 380}, {4, 380, 1, {}, {}},
+        {4, 380, 2, "P", {}},  {5, 520, 0, "Driver", 520}, {5, 520, 2, {}, {}},        {5, 520, 3, "P", {}},
         {5, "?", 6, "P", {}},
     };
     for (const auto& c : cases) {
@@ -177,8 +176,10 @@ TEST(GolfRecord, LastStrokeDescription) {
 }
 
 TEST(GolfRecord, ScoresAgainstParTotalsAndPlayerCount) {
-    const std::vector<std::tuple<int, std::optional<int>, const char*>> vsPar = {
-        {4, 4, "E"}, {3, 4, "-1"}, {1, 4, "-3"}, {5, 4, "+1"}, {7, 3, "+4"}, {3, std::nullopt, "3"}, {0, 5, "-5"}};
+    const std::vector<std::tuple<int, std::optional<int>, const char*>> vsPar = {{4, 4, "E"},  {3, 4, "-1"},
+                                                                                 {1, 4, "-3"}, {5, 4, "+1"},
+                                                                                 {7, 3, "+4"}, {3, std::nullopt, "3"},
+                                                                                 {0, 5, "-5"}};
     for (const auto& [v, par, want] : vsPar) EXPECT_EQ(g::scoreAgainstPar(v, par), want) << v;
 
     json r = g::newRecord();
@@ -348,8 +349,7 @@ TEST_F(GolfPanel, StrokesAndHoleEndCompleteTheirMarkersAndSaveEachTime) {
     EXPECT_EQ(screen.last->group->alpha, 1);
     EXPECT_EQ(card()["shots"].size(), 3u) << "a hole end is no stroke";
     ASSERT_EQ(card()["stats"].size(), 1u);
-    EXPECT_EQ(card()["stats"][0],
-              json({{"t", *cuts().back().t}, {"stat", "done"}, {"p", 1}, {"h", 1}}));
+    EXPECT_EQ(card()["stats"][0], json({{"t", *cuts().back().t}, {"stat", "done"}, {"p", 1}, {"h", 1}}));
     EXPECT_EQ(card()["chole"], 1) << "several players: the hole does not change";
     EXPECT_EQ(golf().currentPage(), "hole");
     EXPECT_EQ(screen.saved.size(), 4u);
@@ -602,9 +602,9 @@ TEST_F(GolfPanel, ScorePickerLabelsAndScores) {
     ASSERT_EQ(golf().openPicker(), "score");
     EXPECT_TRUE(apptest::textObject("Set Score"));
     std::vector<const display::DisplayObject*> boxes;
-    for (const auto* o : apptest::findAll([](const display::DisplayObject& o) {
-             return o.name.rfind("golf.pick.", 0) == 0;
-         }, golf().panel->picker->layer.get())) {
+    for (const auto* o :
+         apptest::findAll([](const display::DisplayObject& o) { return o.name.rfind("golf.pick.", 0) == 0; },
+                          golf().panel->picker->layer.get())) {
         boxes.push_back(o);
     }
     ASSERT_EQ(boxes.size(), 17u);  // 15 values, RESET, CANCEL

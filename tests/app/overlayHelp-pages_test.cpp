@@ -43,9 +43,7 @@ protected:
             engine::scene::registerScene(name, [] { return std::make_unique<PlainScene>(); });
         qd::app().gotoScene("main-intro");
     }
-    void TearDown() override {
-        apptest::dropAppAndShell();
-    }
+    void TearDown() override { apptest::dropAppAndShell(); }
     void tapHeader(const display::DisplayObject* root) {
         auto header = apptest::named("header", root);
         ASSERT_EQ(header.size(), 1u);
@@ -131,8 +129,8 @@ TEST_F(HelpScreens, TitleOnlyScenesShowTheirHeaderAndLeadHome) {
             },
             view);
         EXPECT_EQ(texts.size(), 2u);  // title and subtitle
-        EXPECT_EQ(apptest::findAll([](const display::DisplayObject& o) { return o.kind() == display::ObjectKind::Text; },
-                                   view)
+        EXPECT_EQ(apptest::findAll(
+                      [](const display::DisplayObject& o) { return o.kind() == display::ObjectKind::Text; }, view)
                       .size(),
                   2u);
         tapHeader(view);

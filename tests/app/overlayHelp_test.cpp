@@ -37,9 +37,7 @@ protected:
         engine::scene::registerScene("main-intro", [] { return std::make_unique<PlainScene>(); });
         qd::app().gotoScene("main-intro");
     }
-    void TearDown() override {
-        apptest::dropAppAndShell();
-    }
+    void TearDown() override { apptest::dropAppAndShell(); }
 
     void open() {
         qd::app().showOverlay(brevola::kOverlayHelp);

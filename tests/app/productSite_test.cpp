@@ -16,9 +16,16 @@ TEST(ProductSiteStandIn, ServesEveryPageTheAppLinksTo) {
     engine::host::TestHost host{gwtest::realNetwork()};
     fixtures::ProductSiteStandIn site;
     qd::config::setServerSettings({{"web", {{"product", site.siteUrl() + "/"}}}});
-    const char* linked[] = {"",           brevola::kPageDownload, brevola::kPageDownloadGeneral,
-                            brevola::kPageContact, brevola::kPageFeatures, brevola::kPageRemote,
-                            brevola::kPageGo, brevola::kPageUserGuide, "/helpEditSession", "/helpNewRecording"};
+    const char* linked[] = {"",
+                            brevola::kPageDownload,
+                            brevola::kPageDownloadGeneral,
+                            brevola::kPageContact,
+                            brevola::kPageFeatures,
+                            brevola::kPageRemote,
+                            brevola::kPageGo,
+                            brevola::kPageUserGuide,
+                            "/helpEditSession",
+                            "/helpNewRecording"};
     for (const char* path : linked) {
         SCOPED_TRACE(path);
         const std::string url = brevola::productPageUrl(path);

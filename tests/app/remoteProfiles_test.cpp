@@ -33,9 +33,7 @@ protected:
         brevola::resetShell();
         s = &brevola::shell();
     }
-    void TearDown() override {
-        apptest::dropAppAndShell();
-    }
+    void TearDown() override { apptest::dropAppAndShell(); }
     std::optional<std::string> axis(int number, double value) {
         engine::input::AxisEvent e;
         e.axis = number;
@@ -125,8 +123,9 @@ TEST_F(RemoteProfiles, StartsWithZZ1InactiveAndCaptionsTheButtons) {
     EXPECT_EQ(s->getKeyName("buttonY"), "btn1");
     EXPECT_EQ(s->getRemoteAction(s->getKeyName("buttonY")), "check/save");
     EXPECT_EQ(s->getRemoteAction(s->getKeyName("button5")), "highlight");
-    const std::pair<const char*, const char*> captions[] = {
-        {"btn1", "check/save"}, {"btn2", "marker"}, {"btn3", "cut"}, {"btn4", "standby"}, {"segment", "segment"}, {"", ""}};
+    const std::pair<const char*, const char*> captions[] = {{"btn1", "check/save"}, {"btn2", "marker"},
+                                                            {"btn3", "cut"},        {"btn4", "standby"},
+                                                            {"segment", "segment"}, {"", ""}};
     for (auto [logical, caption] : captions) EXPECT_EQ(s->getRemoteAction(logical), caption) << logical;
 }
 
@@ -146,23 +145,38 @@ TEST_F(RemoteProfiles, StickPushesReportOnceUntilBothAxesComeBack) {
         {"push left, hold, re-arm, push down",
          "zpcps4",
          true,
-         {{1, -0.7, "highlight"}, {1, -1.0, nullptr}, {2, 0.9, nullptr}, {1, 0.1, nullptr}, {2, 0.1, nullptr},
+         {{1, -0.7, "highlight"},
+          {1, -1.0, nullptr},
+          {2, 0.9, nullptr},
+          {1, 0.1, nullptr},
+          {2, 0.1, nullptr},
           {2, 0.66, "blooper"}}},
         {"directions by axis and sign",
          "zpcps4",
          true,
          {{2, -0.8, "goodtake"}, {2, 0, nullptr}, {1, 0.8, "segment"}, {1, 0, nullptr}, {1, -0.8, "highlight"}}},
-        {"0.65 itself does not report", "zpcps4", true, {{1, 0.65, nullptr}, {1, -0.65, nullptr}, {1, 0.651, "segment"}}},
+        {"0.65 itself does not report",
+         "zpcps4",
+         true,
+         {{1, 0.65, nullptr}, {1, -0.65, nullptr}, {1, 0.651, "segment"}}},
         {"0.2 itself does not re-arm",
          "zpcps4",
          true,
-         {{1, 0.9, "segment"}, {1, 0.2, nullptr}, {2, 0.2, nullptr}, {1, 0.9, nullptr}, {1, 0.19, nullptr},
-          {2, 0.19, nullptr}, {1, 0.9, "segment"}}},
+         {{1, 0.9, "segment"},
+          {1, 0.2, nullptr},
+          {2, 0.2, nullptr},
+          {1, 0.9, nullptr},
+          {1, 0.19, nullptr},
+          {2, 0.19, nullptr},
+          {1, 0.9, "segment"}}},
         {"one axis back is not enough",
          "zpcps4",
          true,
          {{1, 0.9, "segment"}, {2, 0.5, nullptr}, {1, 0, nullptr}, {1, 0.9, nullptr}}},
-        {"an axis the profile does not use", "zpcps4", true, {{3, 1.0, nullptr}, {0, -1.0, nullptr}, {1, 0.9, "segment"}}},
+        {"an axis the profile does not use",
+         "zpcps4",
+         true,
+         {{3, 1.0, nullptr}, {0, -1.0, nullptr}, {1, 0.9, "segment"}}},
         {"a profile without sticks", "zps4", true, {{1, 0.9, nullptr}, {2, -0.9, nullptr}}},
         {"no remote active", "zpcps4", false, {{1, 0.9, nullptr}, {2, -0.9, nullptr}}},
     };
@@ -175,10 +189,8 @@ TEST_F(RemoteProfiles, StickPushesReportOnceUntilBothAxesComeBack) {
         int i = 0;
         for (const Step& step : c.steps) {
             auto got = axis(step.axis, step.value);
-            if (step.want)
-                EXPECT_EQ(got, std::optional<std::string>(step.want)) << "step " << i;
-            else
-                EXPECT_EQ(got, std::nullopt) << "step " << i;
+            if (step.want) EXPECT_EQ(got, std::optional<std::string>(step.want)) << "step " << i;
+            else EXPECT_EQ(got, std::nullopt) << "step " << i;
             ++i;
         }
     }

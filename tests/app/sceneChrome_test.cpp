@@ -33,9 +33,7 @@ protected:
                              display::contentArea().visibleWidth, display::contentArea().visibleHeight - 20);
         group = display::stage().scenes().addGroup();
     }
-    void TearDown() override {
-        apptest::dropAppAndShell();
-    }
+    void TearDown() override { apptest::dropAppAndShell(); }
 };
 
 TEST_F(SceneChrome, BackgroundAloneWithoutAHeader) {
@@ -96,10 +94,12 @@ TEST_F(SceneChrome, HeaderBandTitleSubtitleAndBack) {
     ASSERT_TRUE(header->gox.has_value());
     EXPECT_DOUBLE_EQ(header->t2->x, *header->gox);
 
-    auto arrows = apptest::findAll([](const display::DisplayObject& o) {
-        return o.kind() == display::ObjectKind::Image &&
-               static_cast<const display::Image&>(o).path() == "img/circle-back.png";
-    }, group.get());
+    auto arrows = apptest::findAll(
+        [](const display::DisplayObject& o) {
+            return o.kind() == display::ObjectKind::Image &&
+                   static_cast<const display::Image&>(o).path() == "img/circle-back.png";
+        },
+        group.get());
     ASSERT_EQ(arrows.size(), 1u);
     EXPECT_DOUBLE_EQ(arrows[0]->alpha, 0.65);
     EXPECT_DOUBLE_EQ(arrows[0]->x, area.screenOriginX + 20);
@@ -159,8 +159,8 @@ TEST_F(SceneChrome, WallClockFromTheTimePage) {
     EXPECT_EQ(testing::webLoads(*view).back(), engine::native::resourcePageUrl("time.htm"));
 
     const std::string page = engine::native::resourcePageUrl("time.htm");
-    testing::fireUrlRequest(*view, page);                       // no "=": ignored
-    testing::fireUrlRequest(*view, page + "?t=1=2");            // two "=": ignored
+    testing::fireUrlRequest(*view, page);             // no "=": ignored
+    testing::fireUrlRequest(*view, page + "?t=1=2");  // two "=": ignored
     EXPECT_TRUE(second.empty());
     testing::fireUrlRequest(*view, page + "?t=1798000000123");  // the page's answer
     testing::fireUrlRequest(*view, page + "?t=1798000000999");  // nobody waits any more

@@ -172,7 +172,7 @@ TEST_F(HistoryList, FilesThatAreNoRecordAreLeftOutAndOddRecordsNeverStopTheList)
     struct Case {
         std::string file;
         std::string bytes;
-        const char* name;     // shown name
+        const char* name;  // shown name
         std::string start;
         const char* length;
         bool tappable;
@@ -189,8 +189,8 @@ TEST_F(HistoryList, FilesThatAreNoRecordAreLeftOutAndOddRecordsNeverStopTheList)
     for (const auto& [file, bytes] : notRecords) write(file, bytes);
     const std::vector<Case> cases = {
         {"empty.kstv", "", "empty", "...", "--", true},
-        {"noEntries.kstv", R"({"name":"no entries","time":1797990000,"cuts":[]})", "no entries",
-         shown(1797990000), "--", true},
+        {"noEntries.kstv", R"({"name":"no entries","time":1797990000,"cuts":[]})", "no entries", shown(1797990000),
+         "--", true},
         {"oddTypes.kstv", R"({"name":42,"time":"soon","cuts":"many","sync":"1"})", "oddTypes", "...", "--", true},
         {"lastNotObject.kstv", R"({"name":"last odd","time":1797980000,"cuts":[{"t":5000},7]})", "last odd",
          shown(1797980000), "--", true},
@@ -222,7 +222,8 @@ TEST_F(HistoryList, TapUploadsTheRowsRecordAndMarksTheVeryFileItCameFrom) {
     storeCode("SC-HIST");
     // Saved while the phone was in another time zone (an hour east of this one): the record's name for it here differs.
     const json tapped = record("brv7", kStart, 42000, 3);
-    const std::string stampThere = engine::codec::formatLocalTime("%Y%m%d%H%M", static_cast<std::int64_t>(kStart) + 3600);
+    const std::string stampThere = engine::codec::formatLocalTime("%Y%m%d%H%M",
+                                                                  static_cast<std::int64_t>(kStart) + 3600);
     const std::string bytes = engine::codec::dumpJson(tapped);
     const std::string tappedPath = write("rq3-" + stampThere + "-brv7.kstv", bytes);
     // A file under the name the record would get here, holding another session: it must stay as it is.
@@ -323,8 +324,8 @@ TEST_F(HistoryList, ClearHistoryDeletesEverySessionFileAndGoesHome) {
 
 TEST(HistoryListText, LengthAndStartColumns) {
     const std::vector<std::pair<std::optional<double>, std::string>> lengths = {
-        {69999, "1m 09s"}, {600000, "10m 00s"}, {7000, "0m 07s"}, {70000, "1m 10s"},
-        {760000, "12m 40s"}, {0, "0m 00s"}, {-500, "0m 00s"}, {std::nullopt, "--"},
+        {69999, "1m 09s"},   {600000, "10m 00s"}, {7000, "0m 07s"}, {70000, "1m 10s"},
+        {760000, "12m 40s"}, {0, "0m 00s"},       {-500, "0m 00s"}, {std::nullopt, "--"},
     };
     for (const auto& [ms, text] : lengths) EXPECT_EQ(brevola::formatSessionLength(ms), text);
     EXPECT_EQ(brevola::formatSessionStart(std::nullopt), "...");

@@ -50,9 +50,7 @@ protected:
         brevola::shell().connected = true;
         qd::app().setProp("sessionIdx", 6);
     }
-    void TearDown() override {
-        apptest::dropAppAndShell();
-    }
+    void TearDown() override { apptest::dropAppAndShell(); }
 
     // Enters the screen afresh (by way of another scene when it is showing).
     StartEditScreen& enter() {
@@ -189,7 +187,8 @@ TEST_F(StartEditTest, StartStepChecksTheNameSequenceAndTags) {
         {"take1", "", "good.bad", kTags, "take1", "", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("name '" + c.name.substr(0, 20) + "' (" + std::to_string(c.name.size()) + ") seq '" + c.seq + "' tags '" + c.tags + "'");
+        SCOPED_TRACE("name '" + c.name.substr(0, 20) + "' (" + std::to_string(c.name.size()) + ") seq '" + c.seq +
+                     "' tags '" + c.tags + "'");
         qd::app().setVariable("sessionName", nullptr);
         qd::app().setProp("plugin", "G1");
         qd::app().setProp("seqName", nullptr);

@@ -315,8 +315,8 @@ TEST_F(SessionUpload, WithoutACodeNothingIsSentAndACodeIsAskedFor) {
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->text, kFailureText);
         EXPECT_EQ(alert->buttons, kFailureButtons);
-        ASSERT_TRUE(waitFor([] { return !qd::app().getProp("SYNCID").is_null() &&
-                                        qd::app().getProp("SYNCID") != ""; }));
+        ASSERT_TRUE(
+            waitFor([] { return !qd::app().getProp("SYNCID").is_null() && qd::app().getProp("SYNCID") != ""; }));
         EXPECT_EQ(gateway.requestsTo("uploads").size(), 0u);
         EXPECT_EQ(gateway.requestsTo("genaccount").size(), 1u);
 

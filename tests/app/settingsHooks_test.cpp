@@ -32,7 +32,9 @@ using apptest::textObject;
 
 constexpr const char* kSite = "https://brevola.test";
 
-const qd::Value kB1 = {{"height", 40}, {"radius", 4}, {"color", "1b47c2"},
+const qd::Value kB1 = {{"height", 40},
+                       {"radius", 4},
+                       {"color", "1b47c2"},
                        {"tx", {{"font", "Kanit-Regular.ttf"}, {"size", 14}, {"color", "ffffff"}}}};
 
 class SettingsHooks : public ::testing::Test {
@@ -42,16 +44,13 @@ protected:
     std::shared_ptr<display::Container> container;
 
     void SetUp() override {
-        qd::config::setServerSettings(
-            {{"web", {{"product", kSite}}}, {"gateway", {{"url", "https://gateway.test/"}}}});
+        qd::config::setServerSettings({{"web", {{"product", kSite}}}, {"gateway", {{"url", "https://gateway.test/"}}}});
         qd::resetApp();
         brevola::resetShell();
         s = &brevola::shell();
         qd::app().style["button"]["b1"] = kB1;
     }
-    void TearDown() override {
-        apptest::dropAppAndShell();
-    }
+    void TearDown() override { apptest::dropAppAndShell(); }
     // Builds the app's controls as the settings overlay does: into a fresh
     // container, the first slot at y 40, rows 42 apart.
     void build() {
@@ -220,8 +219,8 @@ TEST_F(SettingsHooks, ConfigurationAppliesEachDispKeyByItself) {
         const char* name;
         qd::Value config;
         bool homeShowing;
-        std::string text;          // the second title's text afterwards
-        display::Color colour;     // and its colour
+        std::string text;             // the second title's text afterwards
+        display::Color colour;        // and its colour
         qd::Value title2, title2clr;  // the properties afterwards
     };
     const display::Color white{1, 1, 1, 1}, red = qd::AppUtils::getClr("ff0000");
@@ -229,7 +228,12 @@ TEST_F(SettingsHooks, ConfigurationAppliesEachDispKeyByItself) {
         {"colour only", {{"disp", {{"title2clr", "ff0000"}}}}, true, "Old", red, nullptr, "ff0000"},
         {"empty title is stored, not shown", {{"disp", {{"title2", ""}}}}, true, "Old", white, "", nullptr},
         {"both", {{"disp", {{"title2", "New"}, {"title2clr", "ff0000"}}}}, true, "New", red, "New", "ff0000"},
-        {"home not showing", {{"disp", {{"title2", "New"}, {"title2clr", "ff0000"}}}}, false, "Old", white, "New",
+        {"home not showing",
+         {{"disp", {{"title2", "New"}, {"title2clr", "ff0000"}}}},
+         false,
+         "Old",
+         white,
+         "New",
          "ff0000"},
         {"no disp", {{"other", 1}}, true, "Old", white, nullptr, nullptr},
         {"not JSON left nothing", nullptr, true, "Old", white, nullptr, nullptr},
@@ -329,7 +333,9 @@ protected:
         storage::makeDirectory(path.substr(0, slash));
         ASSERT_TRUE(storage::writeFileAtomic(path, bytes));
     }
-    std::vector<std::string> names() const { return storage::listDirectory(folder()).value_or(std::vector<std::string>{}); }
+    std::vector<std::string> names() const {
+        return storage::listDirectory(folder()).value_or(std::vector<std::string>{});
+    }
 };
 
 TEST_F(AccountDeletion, WipesTheUserDataAndTellsTheGateway) {

@@ -89,10 +89,8 @@ TEST_F(SyncGateway, EveryFailedCodeRequestShowsTheSameAlertAndStoresNothing) {
         bool noGateway = false;
     };
     const Case cases[] = {
-        {"HTML error page", Fault::HtmlPage},
-        {"500", Fault::ServerError},
-        {"answer without accid", Fault::MissingField},
-        {"time-out", Fault::TooLate},
+        {"HTML error page", Fault::HtmlPage},          {"500", Fault::ServerError},
+        {"answer without accid", Fault::MissingField}, {"time-out", Fault::TooLate},
         {"no gateway address set", Fault::None, true},
     };
     for (const auto& c : cases) {

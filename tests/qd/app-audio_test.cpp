@@ -52,8 +52,8 @@ TEST_F(AppAudioTest, StoredVolumesDecideWhetherAndHowLoudEffectsPlay) {
         const char* name;
         qd::Value sndVol, sndVolMusic;
         double volPlay, volMusic;
-        int clickPlays;         // plays of `click` (own volume 0.3)
-        double plainVolume;     // channel volume of `plain`, -1: it does not play
+        int clickPlays;      // plays of `click` (own volume 0.3)
+        double plainVolume;  // channel volume of `plain`, -1: it does not play
     } cases[] = {
         {"nothing stored", nullptr, nullptr, 1, 1, 1, 1},
         {"effects off", 0, 1, 0, 1, 0, -1},

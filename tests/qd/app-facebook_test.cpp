@@ -46,9 +46,7 @@ TEST(FacebookListener, NotesALoginAndLogsWhatItReceives) {
 TEST(FacebookListener, WithoutTheModuleNothingHappens) {
     engine::host::TestHost host;
     qd::resetApp();
-    {
-        qd::AppFacebook gone(qd::app());
-    }
+    { qd::AppFacebook gone(qd::app()); }
     qd::facebookListener({.type = "session", .phase = "login", .response = "ok"});
     EXPECT_EQ(debugFile(), "");
 }

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "qd/qd_test_support.h"
 #include "engine/codec/url.h"
 #include "engine/display/stage.h"
 #include "engine/host/test_host.h"
@@ -13,6 +12,7 @@
 #include "engine/scene/scenes.h"
 #include "qd/app-moregames.h"
 #include "qd/app.h"
+#include "qd/qd_test_support.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ protected:
         std::vector<std::string> out;
         for (const auto& r : engine::net::fakeHttp()->requests()) {
             std::string url = engine::codec::urlUnescape(r.url);
-            if (url.find("/v1/event?") == std::string::npos || url.find("&event=quendle&") == std::string::npos) continue;
+            if (url.find("/v1/event?") == std::string::npos || url.find("&event=quendle&") == std::string::npos)
+                continue;
             auto at = url.find("&data=");
             out.push_back(url.substr(at + 6, url.find(";did:", at) - at - 6));
         }
@@ -71,8 +72,13 @@ protected:
 
 const Value kList = Value::array({
     {{"id", "brevola"}, {"name", "Brevola Mobile"}},  // the running app: no card
-    {{"id", "golf"}, {"name", "Golf Notes"}, {"desc", "Scores for every hole"}, {"flag", "NEW"},
-     {"flagclr", "cc0000"}, {"link", "https://example.test/golf"}, {"ico", "icons/golf.png"}},
+    {{"id", "golf"},
+     {"name", "Golf Notes"},
+     {"desc", "Scores for every hole"},
+     {"flag", "NEW"},
+     {"flagclr", "cc0000"},
+     {"link", "https://example.test/golf"},
+     {"ico", "icons/golf.png"}},
     {{"id", "quiz"}, {"desc", "not drawn without a name"}, {"ico", "../../secret.png"}},
 });
 
@@ -140,8 +146,12 @@ TEST_F(MoreGamesStrip, ScrollInSlidesTheCardsInAfterASecond) {
 }
 
 TEST_F(MoreGamesStrip, TapOpensTheLinkOrTheMoreGamesOverlay) {
-    auto view = strip(kList, {{"radius", 6}, {"titleFontSize", 12}, {"clrTitle", "ffcc00"}, {"descFontSize", 9},
-                              {"descAlpha", 0.8}, {"clr", "2a3a4a"}});
+    auto view = strip(kList, {{"radius", 6},
+                              {"titleFontSize", 12},
+                              {"clrTitle", "ffcc00"},
+                              {"descFontSize", 9},
+                              {"descAlpha", 0.8},
+                              {"clr", "2a3a4a"}});
     host.advance(100);
     auto cards = named(*view, "moregames-card");
     ASSERT_EQ(cards.size(), 2u);

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "qd/qd_test_support.h"
 #include "engine/device/device.h"
 #include "engine/host/test_host.h"
 #include "engine/native/testing.h"
@@ -11,6 +10,7 @@
 #include "qd/app-rate.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
+#include "qd/qd_test_support.h"
 
 namespace {
 

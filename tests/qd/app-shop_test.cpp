@@ -19,8 +19,8 @@
 #include "qd/app-shop.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
-#include "qd/qd_test_support.h"
 #include "qd/gameNet/activity.h"
+#include "qd/qd_test_support.h"
 #include "qd/util/values.h"
 
 namespace {
@@ -68,8 +68,7 @@ TEST_F(ShopTest, InitWithoutCatalogueLeavesOptionShopAbsentForTheRun) {
 
 TEST_F(ShopTest, InitReadsTheCatalogueAndTheUnlockedTableOnce) {
     writeCatalogue(kCatalogue);
-    ASSERT_TRUE(storage::writeFileAtomic("purchases.json", Folder::ApplicationSupport,
-                                         R"({"unlocked":["hats.red"]})"));
+    ASSERT_TRUE(storage::writeFileAtomic("purchases.json", Folder::ApplicationSupport, R"({"unlocked":["hats.red"]})"));
     shop().init();
     EXPECT_EQ(app->settings["optionShop"], kCatalogue);
     EXPECT_EQ(shop().getPurchaseTable(), (Value{{"unlocked", {"hats.red"}}}));
@@ -125,7 +124,8 @@ TEST_F(ShopTest, NewInstallGrantRules) {
         app->newInstall = c.newInstall;
         app->setProp("appRun", c.appRun);
         app->setProp("shop.unitsBalance.gem", c.balance);
-        app->settings["store"] = c.withUnits ? Value{{"initUnits", {{{"unit", "gem"}, {"value", 5}}}}} : Value::object();
+        app->settings["store"] = c.withUnits ? Value{{"initUnits", {{{"unit", "gem"}, {"value", 5}}}}}
+                                             : Value::object();
         int callbacks = 0;
         shop().addUnitCallBack("test", [&callbacks](const std::string&, const Value&) { ++callbacks; });
         shop().initNewInstall();
@@ -260,7 +260,7 @@ TEST_F(ShopUnlock, UnlockSpendsRecordsOnceSavesAndHandsTheTableOn) {
     EXPECT_TRUE(purchasesFile().is_null());
     EXPECT_TRUE(selected.empty());
 
-    EXPECT_TRUE(shop().unlockOption(kHats, option("red")));   // the category's unit
+    EXPECT_TRUE(shop().unlockOption(kHats, option("red")));  // the category's unit
     EXPECT_EQ(shop().getUnitBalance("gem"), 0);
     EXPECT_TRUE(shop().isOptionUnlocked(kHats, option("red")));
     EXPECT_TRUE(shop().unlockOption(kHats, option("zero")));  // costs 0 with a balance of 0
@@ -302,14 +302,13 @@ TEST_F(ShopUnlock, TheLedgerHearsTransactionsAndNewUnlocks) {
     EXPECT_FALSE(services->reset);  // no account service to register with
 
     shop().addUnits("gem", 2, "t1");
-    shop().addUnits("gem", 1);                 // no id: not reported
+    shop().addUnits("gem", 1);                        // no id: not reported
     EXPECT_FALSE(shop().addUnits("gem", -50, "t2"));  // refused: not reported
     EXPECT_TRUE(shop().unlockOption(kHats, option("red")));
     EXPECT_TRUE(shop().unlockOption(kHats, option("red"), "mine"));  // spent again, tracked once
-    EXPECT_TRUE(shop().unlockOption(kHats, option("free")));        // nothing spent: no transaction
+    EXPECT_TRUE(shop().unlockOption(kHats, option("free")));         // nothing spent: no transaction
 
-    EXPECT_EQ(services->transactions,
-              (std::vector<std::string>{"gem 2 t1", "gem -5 ured-" + now(), "gem -5 mine"}));
+    EXPECT_EQ(services->transactions, (std::vector<std::string>{"gem 2 t1", "gem -5 ured-" + now(), "gem -5 mine"}));
     EXPECT_EQ(services->tracked, (std::vector<std::string>{"hats.red", "hats.free"}));
     EXPECT_TRUE(services->serverCopies.empty());  // the ledger keeps the unlocks instead
     EXPECT_EQ(shop().getPurchaseTable(), (Value{{"unlocked", {"hats.red", "hats.free"}}}));
@@ -335,8 +334,8 @@ TEST_F(ShopUnlock, LedgerRecordsOverwriteBalancesAndTheTable) {
     EXPECT_EQ(shop().getUnitBalance("coin"), 4);
 
     // A push: entries lacking a field are skipped; the count wins also when the device had more.
-    services->listener({{"list", {{{"unit", "gem"}, {"ct", 12}}, {{"unit", "coin"}}, {{"ct", 3}}}},
-                        {"purchases", {"hats.blue"}}});
+    services->listener(
+        {{"list", {{{"unit", "gem"}, {"ct", 12}}, {{"unit", "coin"}}, {{"ct", 3}}}}, {"purchases", {"hats.blue"}}});
     EXPECT_EQ(callbacks, 2);
     EXPECT_EQ(shop().getUnitBalance("gem"), 12);
     EXPECT_EQ(shop().getUnitBalance("coin"), 4);

@@ -120,9 +120,9 @@ TEST_F(SyncTest, CheckComparesTheLocalVersionWithTheConfiguration) {
 
 TEST_F(SyncTest, LocalVersionFromManifestAndStoredProperty) {
     // No stored version: the largest of the built-in version and the local manifest.
-    writeUserFile("sync/sync.json", Value{{"files", {{{"d", "a"}, {"f", "x"}, {"ver", 3}}}},
-                                          {"modules", {{{"id", "m"}, {"version", 7}}}}}
-                                        .dump());
+    writeUserFile(
+        "sync/sync.json",
+        Value{{"files", {{{"d", "a"}, {"f", "x"}, {"ver", 3}}}}, {"modules", {{{"id", "m"}, {"version", 7}}}}}.dump());
     EXPECT_EQ(app->sync->getSyncVer(), 7);
     EXPECT_EQ(app->sync->ver, 7);
     // A stored "sync-ver" wins, even when lower.
@@ -175,15 +175,12 @@ TEST_F(SyncTest, DownloadsChangedFilesAndModulesInOrderAndStoresTheVersions) {
 TEST_F(SyncTest, FailedManifestGoesHomeAndStoresNothing) {
     struct Case {
         const char* name;
-        int status;     // 0: no answer at all
+        int status;  // 0: no answer at all
         std::string body;
     };
     const Case cases[] = {
-        {"not found", 404, R"({"files":[]})"},
-        {"no answer", 0, ""},
-        {"not JSON", 200, "<html>oops</html>"},
-        {"no files", 200, R"({"modules":[]})"},
-        {"empty body", 200, ""},
+        {"not found", 404, R"({"files":[]})"},  {"no answer", 0, ""},    {"not JSON", 200, "<html>oops</html>"},
+        {"no files", 200, R"({"modules":[]})"}, {"empty body", 200, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,8 +308,7 @@ TEST_F(SyncLoopback, FailedDownloadsKeepTheOldFileAndLeaveNoPartialFile) {
                           {{{"d", "data"}, {"f", "cut.json"}, {"ver", 2}},
                            {{"d", "data"}, {"f", "gone.json"}, {"ver", 2}},
                            {{"d", "data"}, {"f", "new.json"}, {"ver", 2}}}}});
-    content.server().on("GET", "/brv/data/cut.json",
-                        fixtures::LoopbackReply::text(std::string(4096, 'x')).cutOff());
+    content.server().on("GET", "/brv/data/cut.json", fixtures::LoopbackReply::text(std::string(4096, 'x')).cutOff());
     content.setFile("data/new.json", "fresh");
     // "gone.json" is not on the host: 404.
 

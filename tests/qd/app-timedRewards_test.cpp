@@ -21,9 +21,9 @@ using qd::Value;
 
 TEST(TimedRewardsText, TimeDurations) {
     const std::pair<double, const char*> cases[] = {
-        {0, "00:00"},      {5, "00:05"},        {65, "01:05"},       {599, "09:59"},
-        {3725, "01:02:05"}, {90000, "01:00:00"}, {86399, "23:59:59"}, {59.4, "00:59"},
-        {59.6, "01:00"},   {3599.6, "01:00:00"},  // a rounded-up second carries on into the hours
+        {0, "00:00"},       {5, "00:05"},         {65, "01:05"},       {599, "09:59"},
+        {3725, "01:02:05"}, {90000, "01:00:00"},  {86399, "23:59:59"}, {59.4, "00:59"},
+        {59.6, "01:00"},    {3599.6, "01:00:00"},  // a rounded-up second carries on into the hours
     };
     for (const auto& [seconds, text] : cases) {
         EXPECT_EQ(qd::AppTimedRewards::getTimeDuration(seconds), text) << seconds;
@@ -42,11 +42,15 @@ protected:
     void SetUp() override {
         qd::resetApp();
         app = &qd::app();
-        app->settings["timedRewards"] = Value::array(
-            {{{"rewardId", "r1"}, {"tm", 3600}, {"tmstart", 10}, {"unit", "gem"}, {"qty", 20},
-              {"rewardFunc", "video"}, {"pid", "timedReward"}},
-             {{"rewardId", "plain"}, {"tm", 60}},
-             {{"rewardId", "noclock"}, {"unit", "gem"}, {"qty", 1}}});
+        app->settings["timedRewards"] = Value::array({{{"rewardId", "r1"},
+                                                       {"tm", 3600},
+                                                       {"tmstart", 10},
+                                                       {"unit", "gem"},
+                                                       {"qty", 20},
+                                                       {"rewardFunc", "video"},
+                                                       {"pid", "timedReward"}},
+                                                      {{"rewardId", "plain"}, {"tm", 60}},
+                                                      {{"rewardId", "noclock"}, {"unit", "gem"}, {"qty", 1}}});
         rewards = std::make_shared<qd::AppTimedRewards>(*app);
         rewards->rewardFuncs["video"] = [this](const Value& reward) { asked.push_back(reward["rewardId"]); };
         app->timedRewards = rewards;

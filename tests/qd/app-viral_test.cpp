@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "qd/qd_test_support.h"
 #include "engine/codec/url.h"
 #include "engine/device/device.h"
 #include "engine/display/stage.h"
@@ -16,6 +15,7 @@
 #include "engine/storage/files.h"
 #include "qd/app-viral.h"
 #include "qd/app.h"
+#include "qd/qd_test_support.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ protected:
         std::vector<std::string> out;
         for (const auto& r : engine::net::fakeHttp()->requests()) {
             std::string url = engine::codec::urlUnescape(r.url);
-            if (url.find("/v1/event?") == std::string::npos || url.find("&event=social&") == std::string::npos) continue;
+            if (url.find("/v1/event?") == std::string::npos || url.find("&event=social&") == std::string::npos)
+                continue;
             auto at = url.find("&data=");
             out.push_back(url.substr(at + 6, url.find(";did:", at) - at - 6));
         }
@@ -104,7 +105,8 @@ std::optional<std::pair<int, int>> jpegSize(const std::string& bytes) {
         if (at(i) != 0xFF) return std::nullopt;
         const unsigned marker = at(i + 1);
         const std::size_t length = at(i + 2) * 256u + at(i + 3);
-        if (marker == 0xC0 || marker == 0xC2) return std::make_pair(at(i + 7) * 256 + at(i + 8), at(i + 5) * 256 + at(i + 6));
+        if (marker == 0xC0 || marker == 0xC2)
+            return std::make_pair(at(i + 7) * 256 + at(i + 8), at(i + 5) * 256 + at(i + 6));
         i += 2 + length;
     }
     return std::nullopt;
@@ -115,7 +117,8 @@ TEST_F(ShareSheet, ScreenshotShareSavesTheScreenGroupOrTheWholeScreen) {
     const auto& area = display::contentArea();
     auto group = display::stage().scenes().addGroup();
     group->addRect(100, 100, 80, 40)->setFillColor(1, 0, 0);
-    const std::string file = engine::storage::pathFor("myscreen.jpg", engine::storage::Folder::ApplicationSupport).value();
+    const std::string file =
+        engine::storage::pathFor("myscreen.jpg", engine::storage::Folder::ApplicationSupport).value();
 
     struct Case {
         const char* name;

@@ -7,8 +7,8 @@
 #include "engine/platform/analytics.h"
 #include "fixtures/product_api.h"
 #include "qd/app.h"
-#include "qd/qd_test_support.h"
 #include "qd/config.h"
+#include "qd/qd_test_support.h"
 
 namespace net = engine::net;
 using nlohmann::json;
@@ -48,8 +48,8 @@ TEST_F(AppEvents, EventAddressCarriesTrackingDataAndSignature) {
     EXPECT_EQ(net::fakeHttp()->last()->url,
               "https://api.test/brevola/v1/event?appType=brevola&ver=2.26&store=google&platform=Android"
               "&event=social&data=act%3Ashare%2Fshare%2Dfb%3Bdid%3AABC123&gameType=brevola&uid=" +
-                  qdtest::kUserId + "&k=" + k + "&m=" +
-                  fixtures::hmacSha512HexForTest(qdtest::kSecret, qdtest::kUserId + "-" + k) +
+                  qdtest::kUserId + "&k=" + k +
+                  "&m=" + fixtures::hmacSha512HexForTest(qdtest::kSecret, qdtest::kUserId + "-" + k) +
                   "&sess=" + std::to_string(qdtest::kStartSeconds));
 }
 

@@ -8,17 +8,17 @@
 #include "engine/codec/json.h"
 #include "engine/device/device.h"
 #include "engine/display/display.h"
+#include "engine/display/stage.h"
 #include "engine/host/test_host.h"
 #include "engine/input/dispatch.h"
 #include "engine/native/testing.h"
 #include "engine/net/fake.h"
 #include "engine/scene/scenes.h"
+#include "engine/storage/files.h"
 #include "qd/app.h"
-#include "qd/qd_test_support.h"
 #include "qd/config.h"
 #include "qd/debuglog.h"
-#include "engine/display/stage.h"
-#include "engine/storage/files.h"
+#include "qd/qd_test_support.h"
 
 namespace sc = engine::scene;
 namespace net = engine::net;
@@ -33,8 +33,9 @@ protected:
     engine::host::TestHost host;
 
     void SetUp() override {
-        qd::config::setServerSettings({{"web", {{"site", "https://web.test"}, {"service", "https://svc.test"},
-                                                 {"fb", "https://social.test/brevola"}}}});
+        qd::config::setServerSettings(
+            {{"web",
+              {{"site", "https://web.test"}, {"service", "https://svc.test"}, {"fb", "https://social.test/brevola"}}}});
         qd::resetApp();
         for (const char* name : {"main-intro", "sceneEditList", "overlayHelp"}) {
             sc::registerScene(name, [] { return std::make_unique<Blank>(); });

@@ -10,8 +10,8 @@
 #include "engine/host/test_host.h"
 #include "fixtures/product_api.h"
 #include "qd/app.h"
-#include "qd/qd_test_support.h"
 #include "qd/config.h"
+#include "qd/qd_test_support.h"
 
 using fixtures::fieldOf;
 using fixtures::formFields;
@@ -35,8 +35,7 @@ protected:
     std::vector<std::string> steps;
 
     void SetUp() override {
-        qd::config::setServerSettings(
-            fixtures::standInServerSettings(api, &content, qdtest::kUserId, qdtest::kSecret));
+        qd::config::setServerSettings(fixtures::standInServerSettings(api, &content, qdtest::kUserId, qdtest::kSecret));
         qd::resetApp();
     }
     void TearDown() override {
@@ -96,24 +95,24 @@ TEST_F(AppServers, StartAgainstTheStandInsFollowsTheStartUpSteps) {
     EXPECT_EQ(event.path, "/api/brevola/v1/event");
     EXPECT_EQ(stableQuery(event),
               sorted(HeaderList{{"appType", "brevola"},
-                          {"ver", "2.26"},
-                          {"store", "google"},
-                          {"platform", "Android"},
-                          {"event", "app"},
-                          {"data", "act:init/1;did:-;ver:2.26;store:google;model:desktop;plat:android;syncver:1"},
-                          {"gameType", "brevola"},
-                          {"uid", qdtest::kUserId},
-                          {"sess", std::to_string(qdtest::kStartSeconds)}}));
+                                {"ver", "2.26"},
+                                {"store", "google"},
+                                {"platform", "Android"},
+                                {"event", "app"},
+                                {"data", "act:init/1;did:-;ver:2.26;store:google;model:desktop;plat:android;syncver:1"},
+                                {"gameType", "brevola"},
+                                {"uid", qdtest::kUserId},
+                                {"sess", std::to_string(qdtest::kStartSeconds)}}));
     EXPECT_TRUE(fixtures::signatureValid(event.query, qdtest::kUserId, qdtest::kSecret));
     EXPECT_EQ(fieldOf(event.query, "k"), std::to_string(qdtest::kStartSeconds));
 
     const HttpRecord config = api.requestsTo("appconfig")[0];
     EXPECT_EQ(config.method, "GET");
     EXPECT_EQ(config.query, sorted(HeaderList{{"appType", "brevola"},
-                                        {"ver", "2.26"},
-                                        {"store", "google"},
-                                        {"platform", "Android"},
-                                        {"runct", "1"}}));
+                                              {"ver", "2.26"},
+                                              {"store", "google"},
+                                              {"platform", "Android"},
+                                              {"runct", "1"}}));
 
     // Step 6: stored, callbacks, then the hook.
     EXPECT_EQ(steps, (std::vector<std::string>{"settingChange", "procConfig"}));
@@ -186,8 +185,8 @@ TEST_F(AppServers, UnhandledErrorsBecomeReports) {
     const std::string start = std::to_string(qdtest::kStartSeconds);
     EXPECT_EQ(fieldOf(f, "name"), "exception-" + start + "-" + start + "-2.26.txt");
     const json data = json::parse(*fieldOf(f, "data"));
-    EXPECT_EQ(data, "PLATFORM:android | VER:2.26 | START:" + start + " | NOW:" + start +
-                        " | DEVICEID:SYNC1 - -  - - " + message + "|timer");
+    EXPECT_EQ(data, "PLATFORM:android | VER:2.26 | START:" + start + " | NOW:" + start + " | DEVICEID:SYNC1 - -  - - " +
+                        message + "|timer");
 }
 
 TEST_F(AppServers, PushIdIsRegisteredWithThePushService) {
@@ -199,10 +198,10 @@ TEST_F(AppServers, PushIdIsRegisteredWithThePushService) {
     ASSERT_TRUE(waitFor([&] { return a.getProp("pushID") == json("tok en"); }));
     const HttpRecord r = api.requestsTo("setid").at(0);
     EXPECT_EQ(stableQuery(r), sorted(HeaderList{{"accid", "brevola"},
-                                          {"pushid", "tok en"},
-                                          {"device", "android"},
-                                          {"uid", qdtest::kUserId},
-                                          {"xtra", "{}"}}));
+                                                {"pushid", "tok en"},
+                                                {"device", "android"},
+                                                {"uid", qdtest::kUserId},
+                                                {"xtra", "{}"}}));
     EXPECT_TRUE(fixtures::signatureValid(r.query, qdtest::kUserId, qdtest::kSecret));
 
     // An answer with `err` stores nothing.

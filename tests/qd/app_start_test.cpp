@@ -14,8 +14,8 @@
 #include "engine/storage/files.h"
 #include "fixtures/product_api.h"
 #include "qd/app.h"
-#include "qd/qd_test_support.h"
 #include "qd/config.h"
+#include "qd/qd_test_support.h"
 
 namespace net = engine::net;
 using nlohmann::json;
@@ -73,8 +73,8 @@ protected:
 
     std::string signature(long long seconds) const {
         std::string k = std::to_string(seconds);
-        return "&uid=" + qdtest::kUserId + "&k=" + k + "&m=" +
-               fixtures::hmacSha512HexForTest(qdtest::kSecret, qdtest::kUserId + "-" + k) +
+        return "&uid=" + qdtest::kUserId + "&k=" + k +
+               "&m=" + fixtures::hmacSha512HexForTest(qdtest::kSecret, qdtest::kUserId + "-" + k) +
                "&sess=" + std::to_string(qdtest::kStartSeconds);
     }
 
@@ -156,7 +156,8 @@ TEST_F(AppStart, AnswerIsStoredThenCallbacksThenHookAndTimersFollow) {
     json settings = qdtest::appSettingsRecord();
     settings["sync"] = {{"on", "true"}, {"ver", 1}, {"url", "https://content.test/brv/"}};
     qd::App& a = start(settings);
-    const json cfg = {{"cfgUpdate", 60000}, {"sync", {{"on", "true"}, {"ver", 2}, {"url", "https://content.test/brv/"}}}};
+    const json cfg = {{"cfgUpdate", 60000},
+                      {"sync", {{"on", "true"}, {"ver", 2}, {"url", "https://content.test/brv/"}}}};
     answerConfig(cfg);
 
     EXPECT_EQ(a.appSettings, cfg);
@@ -200,7 +201,9 @@ TEST_F(AppStart, FailedAnswersOnlyCallProcConfig) {
         {"time-out", [](net::FakeHttp& h, net::RequestId id) { h.timeOut(id); }},
         {"refused", [](net::FakeHttp& h, net::RequestId id) { h.fail(id); }},
         {"over the body bound",
-         [](net::FakeHttp& h, net::RequestId id) { h.answer(id, 200, std::string(net::kDefaultMaxBodyBytes, ' ') + "{}"); }},
+         [](net::FakeHttp& h, net::RequestId id) {
+             h.answer(id, 200, std::string(net::kDefaultMaxBodyBytes, ' ') + "{}");
+         }},
         {"nested too deep",
          [](net::FakeHttp& h, net::RequestId id) {
              h.answer(id, 200, R"({"a":)" + std::string(60000, '[') + std::string(60000, ']') + "}");
@@ -231,9 +234,9 @@ TEST_F(AppStart, FailedAnswersOnlyCallProcConfig) {
 // a minute waits a minute, so an answer cannot make the app fetch it non-stop.
 TEST_F(AppStart, CfgUpdateThatIsNoPositiveNumberCountsAsAbsent) {
     const std::pair<json, std::optional<double>> cases[] = {
-        {0, {}},          {-5, {}},         {"abc", {}},        {nullptr, {}},      {true, {}},
-        {json::object(), {}}, {"30000", 60000}, {30000, 60000}, {1, 60000},         {"1", 60000},
-        {59999, 60000},   {60000, 60000},   {90000, 90000},
+        {0, {}},          {-5, {}},       {"abc", {}}, {nullptr, {}}, {true, {}},     {json::object(), {}},
+        {"30000", 60000}, {30000, 60000}, {1, 60000},  {"1", 60000},  {59999, 60000}, {60000, 60000},
+        {90000, 90000},
     };
     for (const auto& [value, due] : cases) {
         SCOPED_TRACE(value.dump());

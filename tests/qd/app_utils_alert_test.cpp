@@ -53,7 +53,9 @@ protected:
         o.t = std::move(t);
         o.main = main;
         o.clr = std::move(clr);
-        o.func = [this](const engine::input::TapEvent* e, const AlertOption& rec) { taps.emplace_back(rec.t, e != nullptr); };
+        o.func = [this](const engine::input::TapEvent* e, const AlertOption& rec) {
+            taps.emplace_back(rec.t, e != nullptr);
+        };
         return o;
     }
     // Centre of an object on the screen, in content coordinates.
@@ -81,7 +83,10 @@ TEST_F(AppUtilsAlert, LayoutFollowsTheMarginsAndButtonCount) {
         {"second main stays", {{"Cancel", false}, {"OK", true}}, {}, {"Cancel", "OK"}, {"888888", "1b47c2"}},
         {"no main", {{"A", false}, {"B", false}}, {}, {"A", "B"}, {"1b47c2", "1b47c2"}},
         {"one button", {{"OK", false}}, narrow, {"OK"}, {"1b47c2"}},
-        {"three stacked", {{"One", false}, {"Two", true}, {"Three", false}}, {}, {"One", "Two", "Three"},
+        {"three stacked",
+         {{"One", false}, {"Two", true}, {"Three", false}},
+         {},
+         {"One", "Two", "Three"},
          {"888888", "1b47c2", "888888"}},
         {"stack with first main", {{"OK", true}, {"Cancel", false}}, stacked, {"OK", "Cancel"}, {"1b47c2", "888888"}},
     };
@@ -128,8 +133,8 @@ TEST_F(AppUtilsAlert, LayoutFollowsTheMarginsAndButtonCount) {
             } else {
                 EXPECT_DOUBLE_EQ(b->width(), W - mb);
                 EXPECT_DOUBLE_EQ(b->x, -W / 2 + mb / 2);
-                EXPECT_DOUBLE_EQ(b->y, H / 2 - Hc - mt - (n - 1) * (Hc + 2 * mb) - mt / 4 - mb / 2 +
-                                           di * (Hc + mt + mb / 4));
+                EXPECT_DOUBLE_EQ(b->y,
+                                 H / 2 - Hc - mt - (n - 1) * (Hc + 2 * mb) - mt / 4 - mb / 2 + di * (Hc + mt + mb / 4));
             }
             EXPECT_DOUBLE_EQ(b->height(), Hc + mt);
             EXPECT_EQ(b->anchorX, 0);
@@ -269,7 +274,7 @@ TEST_F(AppUtilsAlert, WithoutCaptureTheBackdropIsPlainDark) {
     EXPECT_DOUBLE_EQ(bk->alpha, 0.6);
     host.advance(400);
     EXPECT_DOUBLE_EQ(bk->alpha, 0.6);  // not animated
-    utils->onAlertTap(nullptr);  // closes without running a handler
+    utils->onAlertTap(nullptr);        // closes without running a handler
     host.advance(100);
     EXPECT_DOUBLE_EQ(bk->alpha, 0.6);
     host.advance(150);
@@ -337,8 +342,10 @@ TEST_F(AppUtilsAlert, JsonFormAndTheDecorateHook) {
 }
 
 TEST_F(AppUtilsAlert, NineSliceFramesAndBox) {
-    qd::Value style = {{"srcSize", 30}, {"cutSize", 8},
-                       {"tx", {{"font", "Kanit-Regular.ttf"}, {"size", "12"}, {"color", "ffffff"}, {"colorOver", "000000"}}}};
+    qd::Value style = {{"srcSize", 30},
+                       {"cutSize", 8},
+                       {"tx",
+                        {{"font", "Kanit-Regular.ttf"}, {"size", "12"}, {"color", "ffffff"}, {"colorOver", "000000"}}}};
     auto b = utils->createButton9("img/sample.png", "Go", 120, 40, style);
     ASSERT_TRUE(b);
     EXPECT_DOUBLE_EQ(b->width(), 120);
@@ -346,7 +353,7 @@ TEST_F(AppUtilsAlert, NineSliceFramesAndBox) {
     const auto& frames = b->look().sheet->frames();
     ASSERT_EQ(frames.size(), 18u);
     using F = display::ImageSheet::Frame;
-    const F expect[] = {{0, 0, 8, 8}, {8, 0, 14, 8}, {22, 0, 8, 8}, {0, 8, 8, 14}, {8, 8, 14, 14},
+    const F expect[] = {{0, 0, 8, 8},   {8, 0, 14, 8}, {22, 0, 8, 8},  {0, 8, 8, 14}, {8, 8, 14, 14},
                         {22, 8, 8, 14}, {0, 22, 8, 8}, {8, 22, 14, 8}, {22, 22, 8, 8}};
     for (int i = 0; i < 9; ++i) {
         for (int half = 0; half < 2; ++half) {
@@ -374,7 +381,10 @@ TEST_F(AppUtilsAlert, NineSliceFramesAndBox) {
 }
 
 TEST_F(AppUtilsAlert, DrawnImageButtonsComeFromTheUiKit) {
-    const qd::Value nine = {{"type", "btn9"}, {"img", "img/sample.png"}, {"srcSize", 30}, {"cutSize", 8},
+    const qd::Value nine = {{"type", "btn9"},
+                            {"img", "img/sample.png"},
+                            {"srcSize", 30},
+                            {"cutSize", 8},
                             {"tx", {{"font", "Kanit-Regular.ttf"}, {"size", "12"}, {"color", "ffffff"}}}};
     a->style["button"]["b9"] = nine;
     a->style["button"]["b9main"] = nine;

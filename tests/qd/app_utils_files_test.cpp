@@ -48,12 +48,12 @@ TEST_F(AppUtilsFiles, FileExistsAndGetFileDir) {
 
     EXPECT_TRUE(utils->fileExists("only-cache.json", Folder::Caches));
     EXPECT_FALSE(utils->fileExists("only-cache.json", Folder::ApplicationSupport));
-    EXPECT_FALSE(utils->fileExists("adir", Folder::Caches));          // a folder is no file
+    EXPECT_FALSE(utils->fileExists("adir", Folder::Caches));            // a folder is no file
     EXPECT_FALSE(utils->fileExists("../escape.json", Folder::Caches));  // a refused name
 
     EXPECT_EQ(utils->getFileDir("both.json"), Folder::ApplicationSupport);  // the first folder wins
     EXPECT_EQ(utils->getFileDir("only-cache.json"), Folder::Caches);
-    EXPECT_EQ(utils->getFileDir("img/sample.png"), Folder::Resource);       // only among the resources
+    EXPECT_EQ(utils->getFileDir("img/sample.png"), Folder::Resource);  // only among the resources
     EXPECT_EQ(utils->getFileDir("nowhere.json"), Folder::Resource);
     EXPECT_EQ(utils->getFileDir("nowhere.json", true), std::nullopt);
     EXPECT_EQ(utils->getFileDir(""), std::nullopt);
@@ -209,7 +209,11 @@ TEST_F(AppUtilsFiles, CountUpInStepsOfThreePercent) {
 }
 
 TEST_F(AppUtilsFiles, ResumeRestoresFullScreenThenFansOut) {
-    struct Case { std::string platform; std::optional<int> api; engine::native::SystemUiMode mode; };
+    struct Case {
+        std::string platform;
+        std::optional<int> api;
+        engine::native::SystemUiMode mode;
+    };
     const Case cases[] = {
         {"android", 18, engine::native::SystemUiMode::LowProfile},
         {"android", 30, engine::native::SystemUiMode::ImmersiveSticky},

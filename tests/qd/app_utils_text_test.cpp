@@ -13,7 +13,10 @@ using qd::AppUtils;
 using Strings = std::vector<std::string>;
 
 TEST(AppUtilsText, SplitKeepsEmptyPieces) {
-    struct Case { std::string text, sep; Strings pieces; };
+    struct Case {
+        std::string text, sep;
+        Strings pieces;
+    };
     const Case cases[] = {
         {"a/b/", "/", {"a", "b", ""}},
         {"", "/", {""}},
@@ -31,16 +34,14 @@ TEST(AppUtilsText, SplitKeepsEmptyPieces) {
 }
 
 TEST(AppUtilsText, LastIndexOfIsOneBasedAndSkipsOverlaps) {
-    struct Case { std::string text, part; std::optional<std::size_t> at; };
+    struct Case {
+        std::string text, part;
+        std::optional<std::size_t> at;
+    };
     const Case cases[] = {
-        {"a/b/c.png", "/", 4},
-        {"abc", "/", std::nullopt},
-        {"aaa", "aa", 1},   // the second "aa" overlaps the first
-        {"aaaa", "aa", 3},
-        {"a.b.c", ".", 4},
-        {"x", "", std::nullopt},
-        {"", "a", std::nullopt},
-        {"a+b", "+", 2},    // plain text, not a pattern
+        {"a/b/c.png", "/", 4}, {"abc", "/", std::nullopt}, {"aaa", "aa", 1},  // the second "aa" overlaps the first
+        {"aaaa", "aa", 3},     {"a.b.c", ".", 4},          {"x", "", std::nullopt}, {"", "a", std::nullopt},
+        {"a+b", "+", 2},  // plain text, not a pattern
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AppUtils::lastIndexOf(c.text, c.part), c.at) << c.text << " / " << c.part;
@@ -56,13 +57,16 @@ TEST(AppUtilsText, UrlEncode) {
 }
 
 TEST(AppUtilsText, IsValidEmail) {
-    struct Case { const char* text; bool valid; };
+    struct Case {
+        const char* text;
+        bool valid;
+    };
     const Case cases[] = {
         {"me@example.com", true},
-        {"me@example.c", false},                 // one character after the last dot
-        {"write to me@example.org today", true}, // searched, not matched whole
-        {"first_last@example.com", true},        // the part after "_" still matches
-        {"me@example.museum", true},             // a longer ending passes
+        {"me@example.c", false},                  // one character after the last dot
+        {"write to me@example.org today", true},  // searched, not matched whole
+        {"first_last@example.com", true},         // the part after "_" still matches
+        {"me@example.museum", true},              // a longer ending passes
         {"@example.com", false},
         {"plain text", false},
         {"", false},
@@ -71,7 +75,11 @@ TEST(AppUtilsText, IsValidEmail) {
 }
 
 TEST(AppUtilsText, NumberFormat) {
-    struct Case { double n; int decimals; const char* text; };
+    struct Case {
+        double n;
+        int decimals;
+        const char* text;
+    };
     const Case cases[] = {
         {1234, 0, "1,234"},
         {999999, 0, "999,999"},
@@ -93,7 +101,10 @@ TEST(AppUtilsText, GetClr) {
         return std::fabs(a.r - b.r) < 1e-9 && std::fabs(a.g - b.g) < 1e-9 && std::fabs(a.b - b.b) < 1e-9;
     };
     const C blue{0x1b / 255.0, 0x47 / 255.0, 0xc2 / 255.0, 1};
-    struct Case { qd::Value in; C out; };
+    struct Case {
+        qd::Value in;
+        C out;
+    };
     const Case cases[] = {
         {"#1b47c2", blue},
         {"1b47c2", blue},
@@ -101,9 +112,9 @@ TEST(AppUtilsText, GetClr) {
         {qd::Value::array({1, 1, 1}), C{1, 1, 1, 1}},
         {qd::Value::array({0.5, "0.25", 0}), C{0.5, 0.25, 0, 1}},
         {nullptr, C{0, 0, 0, 1}},
-        {"fff", C{0, 0, 0, 1}},         // three characters or fewer: black
-        {"zz0000", C{0, 0, 0, 1}},      // a pair that is not hex reads as 0
-        {"ff00", C{1, 0, 0, 1}},        // missing pairs read as 0
+        {"fff", C{0, 0, 0, 1}},     // three characters or fewer: black
+        {"zz0000", C{0, 0, 0, 1}},  // a pair that is not hex reads as 0
+        {"ff00", C{1, 0, 0, 1}},    // missing pairs read as 0
     };
     for (const auto& c : cases) EXPECT_TRUE(near(AppUtils::getClr(c.in), c.out)) << c.in.dump();
     EXPECT_TRUE(near(AppUtils::hexToRGB("#ffffff"), C{1, 1, 1, 1}));
@@ -129,9 +140,9 @@ TEST(Values, NumbersAsText) {
 // text (blanks around it allowed), a text may come as a number, a flag is a
 // JSON boolean only, and anything else reads as absent.
 TEST(Values, FieldsOfARecord) {
-    const qd::Value record = {{"n", 12}, {"s", " 12 "}, {"x", "12px"}, {"big", 12345678901234567LL}, {"f", 2.5},
-                              {"t", "Kanit"}, {"on", true}, {"off", false}, {"yes", "true"}, {"nul", nullptr},
-                              {"list", {1}}};
+    const qd::Value record = {{"n", 12},       {"s", " 12 "},    {"x", "12px"}, {"big", 12345678901234567LL},
+                              {"f", 2.5},      {"t", "Kanit"},   {"on", true},  {"off", false},
+                              {"yes", "true"}, {"nul", nullptr}, {"list", {1}}};
     struct Case {
         const char* key;
         std::optional<double> number;
@@ -139,18 +150,12 @@ TEST(Values, FieldsOfARecord) {
         std::optional<bool> flag;
     };
     const Case cases[] = {
-        {"n", 12, "12", {}},
-        {"s", 12, " 12 ", {}},
-        {"x", {}, "12px", {}},
-        {"big", 12345678901234567.0, "12345678901234567", {}},
-        {"f", 2.5, "2.5", {}},
-        {"t", {}, "Kanit", {}},
-        {"on", {}, {}, true},
-        {"off", {}, {}, false},
-        {"yes", {}, "true", {}},
-        {"nul", {}, {}, {}},
-        {"list", {}, {}, {}},
-        {"missing", {}, {}, {}},
+        {"n", 12, "12", {}},     {"s", 12, " 12 ", {}},
+        {"x", {}, "12px", {}},   {"big", 12345678901234567.0, "12345678901234567", {}},
+        {"f", 2.5, "2.5", {}},   {"t", {}, "Kanit", {}},
+        {"on", {}, {}, true},    {"off", {}, {}, false},
+        {"yes", {}, "true", {}}, {"nul", {}, {}, {}},
+        {"list", {}, {}, {}},    {"missing", {}, {}, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(qd::values::number(record, c.key), c.number) << c.key;

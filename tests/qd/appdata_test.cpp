@@ -39,7 +39,9 @@ TEST_F(AppDataStore, KindsAreRememberedAndConvertedBack) {
         Value readBack;
     };
     const Case cases[] = {
-        {"lifemeter.current", {{"lives", 3}, {"next", 1700000000}, {"name", "it's"}}, "table",
+        {"lifemeter.current",
+         {{"lives", 3}, {"next", 1700000000}, {"name", "it's"}},
+         "table",
          {{"lives", 3}, {"next", 1700000000}, {"name", "it's"}}},
         {"list", {1, "two", nullptr}, "table", {1, "two", nullptr}},
         {"three", 3, "number", 3},

@@ -95,7 +95,8 @@ TEST_F(Logging, LineFormat) {
         {d.line(std::string("s"), std::string_view("v"), std::optional<int>(5), std::optional<int>()),
          "[def]  s v 5 nil"},
         {d.line("name", "v:sessionName", "v:rec"), R"([def]  name sessionName:Take-1; rec:{"a":1};)"},
-        {d.line("v:missing", "v:off", "end"), "[def] No variable named 'missing' found.No variable named 'off' found. end"},
+        {d.line("v:missing", "v:off", "end"),
+         "[def] No variable named 'missing' found.No variable named 'off' found. end"},
         {d.line(), "[def] "},
     };
     for (const auto& c : cases) EXPECT_EQ(c.line, c.expected);
@@ -213,9 +214,9 @@ TEST_F(Logging, DebugprintAppendsToDebugOutInTheSimulator) {
     qd::debugprint(Value{{"a", 1}});
     qd::debugprint(2.5);
     EXPECT_EQ(debugFile(), "text line\nfalse\n{\"a\":1}\n2.5\n");
-    EXPECT_EQ(console, (std::vector<std::string>{"[def]  creating new debug file, ours is too large",
-                                                 "[def]  text line", "[def]  false", R"([def]  {"a":1})",
-                                                 "[def]  2.5"}));
+    EXPECT_EQ(console,
+              (std::vector<std::string>{"[def]  creating new debug file, ours is too large", "[def]  text line",
+                                        "[def]  false", R"([def]  {"a":1})", "[def]  2.5"}));
 }
 
 TEST_F(Logging, DebugOutStartsOverOnlyWhenTooLargeAtTheFirstCall) {

@@ -46,10 +46,21 @@ TEST_F(EventCatalog, CheckdateAgainstToday) {
         Value date;
         std::optional<int> expected;
     } cases[] = {
-        {"20261222", 0},       {20261222, 0},          {20261221, 1},         {"20251231", 1},
-        {"20261223", -1},      {20270101, -1},         {20261222.0, 0},       {20261222.5, std::nullopt},
-        {"2026122", std::nullopt}, {"202612220", std::nullopt}, {"2026-1-22", std::nullopt},
-        {"20261345", std::nullopt}, {"20260231", std::nullopt}, {Value(), std::nullopt}, {true, std::nullopt},
+        {"20261222", 0},
+        {20261222, 0},
+        {20261221, 1},
+        {"20251231", 1},
+        {"20261223", -1},
+        {20270101, -1},
+        {20261222.0, 0},
+        {20261222.5, std::nullopt},
+        {"2026122", std::nullopt},
+        {"202612220", std::nullopt},
+        {"2026-1-22", std::nullopt},
+        {"20261345", std::nullopt},
+        {"20260231", std::nullopt},
+        {Value(), std::nullopt},
+        {true, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(events::checkdate(c.date), c.expected) << c.date.dump();
 
@@ -58,16 +69,17 @@ TEST_F(EventCatalog, CheckdateAgainstToday) {
 }
 
 TEST_F(EventCatalog, CurrentEventsByStartOrByAnnouncement) {
-    writeCatalog({{"list",
-                   {
-                       {{"id", "soon"}, {"dateAnnounce", 20261221}, {"dateStart", "20261223"}, {"dateFinished", 20261230}},
-                       {{"id", "lastDay"}, {"dateAnnounce", 20261201}, {"dateStart", 20261210}, {"dateFinished", "20261222"}},
-                       {{"id", "over"}, {"dateAnnounce", 20261201}, {"dateStart", 20261210}, {"dateFinished", 20261221}},
-                       {{"id", "later"}, {"dateAnnounce", 20261223}, {"dateStart", 20261224}, {"dateFinished", 20261230}},
-                       {{"id", "noEnd"}, {"dateAnnounce", 20261201}, {"dateStart", 20261210}},
-                       {{"id", "noAnnounce"}, {"dateStart", 20261222}, {"dateFinished", 20261222}},
-                       "not an event",
-                   }}});
+    writeCatalog(
+        {{"list",
+          {
+              {{"id", "soon"}, {"dateAnnounce", 20261221}, {"dateStart", "20261223"}, {"dateFinished", 20261230}},
+              {{"id", "lastDay"}, {"dateAnnounce", 20261201}, {"dateStart", 20261210}, {"dateFinished", "20261222"}},
+              {{"id", "over"}, {"dateAnnounce", 20261201}, {"dateStart", 20261210}, {"dateFinished", 20261221}},
+              {{"id", "later"}, {"dateAnnounce", 20261223}, {"dateStart", 20261224}, {"dateFinished", 20261230}},
+              {{"id", "noEnd"}, {"dateAnnounce", 20261201}, {"dateStart", 20261210}},
+              {{"id", "noAnnounce"}, {"dateStart", 20261222}, {"dateFinished", 20261222}},
+              "not an event",
+          }}});
     auto byStart = events::loadevents(false);
     ASSERT_TRUE(byStart);
     EXPECT_EQ(ids(*byStart), (std::vector<std::string>{"lastDay", "noAnnounce"}));

@@ -69,8 +69,8 @@ Value helpStyle() {
 std::vector<qd::HelpPage> makePages(int n) {
     std::vector<qd::HelpPage> pages;
     for (int i = 1; i <= n; ++i) {
-        pages.push_back({"Page " + std::to_string(i), "How to play, part " + std::to_string(i) +
-                                                          ": tap the arrows or the dots to move on."});
+        pages.push_back({"Page " + std::to_string(i),
+                         "How to play, part " + std::to_string(i) + ": tap the arrows or the dots to move on."});
     }
     return pages;
 }
@@ -159,8 +159,8 @@ struct MoveCase {
     int pages;
     std::vector<std::string> before;  // "next", "prev", "page", "dot N"
     std::string move;
-    std::vector<std::string> calls;   // the driver's calls that the move makes
-    int page;                         // the current page afterwards
+    std::vector<std::string> calls;  // the driver's calls that the move makes
+    int page;                        // the current page afterwards
 };
 
 TEST_F(GameHelpTest, MovesByArrowsPageTapsAndDots) {
@@ -279,8 +279,7 @@ TEST_F(GameHelpTest, EachOpeningStartsAtPageOneAndTheDefaultDriverCloses) {
     driver->calls.clear();
     help.open(makePages(2), qd::HelpStyle::fromJson(helpStyle()), driver);
     host.advance(kTime + 10);
-    EXPECT_EQ(driver->calls,
-              (std::vector<std::string>{"create 1", "create 2", "reset 1", "init", "show 1"}));
+    EXPECT_EQ(driver->calls, (std::vector<std::string>{"create 1", "create 2", "reset 1", "init", "show 1"}));
     EXPECT_EQ(help.curPage, 1);
     EXPECT_EQ(dotLooks(help), "Wb");
     EXPECT_DOUBLE_EQ(scrollX(help), 0);

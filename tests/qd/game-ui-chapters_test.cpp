@@ -54,8 +54,8 @@ TEST(ChapterList, StepsGoToTheDisplayModuleTheSettingsName) {
         a.ui->chapterListShow(*view, e);
         a.ui->chapterListHide(*view, e, options);
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"setApp", "create:will:{\"k\":1}", "show:will:null",
-                                             "hide:will:{\"k\":1}", "show:did:null", "hide:did:{\"k\":1}"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"setApp", "create:will:{\"k\":1}", "show:will:null", "hide:will:{\"k\":1}",
+                                             "show:did:null", "hide:did:{\"k\":1}"}));
 
     // An unknown display: the steps draw nothing and do not fail.
     qd::registerChapterDisplay("qd.ui-func.recording", nullptr);
@@ -123,7 +123,7 @@ protected:
 TEST_F(LevelTrail, ZigZagsThroughEveryChapterAndLoadsTappedLevels) {
     writeChapterList(chapters(3));
     writeLevelSet(1000, {{{"id", 1001}}, {{"id", 1002}}, {{"id", 1003}}, {{"id", 1004}}});
-    writeLevelSet(2000, Value::array());  // adds nothing; the path goes on
+    writeLevelSet(2000, Value::array());                                       // adds nothing; the path goes on
     writeLevelSet(3000, {{{"id", "3001"}}, {{"id", 3002}}, Value::object()});  // the last stands at its place
 
     a->ui->leveltrailCreate(*view, SceneEvent{.name = "qd.ui.scene-leveltrail", .phase = Phase::Did});
@@ -135,7 +135,8 @@ TEST_F(LevelTrail, ZigZagsThroughEveryChapterAndLoadsTappedLevels) {
     EXPECT_DOUBLE_EQ(centre(*title).x, 160);
     EXPECT_DOUBLE_EQ(centre(*title).y, 30);
 
-    const std::vector<display::Point> at = {{69, 69}, {138, 99}, {207, 129}, {276, 189}, {207, 219}, {138, 249}, {69, 309}};
+    const std::vector<display::Point> at = {{69, 69},   {138, 99},  {207, 129}, {276, 189},
+                                            {207, 219}, {138, 249}, {69, 309}};
     const std::vector<int> ids = {1001, 1002, 1003, 1004, 3001, 3002, 3003};
     auto trail = levelBoxes();
     ASSERT_EQ(trail.size(), at.size());

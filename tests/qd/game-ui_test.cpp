@@ -21,9 +21,16 @@ using qd::Value;
 namespace {
 
 // The app's own styles.
-const Value kB1 = {{"type", "rect"}, {"color", "ffffff"}, {"radius", 4}, {"height", 35}, {"opacity", 0.2},
+const Value kB1 = {{"type", "rect"},
+                   {"color", "ffffff"},
+                   {"radius", 4},
+                   {"height", 35},
+                   {"opacity", 0.2},
                    {"tx", {{"font", "Kanit-Regular.ttf"}, {"size", "12"}, {"alpha", 1}, {"color", "ffffff"}}}};
-const Value kB1sm = {{"type", "rect"}, {"color", "111111"}, {"radius", 2}, {"height", 22},
+const Value kB1sm = {{"type", "rect"},
+                     {"color", "111111"},
+                     {"radius", 2},
+                     {"height", 22},
                      {"tx", {{"font", "Kanit-Regular.ttf"}, {"size", "7"}, {"alpha", 1}, {"color", "ffffff"}}}};
 const Value kLevel = {{"radius", 2}, {"color", "333333"}, {"size", 60}, {"ico", {{"color", "ffffff"}, {"alpha", 0.5}}}};
 const Value kP1 = {{"type", "rect"},
@@ -103,10 +110,28 @@ TEST_F(GameUITest, ButtonGeometryFollowsBorderAndHeight) {
         {"b1 without h takes the style's height", kB1, {{"w", 100}}, 100, 35, 100, 35, -1, -1, 0, 0},
         {"b1sm", kB1sm, {{"w", 80}}, 80, 22, 80, 22, -1, -1, 0, 0},
         {"options' h wins", kB1, {{"w", 100}, {"h", 50}}, 100, 50, 100, 50, -1, -1, 0, 0},
-        {"shadow border", patched(kB1, {{"border", {{"size", 2}, {"type", "shadow"}, {"color", "000000"}, {"alpha", 0.5}}}}),
-         {{"w", 100}}, 104, 39, 100, 35, 100, 35, 2, 2},
-        {"plain border", patched(kB1, {{"border", {{"size", 2}, {"color", "ff0000"}, {"alpha", 0.5}}}}),
-         {{"w", 100}}, 102, 37, 100, 35, 102, 37, 0, 0},
+        {"shadow border",
+         patched(kB1, {{"border", {{"size", 2}, {"type", "shadow"}, {"color", "000000"}, {"alpha", 0.5}}}}),
+         {{"w", 100}},
+         104,
+         39,
+         100,
+         35,
+         100,
+         35,
+         2,
+         2},
+        {"plain border",
+         patched(kB1, {{"border", {{"size", 2}, {"color", "ff0000"}, {"alpha", 0.5}}}}),
+         {{"w", 100}},
+         102,
+         37,
+         100,
+         35,
+         102,
+         37,
+         0,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,15 +171,15 @@ TEST_F(GameUITest, ButtonGeometryFollowsBorderAndHeight) {
 }
 
 TEST_F(GameUITest, ButtonColoursOpacityLabelShadowAndPlace) {
-    Value style = patched(kB1, 
-        {{"tx", {{"alpha", 0.9}, {"color", "ffcc00"}}}, {"tx_shadow", {{"color", "000000"}, {"size", 1.5}, {"alpha", 0.4}}}});
+    Value style = patched(kB1, {{"tx", {{"alpha", 0.9}, {"color", "ffcc00"}}},
+                                {"tx_shadow", {{"color", "000000"}, {"size", 1.5}, {"alpha", 0.4}}}});
     auto b = ui().newButton(layer(), "GO", qd::ButtonStyle::fromJson(style),
                             qd::ButtonOptions::fromJson({{"w", 120}, {"x", 160}, {"y", 300}, {"color", "0099ff"}}));
     EXPECT_DOUBLE_EQ(b.object->x, 160);
     EXPECT_DOUBLE_EQ(b.object->y, 300);
     EXPECT_EQ(b.rect->fill.color, rgb(0x00, 0x99, 0xff));  // the options' colour over the style's
-    EXPECT_DOUBLE_EQ(b.rect->alpha, 0.2);                   // opacity is the rectangle's ...
-    EXPECT_DOUBLE_EQ(b.text->alpha, 0.9);                   // ... the label keeps its own
+    EXPECT_DOUBLE_EQ(b.rect->alpha, 0.2);                  // opacity is the rectangle's ...
+    EXPECT_DOUBLE_EQ(b.text->alpha, 0.9);                  // ... the label keeps its own
     EXPECT_EQ(b.text->fill.color, rgb(0xff, 0xcc, 0x00));
     ASSERT_TRUE(b.text_shadow);
     EXPECT_EQ(b.text_shadow->text(), "GO");
@@ -194,7 +219,11 @@ TEST_F(GameUITest, ButtonWithoutOnTapRoutesItsTapFields) {
 }
 
 TEST_F(GameUITest, NineSliceButtonInOrOutOfItsClippingGroup) {
-    Value style = {{"type", "btn9"}, {"img", "img/sample.png"}, {"srcSize", 48}, {"cutSize", 12}, {"height", 40},
+    Value style = {{"type", "btn9"},
+                   {"img", "img/sample.png"},
+                   {"srcSize", 48},
+                   {"cutSize", 12},
+                   {"height", 40},
                    {"tx", {{"font", "Kanit-Regular.ttf"}, {"size", 12}, {"color", "ffffff"}, {"colorOver", "cccccc"}}}};
     int taps = 0;
     qd::ButtonOptions o = qd::ButtonOptions::fromJson({{"w", 120}, {"x", 100}, {"y", 200}, {"container", false}});
@@ -271,7 +300,7 @@ TEST_F(GameUITest, IconButtonSizes) {
 
 TEST_F(GameUITest, IconButtonBorderShadowAndTap) {
     Value style = patched(kLevel, {{"border", {{"size", 3}, {"type", "shadow"}, {"color", "000000"}, {"alpha", 0.6}}},
-                                             {"ico_shadow", {{"size", 2}, {"color", "000000"}, {"alpha", 0.3}}}});
+                                   {"ico_shadow", {{"size", 2}, {"color", "000000"}, {"alpha", 0.3}}}});
     int taps = 0;
     qd::ImgButtonOptions o{.x = 80, .y = 90};
     o.onTap = [&](const engine::input::TapEvent&) { return ++taps, true; };
@@ -371,7 +400,7 @@ TEST_F(GameUITest, PanelSizes) {
                                qd::PanelOptions::fromJson(c.options));
         expectPanel(p, c.g);
         EXPECT_DOUBLE_EQ(dynamic_cast<display::RoundedRect&>(*p.body).radius, 4);  // default radius
-        EXPECT_DOUBLE_EQ(group->child(0)->height(), 568);                       // the backdrop
+        EXPECT_DOUBLE_EQ(group->child(0)->height(), 568);                          // the backdrop
         group->removeSelf();
     }
 }
@@ -396,8 +425,8 @@ TEST_F(GameUITest, PanelCloseVariants) {
 
     // onClose runs after the overlay has gone.
     ui().newPanel(overlayView(), "A", style, {.onClose = [&] {
-        log.push_back(engine::scene::overlayName().empty() ? "closed after hide" : "closed too early");
-    }});
+                      log.push_back(engine::scene::overlayName().empty() ? "closed after hide" : "closed too early");
+                  }});
     host.tap(160, 470);  // the backdrop
     EXPECT_EQ(log, std::vector<std::string>{"closed after hide"});
 
@@ -468,7 +497,8 @@ TEST_F(GameUITest, PanelHookGetsTheOpeningSoundFirst) {
         own->name = title;
         return b;
     };
-    auto p = ui().newPanel(layer(), "Shop", qd::PanelStyle::fromJson(kP1), qd::PanelOptions::fromJson({{"store", true}}));
+    auto p = ui().newPanel(layer(), "Shop", qd::PanelStyle::fromJson(kP1),
+                           qd::PanelOptions::fromJson({{"store", true}}));
     EXPECT_EQ(soundsAtHook, 1u);
     EXPECT_EQ(playedFiles(), std::vector<std::string>{openFile_});
     EXPECT_EQ(p.container, own);
@@ -517,8 +547,11 @@ TEST_F(GameUITest, OlderPanelAndPlainButtons) {
 }
 
 TEST_F(GameUITest, TextsAndSetApp) {
-    auto t = ui().newText(layer(), "Hello", qd::TextOptions::fromJson(
-        {{"x", 20}, {"y", 30}, {"style", {{"font", "Roboto-Regular.ttf"}, {"size", "10"}, {"color", {1, 0.5, 0}}}}}));
+    auto t = ui().newText(layer(), "Hello",
+                          qd::TextOptions::fromJson(
+                              {{"x", 20},
+                               {"y", 30},
+                               {"style", {{"font", "Roboto-Regular.ttf"}, {"size", "10"}, {"color", {1, 0.5, 0}}}}}));
     EXPECT_DOUBLE_EQ(t->x, 20);
     EXPECT_DOUBLE_EQ(t->fontSize(), 10);
     EXPECT_EQ(t->fill.color, (display::Color{1, 0.5, 0, 1}));
@@ -546,24 +579,32 @@ TEST_F(GameUITest, ScreenshotOfButtonsAndAPanel) {
     bg->setFillColor(rgb(0x1b, 0x47, 0xc2));
     auto b1 = qd::ButtonStyle::fromJson(kB1);
     ui().newButton(layer(), "START SESSION", b1, {.w = 200, .x = 160, .y = 60});
-    ui().newButton(layer(), "HISTORY", qd::ButtonStyle::fromJson(patched(kB1, 
-                       {{"opacity", 1}, {"color", "930391"},
-                        {"border", {{"size", 2}, {"type", "shadow"}, {"color", "000000"}, {"alpha", 0.5}}},
-                        {"tx_shadow", {{"color", "000000"}, {"size", 1}, {"alpha", 0.6}}}})),
+    ui().newButton(layer(), "HISTORY",
+                   qd::ButtonStyle::fromJson(
+                       patched(kB1, {{"opacity", 1},
+                                     {"color", "930391"},
+                                     {"border", {{"size", 2}, {"type", "shadow"}, {"color", "000000"}, {"alpha", 0.5}}},
+                                     {"tx_shadow", {{"color", "000000"}, {"size", 1}, {"alpha", 0.6}}}})),
                    {.w = 200, .x = 160, .y = 105});
     ui().newButton(layer(), "BUY 100", qd::ButtonStyle::fromJson(kB1sm), {.w = 70, .x = 80, .y = 145});
-    ui().newButton(layer(), "OUTLINED", qd::ButtonStyle::fromJson(patched(kB1, 
-                       {{"opacity", 1}, {"color", "252525"},
-                        {"border", {{"size", 2}, {"color", "ffffff"}, {"alpha", 0.8}}}})),
+    ui().newButton(layer(), "OUTLINED",
+                   qd::ButtonStyle::fromJson(
+                       patched(kB1, {{"opacity", 1},
+                                     {"color", "252525"},
+                                     {"border", {{"size", 2}, {"color", "ffffff"}, {"alpha", 0.8}}}})),
                    {.w = 120, .x = 220, .y = 145});
     auto level = qd::ImgButtonStyle::fromJson(kLevel);
     ui().newImgButton(layer(), "img/sample.png", level, {.x = 60, .y = 210});
-    ui().newImgButton(layer(), "img/sample.png", qd::ImgButtonStyle::fromJson(patched(kLevel, 
-                          {{"ico", {{"alpha", 1}}}, {"ico_shadow", {{"size", 2}, {"color", "000000"}, {"alpha", 0.5}}}})),
+    ui().newImgButton(layer(), "img/sample.png",
+                      qd::ImgButtonStyle::fromJson(
+                          patched(kLevel, {{"ico", {{"alpha", 1}}},
+                                           {"ico_shadow", {{"size", 2}, {"color", "000000"}, {"alpha", 0.5}}}})),
                       {.x = 130, .y = 210});
     ui().newImgButton(layer(), "img/sample.png", level, {.x = 190, .y = 210, .w = 40, .h = 40});
-    ui().newText(layer(), "UI kit", {.x = 160, .y = 20, .style = qd::FontStyle::fromJson(
-                                         {{"font", "Kanit-Regular.ttf"}, {"size", 16}, {"color", "ffffff"}})});
+    ui().newText(layer(), "UI kit",
+                 {.x = 160,
+                  .y = 20,
+                  .style = qd::FontStyle::fromJson({{"font", "Kanit-Regular.ttf"}, {"size", 16}, {"color", "ffffff"}})});
     std::string path = host.screenshot("ui-buttons.png");
     EXPECT_FALSE(path.empty());
 

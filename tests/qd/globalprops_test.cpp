@@ -106,8 +106,8 @@ TEST_F(GlobalProps, AnUnreadablePropertyFileIsKeptAndNeverWritten) {
     const auto path = *storage::pathFor(qd::kPropertyFile, Folder::ApplicationSupport);
     struct Case {
         const char* name;
-        bool ioError;      // reads of the file fail as an I/O error would
-        bool folder;       // a folder stands in its place
+        bool ioError;         // reads of the file fail as an I/O error would
+        bool folder;          // a folder stands in its place
         std::uintmax_t size;  // the file padded to this size (0: as it is)
     };
     const Case cases[] = {
@@ -200,17 +200,18 @@ TEST_F(GlobalProps, LoadTableOutcomes) {
     writeRaw("bad.json", Folder::ApplicationSupport, "{nope");
     writeRaw("list.json", Folder::ApplicationSupport, R"([1,"two",{"3":3}])");
     writeRaw("deep.json", Folder::ApplicationSupport,
-             R"({"a":)" + std::string(30000, '[') + std::string(30000, ']') + "}");  // bad: deeper than any decoder goes
+             R"({"a":)" + std::string(30000, '[') + std::string(30000, ']') +
+                 "}");  // bad: deeper than any decoder goes
     struct Case {
         const char* name;
         std::optional<Folder> folder;
         Value expected;  // null: nothing
     };
     const Case cases[] = {
-        {"missing.json", std::nullopt, nullptr},                   // in no folder
+        {"missing.json", std::nullopt, nullptr},                        // in no folder
         {"missing.json", Folder::ApplicationSupport, Value::object()},  // missing in a writable folder
         {"missing.json", Folder::Caches, Value::object()},
-        {"missing.json", Folder::Resource, nullptr},               // not among the resources
+        {"missing.json", Folder::Resource, nullptr},  // not among the resources
         {"empty.json", std::nullopt, Value::object()},
         {"bad.json", Folder::ApplicationSupport, nullptr},
         {"deep.json", Folder::ApplicationSupport, nullptr},

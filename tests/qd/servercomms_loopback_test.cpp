@@ -90,7 +90,8 @@ TEST_F(ServerCommsLoopback, ADroppedConnectionIsReportedAndOpenedAgain) {
     EXPECT_EQ(connected, (std::vector<std::string>{"true", "false", "true"}));
     EXPECT_EQ(server.connectionsAccepted(), 2);
 
-    server.setAnswer("chat", [](const fixtures::ServerChannelStandIn::Frame&) { return std::optional<std::string>("ok"); });
+    server.setAnswer("chat",
+                     [](const fixtures::ServerChannelStandIn::Frame&) { return std::optional<std::string>("ok"); });
     std::optional<CommandReply> reply;
     comms().send("chat", Value{{"msg", "hi"}}, [&](const CommandReply& r) { reply = r; });
     ASSERT_TRUE(pump([&] { return reply.has_value(); }));

@@ -15,9 +15,9 @@
 #include "engine/net/fake.h"
 #include "engine/storage/files.h"
 #include "qd/app.h"
-#include "qd/qd_test_support.h"
 #include "qd/coroutines.h"
 #include "qd/gameNet/activity.h"
+#include "qd/qd_test_support.h"
 #include "qd/servercomms.h"
 
 namespace {
@@ -98,7 +98,7 @@ TEST_F(ServerCommsTest, ConnectIsRefusedBeforeAnyHandlerAndOpensTheSecureAddress
 
 TEST_F(ServerCommsTest, FramesCarryAppIdHeaderAndBodyWithIdsFromTheLoadSecond) {
     openChannel();
-    comms().send("getprops", Value{{"keys", {"a"}}});           // no callback: still takes an id
+    comms().send("getprops", Value{{"keys", {"a"}}});  // no callback: still takes an id
     comms().send("setprop", "plain text", [](const CommandReply&) {});
     auto frames = sent();
     ASSERT_EQ(frames.size(), 2u);
@@ -147,11 +147,11 @@ TEST_F(ServerCommsTest, RepliesReachTheirCallbackOnceAndEverythingElseTheHandler
     const std::string packed = engine::codec::base64Encode(engine::codec::zlibCompress("packed", 6));
 
     receive(serverFrame({{"cmd", "friend"}, {"id", id}}, "one\nignored third line"));  // id as text
-    receive(serverFrame({{"cmd", "friend"}, {"id", t0}}, "two"));      // no longer waited for
+    receive(serverFrame({{"cmd", "friend"}, {"id", t0}}, "two"));                      // no longer waited for
     receive(serverFrame({{"cmd", "friend"}, {"id", "0"}}, "nobody"));
     receive(serverFrame({{"cmd", "friend"}, {"id", 5}, {"c", 1}}, packed));
     receive(serverFrame({{"cmd", "friend"}, {"id", 6}, {"c", 1}}, "not base64!"));  // dropped
-    receive("not a header\nbody");                                                    // dropped
+    receive("not a header\nbody");                                                  // dropped
     EXPECT_EQ(log, (std::vector<std::string>{"callback:one", "handler:two", "second:two", "handler:packed",
                                              "second:packed"}));
 }
@@ -175,8 +175,10 @@ TEST_F(ServerCommsTest, CompressedBodiesThatAreNotCanonicalOrInflateTooFarAreDro
 
     receive(serverFrame({{"cmd", "chat"}, {"id", 1}, {"c", 1}}, packed));
     receive(serverFrame({{"cmd", "chat"}, {"id", 2}, {"c", 1}}, loose));
-    receive(serverFrame({{"cmd", "chat"}, {"id", 3}, {"c", 1}}, base64Encode(zlibCompress(std::string(8 << 20, 'x'), 9))));
-    receive(serverFrame({{"cmd", "chat"}, {"id", 4}, {"c", 1}}, base64Encode(zlibCompress(std::string((8 << 20) + 1, 'y'), 9))));
+    receive(
+        serverFrame({{"cmd", "chat"}, {"id", 3}, {"c", 1}}, base64Encode(zlibCompress(std::string(8 << 20, 'x'), 9))));
+    receive(serverFrame({{"cmd", "chat"}, {"id", 4}, {"c", 1}},
+                        base64Encode(zlibCompress(std::string((8 << 20) + 1, 'y'), 9))));
     EXPECT_EQ(seen, (std::vector<std::string>{body.substr(0, 8), "xxxxxxxx"}));
 }
 
@@ -206,7 +208,7 @@ TEST_F(ServerCommsTest, PushesWithTheSameIdAreDeliveredOnceWithinAMinute) {
     host.advance(59000);
     receive(serverFrame(push, "{}"));
     EXPECT_EQ(delivered, 1);
-    host.advance(62000);               // forgotten after 60 s without a repeat
+    host.advance(62000);  // forgotten after 60 s without a repeat
     receive(serverFrame(push, "{}"));
     EXPECT_EQ(delivered, 2);
 }
@@ -358,7 +360,9 @@ TEST_F(ServerCommsTest, ReopeningClosesTheOpenSocketAndACommandWaitsForTheNewOne
     host.advance(100);
     ASSERT_EQ(server().connections()[1].sent.size(), 1u);
     EXPECT_TRUE(server().connections()[0].sent.empty());
-    server().push(lastId(), serverFrame({{"cmd", "getprops"}, {"id", parseFrame(server().connections()[1].sent[0]).header["id"]}}, "{}"));
+    server().push(lastId(),
+                  serverFrame({{"cmd", "getprops"}, {"id", parseFrame(server().connections()[1].sent[0]).header["id"]}},
+                              "{}"));
     host.advance(100);
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->status, 1);

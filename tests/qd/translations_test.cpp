@@ -37,7 +37,7 @@ TEST(Translations, LooksTheTextUpInTheCurrentLanguage) {
         const char* expected;
     };
     const Case cases[] = {
-        {"en", "Login", "Sign in"},         {"de", "Login", "Anmelden"},   {"fr", "Login", "Login"},
+        {"en", "Login", "Sign in"},           {"de", "Login", "Anmelden"}, {"fr", "Login", "Login"},
         {"en", "Only German", "Only German"}, {"en", "Odd", "Odd"},        {"en", "Unknown", "Unknown"},
     };
     for (const auto& c : cases) {

@@ -46,9 +46,7 @@ public:
     explicit QtMixer(Hooks hooks) : hooks_(hooks) {}
     ~QtMixer() override { stopAll(); }
 
-    bool hasOutputDevice() override {
-        return QCoreApplication::instance() && !QMediaDevices::audioOutputs().isEmpty();
-    }
+    bool hasOutputDevice() override { return QCoreApplication::instance() && !QMediaDevices::audioOutputs().isEmpty(); }
 
     void start(PlayId play, const std::string& file, int loops, double volume) override {
         const QString path = QString::fromStdString(file);

@@ -23,7 +23,7 @@ struct Texture {
 
     // Derived pictures, made on first use and kept for the next frames.
     struct Derived {
-        quint32 tint;  // 0xRRGGBB of the tint, 0xFFFFFF = none
+        quint32 tint;      // 0xRRGGBB of the tint, 0xFFFFFF = none
         int blurX, blurY;  // blur sigma in pixels of `image` (times 4, rounded)
         QImage image;
         double factor;  // derived pixels per pixel of `image`

@@ -12,8 +12,7 @@ namespace engine::input::motion {
 // one is reported no sooner than `quietMs` later.
 class ShakeDetector {
 public:
-    explicit ShakeDetector(double threshold = 1.2, double quietMs = 500)
-        : threshold_(threshold), quietMs_(quietMs) {}
+    explicit ShakeDetector(double threshold = 1.2, double quietMs = 500) : threshold_(threshold), quietMs_(quietMs) {}
     // x, y, z in g; timeMs any steady clock. Returns true for a shake.
     bool update(double x, double y, double z, double timeMs);
 

@@ -111,9 +111,7 @@ TEST_F(AudioTest, RecordsFileAndLoops) {
     EXPECT_EQ(plays[3].channel, 4);
 
     // A listener may start the next sound on the channel that just ended.
-    audio::play(click_, from(10, 0, [&](const audio::CompletionEvent& e) {
-                             audio::play(music_, from(e.channel));
-                         }));
+    audio::play(click_, from(10, 0, [&](const audio::CompletionEvent& e) { audio::play(music_, from(e.channel)); }));
     fake().finish(10);
     ASSERT_NE(fake().playing(10), nullptr);
     EXPECT_EQ(fake().playing(10)->file, dir_ + "/music.wav");

@@ -6,8 +6,13 @@ using namespace engine::codec;
 
 TEST(Base64, Rfc4648Vectors) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : cases) {
         EXPECT_EQ(base64Encode(plain), encoded) << plain;
@@ -26,8 +31,8 @@ TEST(Base64, AllByteValuesRoundTrip) {
 }
 
 TEST(Base64, RejectsGarbage) {
-    for (const char* bad : {"Zg", "Zg=", "Zm9v\n", "Zm 9", "Zm9v====", "=Zm9", "Zg==Zg==", "Z===", "Zm-_",
-                            "Zm9\x80", "****"}) {
+    for (const char* bad :
+         {"Zg", "Zg=", "Zm9v\n", "Zm 9", "Zm9v====", "=Zm9", "Zg==Zg==", "Z===", "Zm-_", "Zm9\x80", "****"}) {
         EXPECT_FALSE(base64Decode(bad).has_value()) << bad;
     }
 }

@@ -19,8 +19,8 @@ TEST(Zlib, RoundTripsAndWritesAStandardStream) {
     }
     EXPECT_LT(zlibCompress(text).size(), text.size() / 10);
     // The stream of another zlib at level 6 ("hello hello hello hello").
-    const unsigned char known[] = {0x78, 0x9c, 0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0x57, 0xc8, 0x40,
-                                   0x27, 0x01, 0x68, 0x03, 0x08, 0xb1};
+    const unsigned char known[] = {0x78, 0x9c, 0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0x57,
+                                   0xc8, 0x40, 0x27, 0x01, 0x68, 0x03, 0x08, 0xb1};
     EXPECT_EQ(zlibDecompress(std::string(reinterpret_cast<const char*>(known), sizeof known)),
               "hello hello hello hello");
 }
@@ -29,9 +29,9 @@ TEST(Zlib, GarbageTruncationAndCorruptionFail) {
     std::string packed = zlibCompress(std::string(10000, 'x') + "tail");
     std::string flipped = packed;
     flipped[flipped.size() - 1] ^= 1;  // Adler-32 check
-    for (const std::string& bad : {std::string(), std::string("not zlib at all"), packed.substr(0, packed.size() / 2),
-                                   packed.substr(0, packed.size() - 1), flipped, packed + "extra",
-                                   std::string(4096, '\xff')}) {
+    for (const std::string& bad :
+         {std::string(), std::string("not zlib at all"), packed.substr(0, packed.size() / 2),
+          packed.substr(0, packed.size() - 1), flipped, packed + "extra", std::string(4096, '\xff')}) {
         EXPECT_FALSE(zlibDecompress(bad).has_value()) << bad.size();
     }
 }

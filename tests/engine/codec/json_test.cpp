@@ -70,9 +70,18 @@ TEST(Json, DumpWritesWholeNumbersWithoutFraction) {
 
 TEST(Json, FormatNumber) {
     const std::pair<double, const char*> cases[] = {
-        {3.0, "3"},       {2.5, "2.5"},       {-2.5, "-2.5"},      {0.0, "0"},
-        {-0.0, "0"},      {0.1 + 0.2, "0.3"}, {1e15, "1000000000000000"}, {1798000000000.0, "1798000000000"},
-        {1.0 / 3, "0.33333333333333"}, {1e20, "1e+20"}, {1.5e-7, "1.5e-07"}, {-7.0, "-7"},
+        {3.0, "3"},
+        {2.5, "2.5"},
+        {-2.5, "-2.5"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {0.1 + 0.2, "0.3"},
+        {1e15, "1000000000000000"},
+        {1798000000000.0, "1798000000000"},
+        {1.0 / 3, "0.33333333333333"},
+        {1e20, "1e+20"},
+        {1.5e-7, "1.5e-07"},
+        {-7.0, "-7"},
         {std::numeric_limits<double>::infinity(), "inf"},
     };
     for (const auto& [v, text] : cases) EXPECT_EQ(formatNumber(v), text) << v;
@@ -81,25 +90,24 @@ TEST(Json, FormatNumber) {
 
 TEST(Json, ParseNumberTable) {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"12", 12},      {" 12 ", 12},     {"-3.5", -3.5},     {"+4", 4},         {"1e3", 1000},
-        {".5", 0.5},     {"5.", 5},        {"0x1F", 31},       {"-0x10", -16},    {"007", 7},
-        {"", {}},        {"  ", {}},       {"12abc", {}},      {"abc", {}},       {"1 2", {}},
-        {"nan", {}},     {"inf", {}},      {"1e999", {}},      {"--1", {}},       {"0x", {}},
-        {"1,5", {}},     {"-", {}},
+        {"12", 12},    {" 12 ", 12}, {"-3.5", -3.5}, {"+4", 4},   {"1e3", 1000}, {".5", 0.5},
+        {"5.", 5},     {"0x1F", 31}, {"-0x10", -16}, {"007", 7},  {"", {}},      {"  ", {}},
+        {"12abc", {}}, {"abc", {}},  {"1 2", {}},    {"nan", {}}, {"inf", {}},   {"1e999", {}},
+        {"--1", {}},   {"0x", {}},   {"1,5", {}},    {"-", {}},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(parseNumber(text), value) << text;
 }
 
 TEST(Json, SafeGettersWithFallbacks) {
-    Json o = {{"s", "hi"}, {"n", 4.5}, {"i", 9007199254740993LL}, {"t", "12"}, {"bad", "1x"},
-              {"b", true}, {"z", nullptr}, {"list", {1}}};
+    Json o = {{"s", "hi"},    {"n", 4.5},   {"i", 9007199254740993LL}, {"t", "12"}, {"bad", "1x"}, {"b", true},
+              {"z", nullptr}, {"list", {1}}};
     EXPECT_EQ(getString(o, "s"), "hi");
     EXPECT_EQ(getString(o, "n"), "4.5");
     EXPECT_EQ(getString(o, "i"), "9007199254740993");  // integers keep every digit
     EXPECT_EQ(getString(o, "b", "d"), "d");
     EXPECT_EQ(getString(o, "missing", "d"), "d");
     EXPECT_EQ(getNumber(o, "n"), 4.5);
-    EXPECT_EQ(getNumber(o, "t"), 12);      // a number written as text
+    EXPECT_EQ(getNumber(o, "t"), 12);  // a number written as text
     EXPECT_EQ(getNumber(o, "bad", -1), -1);
     EXPECT_EQ(getNumber(o, "z", -1), -1);
     EXPECT_EQ(getNumber(o, "b", -1), -1);

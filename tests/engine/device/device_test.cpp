@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/device/device.h"
 #include "engine/device/detail/device_desktop.h"
+#include "engine/device/device.h"
 #include "support/test_support.h"
 
 using engine::device::DesktopDevice;
@@ -23,17 +23,30 @@ TEST(DeviceDesktop, ReportsItsSettings) {
     const SettingsCase cases[] = {
         {"defaults", {}, {"android", "desktop", "simulator", "google", "host-1", 33, "Android"}, true},
         {"ios device for apple",
-         {{"platform", "ios"}, {"environment", "device"}, {"store", "apple"}, {"model", "iPhone"},
-          {"os_version", "17.2"}, {"api_level", "30"}},
-         {"ios", "iPhone", "device", "apple", "17.2", std::nullopt, "iPhone OS"}, false},
-        {"android api level", {{"api_level", "18"}, {"store", "amazon"}},
-         {"android", "desktop", "simulator", "amazon", "host-1", 18, "Android"}, true},
-        {"bad api level keeps the default", {{"api_level", "eighteen"}},
-         {"android", "desktop", "simulator", "google", "host-1", 33, "Android"}, true},
-        {"linux without store", {{"platform", "linux"}, {"store", "none"}},
-         {"linux", "desktop", "simulator", "none", "host-1", std::nullopt, "Linux"}, true},
-        {"a name of its own", {{"platform", "macos"}, {"platform_name", "Mac OS X"}},
-         {"macos", "desktop", "simulator", "google", "host-1", std::nullopt, "Mac OS X"}, true},
+         {{"platform", "ios"},
+          {"environment", "device"},
+          {"store", "apple"},
+          {"model", "iPhone"},
+          {"os_version", "17.2"},
+          {"api_level", "30"}},
+         {"ios", "iPhone", "device", "apple", "17.2", std::nullopt, "iPhone OS"},
+         false},
+        {"android api level",
+         {{"api_level", "18"}, {"store", "amazon"}},
+         {"android", "desktop", "simulator", "amazon", "host-1", 18, "Android"},
+         true},
+        {"bad api level keeps the default",
+         {{"api_level", "eighteen"}},
+         {"android", "desktop", "simulator", "google", "host-1", 33, "Android"},
+         true},
+        {"linux without store",
+         {{"platform", "linux"}, {"store", "none"}},
+         {"linux", "desktop", "simulator", "none", "host-1", std::nullopt, "Linux"},
+         true},
+        {"a name of its own",
+         {{"platform", "macos"}, {"platform_name", "Mac OS X"}},
+         {"macos", "desktop", "simulator", "google", "host-1", std::nullopt, "Mac OS X"},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,7 +18,10 @@ void expectBounds(const Bounds& b, double x0, double y0, double x1, double y1) {
 }
 
 TEST(DisplayGeometry, AnchorsPlaceTheRectangleAroundItsPosition) {
-    struct Case { double ax, ay; double x0, y0, x1, y1; };
+    struct Case {
+        double ax, ay;
+        double x0, y0, x1, y1;
+    };
     const Case cases[] = {
         {0.5, 0.5, 80, 90, 120, 110},
         {0, 0, 100, 100, 140, 120},
@@ -136,7 +139,7 @@ TEST(DisplayGeometry, EffectiveVisibilityLooksAtEveryParent) {
 TEST(DisplayGeometry, AnimatedValuesMapToProperties) {
     Rect r(10, 20);
     using P = time::Property;
-    const std::pair<P, double> values[] = {{P::X, 5},       {P::Y, 6},        {P::Alpha, 0.25}, {P::XScale, -1},
+    const std::pair<P, double> values[] = {{P::X, 5},       {P::Y, 6},         {P::Alpha, 0.25}, {P::XScale, -1},
                                            {P::YScale, 3},  {P::Rotation, 45}, {P::Width, 30},   {P::Height, 40},
                                            {P::AnchorX, 0}, {P::AnchorY, 1}};
     for (auto [p, v] : values) {

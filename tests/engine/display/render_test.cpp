@@ -43,9 +43,9 @@ TEST(DisplayRender, ShapesFillsAndAlpha) {
 
     expectColor(stagePixel(50, 50), 1, 0, 0);
     expectColor(stagePixel(71, 50), 0, 0.1, 0.9, 0.1);  // just outside: the background
-    expectColor(stagePixel(160, 1), 0, 0, 1);              // gradient top
-    expectColor(stagePixel(160, 479), 0, 1, 0);            // gradient bottom
-    Color mid = stagePixel(150, 50);                        // white at 0.5 over the gradient's top
+    expectColor(stagePixel(160, 1), 0, 0, 1);           // gradient top
+    expectColor(stagePixel(160, 479), 0, 1, 0);         // gradient bottom
+    Color mid = stagePixel(150, 50);                    // white at 0.5 over the gradient's top
     EXPECT_NEAR(mid.r, 0.5, 0.03);
     EXPECT_GT(mid.b, 0.9);
     EXPECT_NEAR(stagePixel(250, 50).r, 0.25, 0.03);
@@ -95,9 +95,14 @@ TEST(DisplayRender, CachedCurvesMatchDirectDrawing) {
 TEST(DisplayRender, GradientDirections) {
     host::TestHost host;
     auto r = stage().scenes().addRect(160, 240, 200, 200);
-    struct Case { Paint::Direction d; double x0, y0, x1, y1; };  // where `from` and `to` show
-    const Case cases[] = {{Paint::Direction::Down, 160, 141, 160, 339}, {Paint::Direction::Up, 160, 339, 160, 141},
-                          {Paint::Direction::Right, 61, 240, 259, 240}, {Paint::Direction::Left, 259, 240, 61, 240}};
+    struct Case {
+        Paint::Direction d;
+        double x0, y0, x1, y1;
+    };  // where `from` and `to` show
+    const Case cases[] = {{Paint::Direction::Down, 160, 141, 160, 339},
+                          {Paint::Direction::Up, 160, 339, 160, 141},
+                          {Paint::Direction::Right, 61, 240, 259, 240},
+                          {Paint::Direction::Left, 259, 240, 61, 240}};
     for (const auto& c : cases) {
         r->fill = Paint::gradient({1, 0, 0, 1}, {0, 0, 1, 1}, c.d);
         SCOPED_TRACE(static_cast<int>(c.d));
@@ -116,7 +121,7 @@ TEST(DisplayRender, ContainersClipAndStrokesDraw) {
     expectColor(stagePixel(160, 240), 1, 0, 0);
     expectColor(stagePixel(205, 240), 1, 0, 0);
     expectColor(stagePixel(215, 240), 0, 0, 0);  // clipped
-    box->rotation = 90;  // the clip turns with the box
+    box->rotation = 90;                          // the clip turns with the box
     expectColor(stagePixel(160, 280), 1, 0, 0);
     expectColor(stagePixel(205, 240), 0, 0, 0);
 
@@ -155,7 +160,8 @@ TEST(DisplayRender, ImagesTintsSheetsAndNineSlices) {
     expectColor(stagePixel(120, 200), 1, 0, 0);
 
     // A sheet frame shows only its part of the picture.
-    auto sheet = std::make_shared<ImageSheet>("split.png", std::vector<ImageSheet::Frame>{{0, 0, 10, 10}, {10, 0, 10, 10}});
+    auto sheet = std::make_shared<ImageSheet>("split.png",
+                                              std::vector<ImageSheet::Frame>{{0, 0, 10, 10}, {10, 0, 10, 10}});
     auto second = make<Image>(&stage().scenes(), sheet, 2, 40, 40);
     second->x = 250, second->y = 100;
     expectColor(stagePixel(235, 100), 1, 0, 0);
@@ -170,7 +176,8 @@ TEST(DisplayRender, ImagesTintsSheetsAndNineSlices) {
     std::vector<ImageSheet::Frame> frames;
     for (double fy : {0.0, 4.0, 8.0})
         for (double fx : {0.0, 4.0, 8.0}) frames.push_back({fx, fy, 4, 4});
-    auto box = make<NineSlice>(&stage().scenes(), NineSlice::Look{std::make_shared<ImageSheet>("nine.png", frames)}, 100, 60);
+    auto box = make<NineSlice>(&stage().scenes(), NineSlice::Look{std::make_shared<ImageSheet>("nine.png", frames)},
+                               100, 60);
     box->x = 160, box->y = 300;
     expectColor(stagePixel(112, 272), 1, 0, 0);  // corner stays 4 x 4
     expectColor(stagePixel(118, 272), 1, 1, 1);  // top edge stretched

@@ -6,8 +6,8 @@
 #include "display_test_util.h"
 #include "engine/core/errors.h"
 #include "engine/device/device.h"
-#include "engine/display/render.h"
 #include "engine/display/display.h"
+#include "engine/display/render.h"
 #include "engine/display/stage.h"
 #include "engine/host/test_host.h"
 
@@ -65,7 +65,9 @@ TEST(DisplayText, FontFilesMapToTheirFamilyAndWeight) {
     EXPECT_NEAR(missing.width(), fallback.width(), 1e-6);
     EXPECT_NE(regular.width(), fallback.width());
     setLogSink({});
-    EXPECT_EQ(std::count_if(logs.begin(), logs.end(), [](auto& l) { return l.find("NoSuchFont") != std::string::npos; }), 1);
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [](auto& l) { return l.find("NoSuchFont") != std::string::npos; }),
+              1);
 }
 
 TEST(DisplayText, SystemBoldIsTheSystemFontInBold) {
@@ -93,9 +95,13 @@ TEST(DisplayImage, PicksTheVariantForTheScale) {
         std::string path, expect;
     };
     const Case cases[] = {
-        {320, 480, "img/a.png", "img/a.png"},    {480, 720, "img/a.png", "img/a.png"},
-        {640, 960, "img/a.png", "img/a@2x.png"}, {960, 1440, "img/a.png", "img/a@4x.png"},
-        {1280, 1920, "img/b.png", "img/b.png"},  {640, 960, "img/c.png", "img/c@2x.png"}, {320, 480, "img/c.png", ""},
+        {320, 480, "img/a.png", "img/a.png"},
+        {480, 720, "img/a.png", "img/a.png"},
+        {640, 960, "img/a.png", "img/a@2x.png"},
+        {960, 1440, "img/a.png", "img/a@4x.png"},
+        {1280, 1920, "img/b.png", "img/b.png"},
+        {640, 960, "img/c.png", "img/c@2x.png"},
+        {320, 480, "img/c.png", ""},
         {640, 960, "img/none.png", ""},
     };
     for (const auto& c : cases) {

@@ -112,8 +112,14 @@ TEST(DisplayTree, ListenersRunThroughTheGuardAndMayRemoveThemselves) {
     // A listener that removes its object stops the rest.
     auto q = stage().scenes().addRect(0, 0, 10, 10);
     int later = 0;
-    q->addTouchListener([&](const input::TouchEvent&) { q->removeSelf(); return true; });
-    q->addTouchListener([&](const input::TouchEvent&) { ++later; return true; });
+    q->addTouchListener([&](const input::TouchEvent&) {
+        q->removeSelf();
+        return true;
+    });
+    q->addTouchListener([&](const input::TouchEvent&) {
+        ++later;
+        return true;
+    });
     EXPECT_TRUE(q->deliverTouch({}));
     EXPECT_EQ(later, 0);
 }

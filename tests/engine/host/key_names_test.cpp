@@ -12,16 +12,38 @@ constexpr int kF1 = 0x01000030, kF5 = 0x01000034, kF12 = 0x0100003b, kVolumeUp =
 constexpr int kCapsLock = 0x01000024;
 
 TEST(KeyNames, QtKeysGetTheRawNamesOfTheKeyEvents) {
-    struct Case { int key; unsigned scanCode; const char* name; };
+    struct Case {
+        int key;
+        unsigned scanCode;
+        const char* name;
+    };
     const Case cases[] = {
-        {kUp, 0, "up"}, {kRight, 0, "right"}, {kDown, 0, "down"}, {kLeft, 0, "left"},
-        {' ', 0, "space"}, {kReturn, 0, "enter"}, {kEnter, 0, "enter"},
-        {kEscape, 0, "escape"}, {kBackspace, 0, "back"}, {kTab, 0, "tab"},
-        {kShift, 50, "leftShift"}, {kShift, 62, "rightShift"}, {kShift, 0, "leftShift"},
-        {kControl, 37, "leftCtrl"}, {kControl, 105, "rightCtrl"},
-        {kAlt, 64, "leftAlt"}, {kAlt, 108, "rightAlt"},
-        {'A', 0, "a"}, {'S', 0, "s"}, {'Z', 0, "z"}, {'0', 0, "0"}, {'9', 0, "9"},
-        {',', 0, ","}, {kF1, 0, "f1"}, {kF12, 0, "f12"}, {kVolumeUp, 0, "volumeUp"},
+        {kUp, 0, "up"},
+        {kRight, 0, "right"},
+        {kDown, 0, "down"},
+        {kLeft, 0, "left"},
+        {' ', 0, "space"},
+        {kReturn, 0, "enter"},
+        {kEnter, 0, "enter"},
+        {kEscape, 0, "escape"},
+        {kBackspace, 0, "back"},
+        {kTab, 0, "tab"},
+        {kShift, 50, "leftShift"},
+        {kShift, 62, "rightShift"},
+        {kShift, 0, "leftShift"},
+        {kControl, 37, "leftCtrl"},
+        {kControl, 105, "rightCtrl"},
+        {kAlt, 64, "leftAlt"},
+        {kAlt, 108, "rightAlt"},
+        {'A', 0, "a"},
+        {'S', 0, "s"},
+        {'Z', 0, "z"},
+        {'0', 0, "0"},
+        {'9', 0, "9"},
+        {',', 0, ","},
+        {kF1, 0, "f1"},
+        {kF12, 0, "f12"},
+        {kVolumeUp, 0, "volumeUp"},
         {kCapsLock, 0, ""},
     };
     for (const auto& c : cases) {

@@ -94,9 +94,9 @@ TEST(TestHost, AnInputBetweenTwoTicksHappensAtItsOwnMoment) {
     host.advance(10.5);  // the next tick: up to the present, not beyond
     host.pressKey("b");  // no time has passed
     const double frame = 1000.0 / 30;
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, double>>{
-                        {"timer", 20}, {"key a", 23}, {"touch", 25.5}, {"timer", 30}, {"frame", frame},
-                        {"key b", 36}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<std::string, double>>{
+                  {"timer", 20}, {"key a", 23}, {"touch", 25.5}, {"timer", 30}, {"frame", frame}, {"key b", 36}}));
     EXPECT_DOUBLE_EQ(time::now(), 36);
     EXPECT_DOUBLE_EQ(host.wallClock(), kStart + 36);
 }
@@ -106,7 +106,10 @@ TEST(TestHost, EachHostStartsFromAFreshEngine) {
     bool timerFired = false;
     {
         TestHost first;
-        input::addKeyListener([&](const input::KeyEvent&) { ++keys; return false; });
+        input::addKeyListener([&](const input::KeyEvent&) {
+            ++keys;
+            return false;
+        });
         time::after(100, [&] { timerFired = true; });
         display::stage().scenes().addRect(0, 0, 10, 10);
         scene::registerScene("leftover", [] { return std::make_unique<scene::Scene>(); });

@@ -9,11 +9,16 @@ namespace {
 
 TEST(Controllers, ButtonsGetTheRawKeyNames) {
     const std::pair<int, const char*> cases[] = {
-        {SDL_CONTROLLER_BUTTON_A, "buttonA"}, {SDL_CONTROLLER_BUTTON_B, "buttonB"},
-        {SDL_CONTROLLER_BUTTON_X, "buttonX"}, {SDL_CONTROLLER_BUTTON_Y, "buttonY"},
-        {SDL_CONTROLLER_BUTTON_START, "buttonStart"}, {SDL_CONTROLLER_BUTTON_BACK, "buttonSelect"},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, "up"}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "down"},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left"}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "right"},
+        {SDL_CONTROLLER_BUTTON_A, "buttonA"},
+        {SDL_CONTROLLER_BUTTON_B, "buttonB"},
+        {SDL_CONTROLLER_BUTTON_X, "buttonX"},
+        {SDL_CONTROLLER_BUTTON_Y, "buttonY"},
+        {SDL_CONTROLLER_BUTTON_START, "buttonStart"},
+        {SDL_CONTROLLER_BUTTON_BACK, "buttonSelect"},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "up"},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "down"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left"},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "right"},
         {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "leftShoulderButton1"},
         {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "rightShoulderButton1"},
         {SDL_CONTROLLER_BUTTON_GUIDE, ""},
@@ -39,7 +44,7 @@ TEST(Controllers, SticksAreAxesOneToFourAndTriggersAreButtons) {
     EXPECT_EQ(trigger.update(0.3), std::nullopt);
     EXPECT_EQ(trigger.update(0.5), std::nullopt);  // half is not past half
     EXPECT_EQ(trigger.update(0.51), true);
-    EXPECT_EQ(trigger.update(1.0), std::nullopt);   // held: reported once
+    EXPECT_EQ(trigger.update(1.0), std::nullopt);  // held: reported once
     EXPECT_EQ(trigger.update(0.2), false);
     EXPECT_FALSE(trigger.pressed());
 }

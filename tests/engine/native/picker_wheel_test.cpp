@@ -41,7 +41,9 @@ protected:
 }  // namespace
 
 TEST_F(PickerWheelTest, StartsOnTheStartIndexKeptWithinTheLabels) {
-    struct Case { int start, expected; } cases[] = {{3, 3}, {0, 1}, {99, 20}};
+    struct Case {
+        int start, expected;
+    } cases[] = {{3, 3}, {0, 1}, {99, 20}};
     for (auto c : cases) {
         layer().clear();
         auto wheel = makeWheel(c.start, 2);

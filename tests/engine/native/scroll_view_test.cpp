@@ -46,10 +46,10 @@ TEST_F(ScrollViewTest, DragMovesTheContentWithinItsBounds) {
         double dx, dy, expectedY;
         bool limit;
     } cases[] = {
-        {0, -100, -100, false},  // up: the content follows the finger
-        {40, -100, -100, false}, // sideways movement is ignored with horizontal scrolling off
-        {0, 100, 0, true},       // down at the top: held at the edge
-        {0, -950, -800, true},   // past the end: held at contentHeight - height
+        {0, -100, -100, false},   // up: the content follows the finger
+        {40, -100, -100, false},  // sideways movement is ignored with horizontal scrolling off
+        {0, 100, 0, true},        // down at the top: held at the edge
+        {0, -950, -800, true},    // past the end: held at contentHeight - height
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "dx " << c.dx << " dy " << c.dy);

@@ -29,16 +29,21 @@ TEST_F(NetFake, RecordsRequestsAndDeliversEachKindOfAnswer) {
         std::string response;
     };
     const std::vector<Case> cases = {
-        {"answer", [](net::FakeHttp& f, net::RequestId id) { return f.answer(id, 201, "made", {{"X-Id", "7"}}); }, false,
-         201, "made"},
-        {"server error", [](net::FakeHttp& f, net::RequestId id) { return f.answer(id, 500, "oops"); }, false, 500, "oops"},
+        {"answer",
+         [](net::FakeHttp& f, net::RequestId id) {
+             return f.answer(id, 201, "made", {{"X-Id", "7"}});
+         },
+         false, 201, "made"},
+        {"server error", [](net::FakeHttp& f, net::RequestId id) { return f.answer(id, 500, "oops"); }, false, 500,
+         "oops"},
         {"transport error", [](net::FakeHttp& f, net::RequestId id) { return f.fail(id); }, true, 0, ""},
         {"time-out", [](net::FakeHttp& f, net::RequestId id) { return f.timeOut(id); }, true, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<net::HttpReply> replies;
-        const auto id = net::post("https://api.test/v1/event?x=1", "a=1", [&](const net::HttpReply& r) { replies.push_back(r); },
+        const auto id = net::post("https://api.test/v1/event?x=1", "a=1",
+                                  [&](const net::HttpReply& r) { replies.push_back(r); },
                                   {{"Content-Type", "application/x-www-form-urlencoded"}});
         const net::RecordedRequest* r = http.last();
         ASSERT_TRUE(r);

@@ -176,9 +176,9 @@ TEST_F(HttpReal, DownloadLeavesAFileOnlyWhenComplete) {
         bool saved, isError;
         int status;
     };
-    for (const Case& c : {Case{"/file.bin", "sub/file.bin", true, false, 200},
-                          Case{"/cut.bin", "cut.bin", false, true, 200},
-                          Case{"/missing.bin", "missing.bin", false, false, 404}}) {
+    for (const Case& c :
+         {Case{"/file.bin", "sub/file.bin", true, false, 200}, Case{"/cut.bin", "cut.bin", false, true, 200},
+          Case{"/missing.bin", "missing.bin", false, false, 404}}) {
         SCOPED_TRACE(c.path);
         const std::string folder = testsupport::freshDir("net-download");
         net::HttpRequest req;
@@ -215,8 +215,8 @@ TEST_F(HttpReal, BodiesOverTheirBoundFail) {
         bool download, tooLarge;
     };
     const Case cases[] = {
-        {"/body", 100000, false, false}, {"/body", 99999, false, true},  {"/big", 0, false, true},
-        {"/body", 100000, true, false},  {"/body", 99999, true, true},   {"/big", 0, true, false},
+        {"/body", 100000, false, false}, {"/body", 99999, false, true}, {"/big", 0, false, true},
+        {"/body", 100000, true, false},  {"/body", 99999, true, true},  {"/big", 0, true, false},
         {"/missing", 99999, true, true},  // an error page of a download is held to it too
     };
     std::vector<std::string> logged;
@@ -255,7 +255,8 @@ TEST_F(HttpReal, UntrustedCertificateIsATransportError) {
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(cert, name);
     X509_sign(cert, key, EVP_sha256());
     httplib::SSLServer tls(cert, key);

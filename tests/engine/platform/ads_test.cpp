@@ -57,9 +57,9 @@ TEST_F(AdsTest, FakeRecordsCallsAndDeliversEventsInOrderToTheirNetwork) {
     fake->event(ev("admob", "failed", "interstitial", true, "no fill"));
     fake->event(ev("vungle", "init"));  // no listener: dropped
 
-    EXPECT_EQ(admob, (std::vector<std::string>{"admob:init", "admob:displayed:rewardedVideo",
-                                               "admob:reward:rewardedVideo", "admob:closed:rewardedVideo",
-                                               "admob:failed:interstitial!"}));
+    EXPECT_EQ(admob,
+              (std::vector<std::string>{"admob:init", "admob:displayed:rewardedVideo", "admob:reward:rewardedVideo",
+                                        "admob:closed:rewardedVideo", "admob:failed:interstitial!"}));
     EXPECT_EQ(unity, (std::vector<std::string>{"unityads:placementStatus:video"}));
 
     ASSERT_EQ(fake->calls.size(), 6u);
@@ -114,7 +114,9 @@ TEST_F(AdsTest, DesktopLoadsFailAfterAShortDelay) {
 }
 
 TEST_F(AdsTest, DesktopTestAdsLoadDisplayAndClose) {
-    ads::setBackend(ads::makeDesktopBackend(engine::platform::DesktopSettings(std::map<std::string, std::string>{{"ads", "test"}}), {100, 500}));
+    ads::setBackend(
+        ads::makeDesktopBackend(engine::platform::DesktopSettings(std::map<std::string, std::string>{{"ads", "test"}}),
+                                {100, 500}));
     std::vector<std::string> events;
     ads::init("admob", recordInto(events));
     ads::load("admob", "rewardedVideo");
@@ -125,11 +127,10 @@ TEST_F(AdsTest, DesktopTestAdsLoadDisplayAndClose) {
     EXPECT_FALSE(ads::isLoaded("admob", "rewardedVideo"));
     ads::show("admob", "interstitial");
     engine::time::advance(1);
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          "admob:init", "admob:loaded:rewardedVideo", "admob:loaded:interstitial",
-                          "admob:displayed:rewardedVideo", "admob:reward:rewardedVideo",
-                          "admob:closed:rewardedVideo", "admob:displayed:interstitial",
-                          "admob:closed:interstitial"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"admob:init", "admob:loaded:rewardedVideo", "admob:loaded:interstitial",
+                                                "admob:displayed:rewardedVideo", "admob:reward:rewardedVideo",
+                                                "admob:closed:rewardedVideo", "admob:displayed:interstitial",
+                                                "admob:closed:interstitial"}));
 
     // Timers of a replaced backend never fire.
     ads::load("admob", "banner");

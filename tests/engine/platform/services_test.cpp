@@ -77,7 +77,8 @@ TEST(Tracking, DesktopAnswersItsSettings) {
     engine::setLogSink([](const std::string&) {});
     for (const auto& c : cases) {
         engine::time::resetScheduler();
-        engine::tracking::setBackend(engine::tracking::makeDesktopBackend(engine::platform::DesktopSettings(c.settings)));
+        engine::tracking::setBackend(
+            engine::tracking::makeDesktopBackend(engine::platform::DesktopSettings(c.settings)));
         EXPECT_EQ(engine::tracking::status(), c.before);
         std::string answered;
         engine::tracking::requestAuthorization([&](const std::string& s) { answered = s; });

@@ -65,7 +65,8 @@ protected:
         setLogSink({});
     }
 
-    void add(const std::string& name, std::function<void(Recorder&, const std::string&, const scene::SceneEvent&)> hook = {}) {
+    void add(const std::string& name,
+             std::function<void(Recorder&, const std::string&, const scene::SceneEvent&)> hook = {}) {
         scene::registerScene(name, [this, hook] {
             auto r = std::make_unique<Recorder>(log);
             r->hook = hook;
@@ -173,17 +174,65 @@ TEST_P(SceneEffect, MovesTheViewsAndEndsAtRest) {
 
 using G = const display::Group&;
 const EffectCase kEffects[] = {
-    {"fade", [](G in, G out) { EXPECT_EQ(in.alpha, 0); EXPECT_GT(out.alpha, 0); EXPECT_LT(out.alpha, 1); }},
-    {"crossFade", [](G in, G out) { EXPECT_GT(in.alpha, 0); EXPECT_LT(out.alpha, 1); }},
-    {"zoomOutInFade", [](G in, G out) { EXPECT_EQ(in.xScale, 0); EXPECT_LT(out.xScale, 1); EXPECT_LT(out.alpha, 1); }},
-    {"slideLeft", [](G in, G out) { EXPECT_GT(in.x, 0); EXPECT_LT(in.x, 320); EXPECT_LT(out.x, 0); }},
-    {"slideRight", [](G in, G out) { EXPECT_LT(in.x, 0); EXPECT_GT(out.x, 0); }},
-    {"slideUp", [](G in, G out) { EXPECT_GT(in.y, 0); EXPECT_LT(out.y, 0); }},
-    {"slideDown", [](G in, G out) { EXPECT_LT(in.y, 0); EXPECT_GT(out.y, 0); }},
-    {"fromRight", [](G in, G out) { EXPECT_GT(in.x, 0); EXPECT_EQ(out.x, 0); EXPECT_EQ(out.alpha, 1); }},
-    {"fromLeft", [](G in, G out) { EXPECT_LT(in.x, 0); EXPECT_EQ(out.x, 0); }},
-    {"fromTop", [](G in, G out) { EXPECT_LT(in.y, 0); EXPECT_EQ(out.y, 0); }},
-    {"fromBottom", [](G in, G out) { EXPECT_GT(in.y, 0); EXPECT_EQ(out.y, 0); }},
+    {"fade",
+     [](G in, G out) {
+         EXPECT_EQ(in.alpha, 0);
+         EXPECT_GT(out.alpha, 0);
+         EXPECT_LT(out.alpha, 1);
+     }},
+    {"crossFade",
+     [](G in, G out) {
+         EXPECT_GT(in.alpha, 0);
+         EXPECT_LT(out.alpha, 1);
+     }},
+    {"zoomOutInFade",
+     [](G in, G out) {
+         EXPECT_EQ(in.xScale, 0);
+         EXPECT_LT(out.xScale, 1);
+         EXPECT_LT(out.alpha, 1);
+     }},
+    {"slideLeft",
+     [](G in, G out) {
+         EXPECT_GT(in.x, 0);
+         EXPECT_LT(in.x, 320);
+         EXPECT_LT(out.x, 0);
+     }},
+    {"slideRight",
+     [](G in, G out) {
+         EXPECT_LT(in.x, 0);
+         EXPECT_GT(out.x, 0);
+     }},
+    {"slideUp",
+     [](G in, G out) {
+         EXPECT_GT(in.y, 0);
+         EXPECT_LT(out.y, 0);
+     }},
+    {"slideDown",
+     [](G in, G out) {
+         EXPECT_LT(in.y, 0);
+         EXPECT_GT(out.y, 0);
+     }},
+    {"fromRight",
+     [](G in, G out) {
+         EXPECT_GT(in.x, 0);
+         EXPECT_EQ(out.x, 0);
+         EXPECT_EQ(out.alpha, 1);
+     }},
+    {"fromLeft",
+     [](G in, G out) {
+         EXPECT_LT(in.x, 0);
+         EXPECT_EQ(out.x, 0);
+     }},
+    {"fromTop",
+     [](G in, G out) {
+         EXPECT_LT(in.y, 0);
+         EXPECT_EQ(out.y, 0);
+     }},
+    {"fromBottom",
+     [](G in, G out) {
+         EXPECT_GT(in.y, 0);
+         EXPECT_EQ(out.y, 0);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scene, SceneEffect, ::testing::ValuesIn(kEffects),
@@ -228,9 +277,9 @@ TEST_F(SceneTest, RequestFromAHandlerWaitsForTheChangeToEnd) {
     scene::gotoScene("b");
     take();
     scene::gotoScene("relay");
-    EXPECT_EQ(take(), (Log{"relay.create", "relay.show.will", "b.hide.will", "b.hide.did", "relay.show.did",
-                           "b.destroy", "a.create", "a.show.will", "relay.hide.will", "relay.hide.did",
-                           "a.show.did", "relay.destroy"}));
+    EXPECT_EQ(take(),
+              (Log{"relay.create", "relay.show.will", "b.hide.will", "b.hide.did", "relay.show.did", "b.destroy",
+                   "a.create", "a.show.will", "relay.hide.will", "relay.hide.did", "a.show.did", "relay.destroy"}));
     EXPECT_EQ(scene::currentSceneName(), "a");
 }
 
@@ -285,8 +334,8 @@ TEST_F(SceneTest, SceneChangeHidesTheOverlayFirst) {
     scene::showOverlay("o1");
     take();
     scene::gotoScene("b");
-    EXPECT_EQ(take(), (Log{"o1.hide.will over a", "o1.hide.did over a", "o1.destroy over a", "b.create",
-                           "b.show.will", "a.hide.will", "a.hide.did", "b.show.did", "a.destroy"}));
+    EXPECT_EQ(take(), (Log{"o1.hide.will over a", "o1.hide.did over a", "o1.destroy over a", "b.create", "b.show.will",
+                           "a.hide.will", "a.hide.did", "b.show.did", "a.destroy"}));
     EXPECT_EQ(scene::overlayName(), "");
 }
 
@@ -339,8 +388,7 @@ TEST_F(SceneTest, ThrowingHandlersAreReportedAndTheManagerGoesOn) {
     EXPECT_EQ(scene::currentSceneName(), "b");
     EXPECT_FALSE(scene::inTransition());
     EXPECT_EQ(take(), (Log{"bad.create", "bad.show.will", "a.hide.will", "a.hide.did", "bad.show.did", "a.destroy",
-                           "b.create", "b.show.will", "bad.hide.will", "bad.hide.did", "b.show.did",
-                           "bad.destroy"}));
+                           "b.create", "b.show.will", "bad.hide.will", "bad.hide.did", "b.show.did", "bad.destroy"}));
     EXPECT_EQ(where.size(), 3u);  // the factory, create and destroy
     EXPECT_EQ(display::stage().scenes().numChildren(), 1u);
 }

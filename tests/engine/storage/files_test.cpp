@@ -124,14 +124,15 @@ TEST_F(Storage, ResourceFolderFollowsTheEnvironment) {
     setenv("BREVOLA_RESOURCES", dir.c_str(), 1);
     installBackend(true);
     EXPECT_EQ(readFile("only-here.txt", Folder::Resource), "r");
-    if (old) setenv("BREVOLA_RESOURCES", saved.c_str(), 1); else unsetenv("BREVOLA_RESOURCES");
+    if (old) setenv("BREVOLA_RESOURCES", saved.c_str(), 1);
+    else unsetenv("BREVOLA_RESOURCES");
     installBackend(true);
     EXPECT_FALSE(pathFor("only-here.txt", Folder::Resource));
 }
 
 TEST_F(Storage, NamesFromOutsideAreRefused) {
-    const std::string refused[] = {"..", "../x", "a/../b", "a/..", "/etc/passwd", "/", std::string("a\0b", 3),
-                                   std::string("\0", 1), "..\\x"};
+    const std::string refused[] = {
+        "..", "../x", "a/../b", "a/..", "/etc/passwd", "/", std::string("a\0b", 3), std::string("\0", 1), "..\\x"};
     for (const auto& name : refused) {
         for (Folder f : {Folder::Resource, Folder::Documents, Folder::Caches}) {
             EXPECT_FALSE(isSafeName(name)) << name;
@@ -239,7 +240,7 @@ TEST_F(Storage, LeftoversOfInterruptedWritesAreRemoved) {
         {"sessions/old/.rq1-202301010000-a.kstv.tmp-" + dead + "-12", Folder::Documents, true},
         {".x.tmp-" + self + "-3", Folder::Caches, false},
         {".x.tmp-" + running + "-4", Folder::Caches, false},
-        {"x.tmp-" + dead + "-0", Folder::Caches, false},     // not hidden: not ours
+        {"x.tmp-" + dead + "-0", Folder::Caches, false},  // not hidden: not ours
         {".x.tmp-" + dead + "-", Folder::Caches, false},
         {".x.tmp-1a-0", Folder::Temporary, false},
         {".x.tmp-" + dead + "-0.bak", Folder::Temporary, false},
@@ -272,8 +273,15 @@ TEST_F(Storage, RemoveTreeStaysInsideTheAppFolders) {
     ASSERT_TRUE(writeFileAtomic(outside + "/keep.txt", "k"));
     std::string caches = folderPath(Folder::Caches);
     ASSERT_TRUE(writeFileAtomic("keep.txt", Folder::Caches, "k"));
-    const std::string refused[] = {outside, outside + "/keep.txt", caches, caches + "/", caches + "/..",
-                                   caches + "/../../" + fs::path(outside).filename().string(), "/", "", "relative"};
+    const std::string refused[] = {outside,
+                                   outside + "/keep.txt",
+                                   caches,
+                                   caches + "/",
+                                   caches + "/..",
+                                   caches + "/../../" + fs::path(outside).filename().string(),
+                                   "/",
+                                   "",
+                                   "relative"};
     for (const auto& p : refused) EXPECT_FALSE(removeTree(p)) << p;
     // A link inside the caches that points outside does not lead the removal out.
     fs::create_directory_symlink(outside, caches + "/link");
@@ -298,8 +306,7 @@ TEST_F(Storage, AtomicWriteReplacesWholeOrNotAtAll) {
     EXPECT_EQ(listDirectory("", Folder::ApplicationSupport), std::vector<std::string>{"settings.json"});
     writeFailureBeforeRename = nullptr;
     EXPECT_TRUE(writeFileAtomic("fresh.json", Folder::ApplicationSupport, "x"));
-    EXPECT_EQ(listDirectory("", Folder::ApplicationSupport),
-              (std::vector<std::string>{"fresh.json", "settings.json"}));
+    EXPECT_EQ(listDirectory("", Folder::ApplicationSupport), (std::vector<std::string>{"fresh.json", "settings.json"}));
     // A folder in the way fails cleanly too.
     ASSERT_TRUE(makeDirectory("dir", Folder::Documents));
     EXPECT_FALSE(writeFileAtomic("dir", Folder::Documents, "x"));

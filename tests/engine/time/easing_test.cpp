@@ -18,13 +18,27 @@ struct Named {
 
 const std::vector<Named>& allCurves() {
     static const std::vector<Named> curves = {
-        {"linear", e::linear},         {"inQuad", e::inQuad},           {"outQuad", e::outQuad},
-        {"inOutQuad", e::inOutQuad},   {"outInQuad", e::outInQuad},     {"inSine", e::inSine},
-        {"outSine", e::outSine},       {"inOutSine", e::inOutSine},     {"inExpo", e::inExpo},
-        {"outExpo", e::outExpo},       {"inOutExpo", e::inOutExpo},     {"inBack", e::inBack},
-        {"outBack", e::outBack},       {"inOutBack", e::inOutBack},     {"inElastic", e::inElastic},
-        {"outElastic", e::outElastic}, {"inOutElastic", e::inOutElastic}, {"inBounce", e::inBounce},
-        {"outBounce", e::outBounce},   {"inOutBounce", e::inOutBounce}, {"continuousLoop", e::continuousLoop},
+        {"linear", e::linear},
+        {"inQuad", e::inQuad},
+        {"outQuad", e::outQuad},
+        {"inOutQuad", e::inOutQuad},
+        {"outInQuad", e::outInQuad},
+        {"inSine", e::inSine},
+        {"outSine", e::outSine},
+        {"inOutSine", e::inOutSine},
+        {"inExpo", e::inExpo},
+        {"outExpo", e::outExpo},
+        {"inOutExpo", e::inOutExpo},
+        {"inBack", e::inBack},
+        {"outBack", e::outBack},
+        {"inOutBack", e::inOutBack},
+        {"inElastic", e::inElastic},
+        {"outElastic", e::outElastic},
+        {"inOutElastic", e::inOutElastic},
+        {"inBounce", e::inBounce},
+        {"outBounce", e::outBounce},
+        {"inOutBounce", e::inOutBounce},
+        {"continuousLoop", e::continuousLoop},
     };
     return curves;
 }

@@ -199,7 +199,6 @@ TEST_F(TimeScheduler, ResetFromInsideAListenerEndsTheAdvance) {
     EXPECT_EQ(ttime::now(), 50);
 }
 
-
 // An object held only by a closure the engine owns, whose destructor calls back
 // into the engine (as a display object cancelling its timers and transitions does).
 struct CallsBackWhenDestroyed {

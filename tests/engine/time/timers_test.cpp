@@ -22,9 +22,7 @@ struct Firing {
     bool operator==(const Firing&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Firing& f) {
-    return os << f.name << "#" << f.count << "@" << f.time;
-}
+std::ostream& operator<<(std::ostream& os, const Firing& f) { return os << f.name << "#" << f.count << "@" << f.time; }
 
 class TimeTimers : public ::testing::Test {
 protected:
@@ -84,7 +82,8 @@ TEST_F(TimeTimers, RepeatCounts) {
         SCOPED_TRACE(c.iterations);
         ttime::resetScheduler();
         int fired = 0, lastCount = 0;
-        ttime::TimerId id = ttime::every(100, [&](const ttime::TimerEvent& e) { ++fired, lastCount = e.count; }, c.iterations);
+        ttime::TimerId id = ttime::every(
+            100, [&](const ttime::TimerEvent& e) { ++fired, lastCount = e.count; }, c.iterations);
         ttime::advance(1050);
         EXPECT_EQ(fired, c.expectedFirings);
         EXPECT_EQ(lastCount, c.expectedFirings);
@@ -169,10 +168,13 @@ TEST_F(TimeTimers, OwnerGoneCancelsTheTimer) {
 TEST_F(TimeTimers, AnExceptionInAListenerIsReportedAndTimersGoOn) {
     std::vector<engine::ErrorEvent> errors;
     engine::addErrorListener([&](const engine::ErrorEvent& e) { errors.push_back(e); });
-    ttime::every(100, [&](const ttime::TimerEvent& e) {
-        log.push_back({"thrower", e.count, e.time});
-        throw std::runtime_error("boom");
-    }, 2);
+    ttime::every(
+        100,
+        [&](const ttime::TimerEvent& e) {
+            log.push_back({"thrower", e.count, e.time});
+            throw std::runtime_error("boom");
+        },
+        2);
     ttime::startTimer(150, logAs("after"));
 
     ttime::advance(500);

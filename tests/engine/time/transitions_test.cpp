@@ -111,8 +111,7 @@ TEST_F(TimeTransitions, DelayedToStartsFromTheValueThePropertyHasWhenTheDelayEnd
     EXPECT_NEAR(probe->x(), 133.333, 1e-3);
     ttime::advance(100);
     EXPECT_EQ(probe->x(), 200);
-    EXPECT_EQ(events, (std::vector<std::string>{"first:start", "first:complete", "second:start",
-                                                "second:complete"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"first:start", "first:complete", "second:start", "second:complete"}));
 }
 
 TEST_F(TimeTransitions, IterationsRestartFromTheStartValue) {
@@ -176,9 +175,16 @@ TEST_F(TimeTransitions, CancelByIdTargetTagOrAllRunsOnCancelOfExactlyThose) {
     std::vector<Case> cases = {
         {"id", [](ttime::TransitionId id) { return ttime::cancelTransition(id); }, {"a:cancel"}},
         {"target", [&](ttime::TransitionId) { return ttime::cancelTransitions(probe.get()); }, {"a:cancel", "b:cancel"}},
-        {"tag", [](ttime::TransitionId) { return ttime::cancelTransitions(std::string("menu")); }, {"b:cancel", "c:cancel"}},
+        {"tag",
+         [](ttime::TransitionId) { return ttime::cancelTransitions(std::string("menu")); },
+         {"b:cancel", "c:cancel"}},
         {"unknown tag", [](ttime::TransitionId) { return ttime::cancelTransitions(std::string("none")); }, {}},
-        {"all", [](ttime::TransitionId) { ttime::cancelAllTransitions(); return true; }, {"a:cancel", "b:cancel", "c:cancel"}},
+        {"all",
+         [](ttime::TransitionId) {
+             ttime::cancelAllTransitions();
+             return true;
+         },
+         {"a:cancel", "b:cancel", "c:cancel"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -96,8 +96,9 @@ TEST_F(AccountConnect, APendingConnectionResumesAtTheCodeStepOnceNothingIsBusy) 
     settle(600);
     ASSERT_EQ(overlay(), as::kCodeOverlay);
     EXPECT_EQ(qd::app().connectEmail, "ann@example.com");
-    EXPECT_NE(findText(overlayView(), "An account connection code has been sent to ann@example.com  Open the email "
-                                      "and enter the code in the field below."),
+    EXPECT_NE(findText(overlayView(),
+                       "An account connection code has been sent to ann@example.com  Open the email "
+                       "and enter the code in the field below."),
               nullptr);
     // Showing the code step sends the code again.
     ASSERT_TRUE(pump([&] { return server.framesOf("recoverlogin").size() == 1; }));
@@ -198,8 +199,9 @@ TEST_F(AccountConnect, ASecondDeviceLogsInByTheEmailedCode) {
     tapText("Resend Email");
     auto sent = native();
     ASSERT_TRUE(sent.has_value());
-    EXPECT_EQ(sent->text, "An email has been sent to Ann@example.com with your account connection code.  Once you "
-                          "receive the email enter the code below to connect your account");
+    EXPECT_EQ(sent->text,
+              "An email has been sent to Ann@example.com with your account connection code.  Once you "
+              "receive the email enter the code below to connect your account");
     pressNative();
     ASSERT_TRUE(pump([&] { return server.framesOf("recoverlogin").size() == 2; }));
 
@@ -254,8 +256,9 @@ TEST_F(AccountConnectOffline, WithoutTheServerPlayGoesHomeAndConnectSaysWhy) {
     EXPECT_EQ(scene::overlayName(), "");
     auto alert = modalAlert();
     ASSERT_TRUE(alert.has_value());
-    EXPECT_EQ(alert->text, "You do not appear to be connected to the Internet.  A connection is required to play "
-                           "this game.  Connect your network and try again.");
+    EXPECT_EQ(alert->text,
+              "You do not appear to be connected to the Internet.  A connection is required to play "
+              "this game.  Connect your network and try again.");
     qd::app().utils->closeAlertPop();
     host.advance(300);
 

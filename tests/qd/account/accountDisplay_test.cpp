@@ -108,7 +108,12 @@ TEST_F(AccountDisplay, ProfileBlockTexts) {
     const Case cases[] = {
         {"city and country", {{"city", "Leeds"}, {"state", ""}, {"country", "GB"}}, Value(), false, "Ann", "Leeds GB"},
         {"state alone", {{"state", "Ohio"}}, Value(), false, "Ann", "Ohio"},
-        {"all three", {{"city", "Akron"}, {"state", "Ohio"}, {"country", "US"}}, Value(), false, "Ann", "Akron, Ohio US"},
+        {"all three",
+         {{"city", "Akron"}, {"state", "Ohio"}, {"country", "US"}},
+         Value(),
+         false,
+         "Ann",
+         "Akron, Ohio US"},
         {"own name", Value(), "Annie", true, "Annie", ""},
         {"empty own name", Value(), "", true, "Ann", ""},
     };

@@ -22,11 +22,11 @@
 #include "qd/app-account.h"
 #include "qd/app-shop.h"
 #include "qd/app.h"
-#include "qd/qd_test_support.h"
 #include "qd/gameNet/activity.h"
 #include "qd/gameNet/gameSystem.h"
-#include "qd/servercomms.h"
 #include "qd/globalprops.h"
+#include "qd/qd_test_support.h"
+#include "qd/servercomms.h"
 #include "qd/ui-func/uihelper.h"
 #include "qd/util/values.h"
 
@@ -105,9 +105,8 @@ TEST_F(AccountLoopback, AnAnonymousAccountGetsAnEmailAndASecondDeviceLogsInByCod
     EXPECT_TRUE(server.isOnline(id));
 
     std::optional<std::pair<bool, std::string>> attached;
-    qd::acc().doConnectAccount({{"email", "ann@example.com"}}, [&](bool ok, const std::string& why) {
-        attached.emplace(ok, why);
-    });
+    qd::acc().doConnectAccount({{"email", "ann@example.com"}},
+                               [&](bool ok, const std::string& why) { attached.emplace(ok, why); });
     ASSERT_TRUE(pump([&] { return attached.has_value(); }));
     EXPECT_EQ(*attached, std::make_pair(true, std::string()));
     EXPECT_EQ(prop("account.email"), "ann@example.com");
@@ -146,9 +145,8 @@ TEST_F(AccountLoopback, ATakenAddressIsRefusedAndLookupsAnswerOnlyFoundTrue) {
     server.accounts().create("bob", "bob@example.com", "pw");
     newAccount();
     std::optional<std::pair<bool, std::string>> attached;
-    qd::acc().doConnectAccount({{"email", "bob@example.com"}}, [&](bool ok, const std::string& why) {
-        attached.emplace(ok, why);
-    });
+    qd::acc().doConnectAccount({{"email", "bob@example.com"}},
+                               [&](bool ok, const std::string& why) { attached.emplace(ok, why); });
     ASSERT_TRUE(pump([&] { return attached.has_value(); }));
     EXPECT_EQ(*attached, std::make_pair(false, std::string("Email Address already taken")));
     EXPECT_EQ(prop("account.email"), "");
@@ -158,7 +156,8 @@ TEST_F(AccountLoopback, ATakenAddressIsRefusedAndLookupsAnswerOnlyFoundTrue) {
         qd::acc().accountLookup({{"email", email}}, [&found, email](bool f) { found.emplace_back(email, f); });
     }
     ASSERT_TRUE(pump([&] { return found.size() == 2; }));
-    EXPECT_EQ(found, (std::vector<std::pair<std::string, bool>>{{"bob@example.com", true}, {"nobody@example.com", false}}));
+    EXPECT_EQ(found,
+              (std::vector<std::pair<std::string, bool>>{{"bob@example.com", true}, {"nobody@example.com", false}}));
 }
 
 // Every operation ends: a reply it cannot use, or a dropped connection, calls
@@ -348,9 +347,9 @@ TEST_F(AccountLoopback, AFriendIsAddedListedReportedOnlineByAPushAndRemoved) {
     });
     ASSERT_TRUE(pump([&] { return bobSocket->state() == engine::net::WebSocketState::Open; }));
     const std::string t = "1798000000";
-    bobSocket->send("brevola\n{\"cmd\":\"auth\",\"id\":1}\n" +
-                    Value{{"u", bob.id}, {"t", t}, {"h", fixtures::hmacSha512HexForTest("bobsecret", bob.id + "-" + t)}}
-                        .dump());
+    bobSocket->send(
+        "brevola\n{\"cmd\":\"auth\",\"id\":1}\n" +
+        Value{{"u", bob.id}, {"t", t}, {"h", fixtures::hmacSha512HexForTest("bobsecret", bob.id + "-" + t)}}.dump());
     ASSERT_TRUE(pump([&] { return !statuses.empty(); }));
     EXPECT_EQ(statuses[0]["id"], bob.id);
     EXPECT_EQ(statuses[0]["online"], true);

@@ -75,10 +75,11 @@ TEST_F(FriendsTest, TheCacheBindsItsValuesAndKeepsNamesOnAnInsert) {
 TEST_F(FriendsTest, AUserDataPushRunsTheCallbacksOnlyForANewVersion) {
     qd::UserData& data = qd::userdata();
     std::vector<std::string> calls;
-    data.addCallback("one", [&](const std::string& id, const Value& d) { calls.push_back(id + d.value("versionid", "")); });
+    data.addCallback("one",
+                     [&](const std::string& id, const Value& d) { calls.push_back(id + d.value("versionid", "")); });
     data.addCallback("two", [&](const std::string& id, const Value&) { calls.push_back(id); });
-    for (const char* body : {R"({"versionid":"v1"})", R"({"versionid":"v1"})", R"({"other":1})", "[]",
-                             R"({"versionid":"v2"})"}) {
+    for (const char* body :
+         {R"({"versionid":"v1"})", R"({"versionid":"v1"})", R"({"other":1})", "[]", R"({"versionid":"v2"})"}) {
         data.update(CommandReply::ok(body));
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"onev1", "two", "onev2", "two"}));
@@ -96,8 +97,9 @@ TEST_F(FriendsTest, ProfileDataAndTheLoginRecordFollowTheProperties) {
     a.settings["account"] = {{"myname", true}};
     acc.attachProfileData(player);
     EXPECT_EQ(player["myname"], "ann");  // an empty display name takes the user name
-    EXPECT_EQ(player["profile"], (Value{{"myname", ""}, {"city", "Oslo"}, {"state", ""}, {"country", ""},
-                                        {"img", "usr/1.jpg"}, {"level", 1}}));
+    EXPECT_EQ(
+        player["profile"],
+        (Value{{"myname", ""}, {"city", "Oslo"}, {"state", ""}, {"country", ""}, {"img", "usr/1.jpg"}, {"level", 1}}));
     a.setProp("recoveryemail", "");
     EXPECT_FALSE(acc.init().recoveryPending);  // an empty address is no pending recovery
     acc.setUserLoginData("u9", "ann", "s");

@@ -16,8 +16,8 @@
 #include "qd/account/account.h"
 #include "qd/app-shop.h"
 #include "qd/app.h"
-#include "qd/qd_test_support.h"
 #include "qd/gameNet/activity.h"
+#include "qd/qd_test_support.h"
 #include "qd/servercomms.h"
 #include "qd/util/values.h"
 
@@ -162,7 +162,8 @@ TEST_F(InitSettingsOnline, AStoredCloudLoginIsOfferedAndTakenOver) {
         auto alert = native::testing::topAlert();
         ASSERT_TRUE(alert.has_value());
         EXPECT_EQ(alert->title, "Account login");
-        EXPECT_EQ(alert->text, "We've found a previous Quendle account ann.  Would you like to login with that account? ");
+        EXPECT_EQ(alert->text,
+                  "We've found a previous Quendle account ann.  Would you like to login with that account? ");
         native::testing::pressAlertButton(alert->id, accept ? 1 : 2);
         EXPECT_EQ(sceneAfterStart(), accept ? "main-intro" : kConnectScene);
         EXPECT_EQ(qd::values::toText(a.getProp("quendle.id")), accept ? user.id : "");

@@ -27,8 +27,7 @@ protected:
         ASSERT_TRUE(qd::acc().isUserLoggedIn());
         if (email.empty()) return;
         std::optional<bool> ok;
-        qd::acc().doConnectAccount({{"email", email}, {"name", "ann"}},
-                                   [&](bool r, const std::string&) { ok = r; });
+        qd::acc().doConnectAccount({{"email", email}, {"name", "ann"}}, [&](bool r, const std::string&) { ok = r; });
         ASSERT_TRUE(pump([&] { return ok.has_value(); }));
         ASSERT_TRUE(*ok);
     }
@@ -94,7 +93,7 @@ TEST_F(ProfileEditor, SavingChecksTheFieldsAndSendsTheChanges) {
     struct Case {
         const char* name;
         std::string email, accountName;
-        std::string nativeText;   // the native alert, "" for none
+        std::string nativeText;  // the native alert, "" for none
         bool closes;
         bool sends;
     };
@@ -117,8 +116,7 @@ TEST_F(ProfileEditor, SavingChecksTheFieldsAndSendsTheChanges) {
         settle(300);
         if (c.nativeText.empty()) {
             EXPECT_FALSE(native().has_value());
-        }
-        else EXPECT_TRUE(nativeSays("Brevola Mobile", c.nativeText));
+        } else EXPECT_TRUE(nativeSays("Brevola Mobile", c.nativeText));
         for (auto a : nt::openAlerts()) nt::dismissAlert(a.id);
         EXPECT_EQ(overlay().empty(), c.closes);
         EXPECT_EQ(sent("setuserlogin") - before, c.sends ? 1u : 0u);
@@ -259,7 +257,8 @@ TEST_F(ProfileEditor, APictureIsUploadedAndThenShownAsTheAvatar) {
 TEST_F(ProfileEditor, AFailedUploadChangesNoProfile) {
     account("ann@example.com");
     server.setAnswer("sendfile", [](const fixtures::ServerChannelStandIn::Frame& f) {
-        return std::optional<std::string>(f.header.value("pkt", 0) == -1 ? R"({"result":"err"})" : R"({"result":"ok"})");
+        return std::optional<std::string>(f.header.value("pkt", 0) == -1 ? R"({"result":"err"})"
+                                                                         : R"({"result":"ok"})");
     });
     open();
     display::DisplayObject* avatar = nullptr;

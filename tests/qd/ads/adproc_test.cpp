@@ -98,7 +98,10 @@ TEST_F(AdRotation, RefusedCandidatesGiveTheDefault) {
         const char* pick;
     };
     const Case cases[] = {
-        {"version listed as a number", {{"percent", 60}, {"disallowedversions", {2.1, 2.26}}}, "chartboost", "chartboost"},
+        {"version listed as a number",
+         {{"percent", 60}, {"disallowedversions", {2.1, 2.26}}},
+         "chartboost",
+         "chartboost"},
         {"version listed as text", {{"percent", 60}, {"disallowedversions", {"2.26"}}}, "chartboost", "admob"},
         {"delay counter above zero", {{"percent", 60}, {"delayCounter", 1}}, "facebook", "facebook"},
         {"delay counter zero", {{"percent", 60}, {"delayCounter", 0}}, "facebook", "admob"},
@@ -210,11 +213,12 @@ TEST_F(AdRotationShown, StartUpInitialisesTheLevelNetworksAndPicksBothRotations)
     // Direct init for "level", then the dispatcher's own once-only init of each pick.
     EXPECT_EQ(calls(), (Calls{"init chartboost", "load chartboost Turn Complete", "init chartboost",
                               "load chartboost Turn Complete", "init facebook"}));
-    EXPECT_EQ(ads->rotations, (std::map<std::string, std::string>{{"level", "chartboost"}, {"rewardVideo", "facebook"}}));
+    EXPECT_EQ(ads->rotations,
+              (std::map<std::string, std::string>{{"level", "chartboost"}, {"rewardVideo", "facebook"}}));
 
     RewardLog log;
     EXPECT_FALSE(ads->isRewardAvailable());  // Facebook has no reward video to check
-    ads->showReward(log.callback());          // but grants at once
+    ads->showReward(log.callback());         // but grants at once
     EXPECT_EQ(log.answers, (std::vector<std::string>{"11"}));
     EXPECT_EQ(stored("rewardVideo")["index"], 2);
 }

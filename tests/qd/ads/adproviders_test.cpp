@@ -221,9 +221,9 @@ TEST_F(AdDispatcher, IdentifiersComeFromTheSettingsOfThePlatform) {
     struct Case {
         const char *platform, *store, *os, *vungle, *buddiz;
     };
-    for (const Case& c : {Case{"android", "google", "13", "vg-a", "buddiz-a"},
-                          Case{"ios", "apple", "17.2", "vg-i", "buddiz-i"},
-                          Case{"ios", "apple", "6.1", nullptr, "buddiz-i"}}) {
+    for (const Case& c :
+         {Case{"android", "google", "13", "vg-a", "buddiz-a"}, Case{"ios", "apple", "17.2", "vg-i", "buddiz-i"},
+          Case{"ios", "apple", "6.1", nullptr, "buddiz-i"}}) {
         device(c.platform, c.store, "device", c.os);
         load();
         for (const char* key : {"vungle", "adbuddiz", "revmob"}) servers->preloadAd(key);

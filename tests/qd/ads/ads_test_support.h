@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "qd/qd_test_support.h"
 #include "engine/device/device.h"
 #include "engine/host/test_host.h"
 #include "engine/platform/ads.h"
 #include "qd/ads/adproviders.h"
 #include "qd/app.h"
 #include "qd/config.h"
+#include "qd/qd_test_support.h"
 
 namespace adstest {
 
@@ -25,8 +25,9 @@ inline nlohmann::json adConfig() {
             {"facebook", {{"placementId", "fb-place"}}},
             {"applovin", {{"apikey", "al-key"}}},
             {"eads", {{"apikey", "e-key"}}},
-            {"chartboost", {{"android", {{"appid", "cb-a"}, {"appsig", "cb-a-sig"}}},
-                            {"ios", {{"appid", "cb-i"}, {"appsig", "cb-i-sig"}}}}},
+            {"chartboost",
+             {{"android", {{"appid", "cb-a"}, {"appsig", "cb-a-sig"}}},
+              {"ios", {{"appid", "cb-i"}, {"appsig", "cb-i-sig"}}}}},
             {"vungle", {{"android", "vg-a"}, {"ios", "vg-i"}}}};
 }
 

@@ -26,8 +26,8 @@ TEST_F(AppLovinAdapter, AppLovinShowsOnceInitialisedAndLoadsAfterEachAd) {
     servers().showAdFullPage("applovin");
     event("applovin", "hidden");
     servers().get("applovin")->hide();
-    EXPECT_EQ(calls(), (Calls{"load applovin interstitial", "show applovin interstitial",
-                              "load applovin interstitial", "hide applovin interstitial"}));
+    EXPECT_EQ(calls(), (Calls{"load applovin interstitial", "show applovin interstitial", "load applovin interstitial",
+                              "hide applovin interstitial"}));
     EXPECT_EQ(lastCall().data, nullptr);
     EXPECT_EQ(sdk().calls[1].data["incentivized"], false);
     event("applovin", "failed", "interstitial", true);

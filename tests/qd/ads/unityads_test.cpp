@@ -56,10 +56,10 @@ TEST_F(UnityAdsAdapter, RewardOutcomesFollowTheVideosEvents) {
         const char* answer;
     };
     // A failed video and a missing fill grant the reward as a completed video does.
-    for (const Case& c : {Case{"completed", "", "11"}, Case{"failed", "", "11"},
-                          Case{"placementStatus", R"({"statusCode":"NO_FILL"})", "11"},
-                          Case{"placementStatus", R"({"statusCode":"READY"})", ""},
-                          Case{"placementStatus", "not json", ""}}) {
+    for (const Case& c :
+         {Case{"completed", "", "11"}, Case{"failed", "", "11"},
+          Case{"placementStatus", R"({"statusCode":"NO_FILL"})", "11"},
+          Case{"placementStatus", R"({"statusCode":"READY"})", ""}, Case{"placementStatus", "not json", ""}}) {
         SCOPED_TRACE(std::string(c.phase) + " " + c.data);
         RewardLog log;
         unity().showReward(log.callback());

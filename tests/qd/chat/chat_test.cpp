@@ -32,7 +32,9 @@ protected:
     // Loads the module on a fresh app object (a new run of the app).
     void load() {
         qd::resetApp();
-        qd::chat().chatcallback = [this](const std::string& m, int ours, std::int64_t t) { shown.emplace_back(m, ours, t); };
+        qd::chat().chatcallback = [this](const std::string& m, int ours, std::int64_t t) {
+            shown.emplace_back(m, ours, t);
+        };
         qd::chat().setup([this] { ++pendingCalls; });
         ASSERT_TRUE(qd::servercomms().connect("chat.example.test", "brevola"));
         server().accept(server().last()->id);
@@ -134,7 +136,8 @@ TEST_F(ChatTest, UndecodablePushesAndItemsChangeNothing) {
     for (const char* body : {"not json", R"({"p":"A","m":"x","t":1})"}) push(body);
     EXPECT_EQ(pendingCalls, 0);
     const std::string big(qd::Chat::kMaxMessageBytes + 1, 'x');
-    push(R"([{"p":"A","m":")" + big + R"(","t":1},{"m":"no sender","t":1},{"p":"A","m":"no time"},)"
+    push(R"([{"p":"A","m":")" + big +
+         R"(","t":1},{"m":"no sender","t":1},{"p":"A","m":"no time"},)"
          R"({"p":"A","m":"far","t":1e300},[["A"]],{"p":"A","m":"ok","t":9}])");
     EXPECT_EQ(pendingCalls, 1);
     ASSERT_EQ(rows().size(), 1u);

@@ -49,8 +49,9 @@ TEST_F(GameChatTest, TextsAreLoggedInOrderAndStickersAndMutedMessagesAreNot) {
 TEST_F(GameChatTest, UndecodableOrOversizedPushesAreDropped) {
     chat().setgame(game);
     const std::string big(qd::GameChat::maxTextBytes + 1, 'x');
-    for (const Value& push : {Value("junk"), Value{{"data", "hi"}, {"player", 2}}, Value{{"data", {{"m", 5}}}, {"player", 2}},
-                              Value{{"data", {{"m", big}}}, {"player", 2}}, Value{{"data", {{"m", "hi"}}}}}) {
+    for (const Value& push :
+         {Value("junk"), Value{{"data", "hi"}, {"player", 2}}, Value{{"data", {{"m", 5}}}, {"player", 2}},
+          Value{{"data", {{"m", big}}}, {"player", 2}}, Value{{"data", {{"m", "hi"}}}}}) {
         EXPECT_FALSE(chat().receive(push)) << push.dump().substr(0, 60);
     }
     EXPECT_FALSE(game->contains("chatlog"));

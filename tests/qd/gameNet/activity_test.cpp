@@ -92,7 +92,7 @@ TEST_F(ActivityTest, StaleTimeOutLeavesANewerOverlayOfTheSameType) {
     host.advance(1000);
     busy().clear("shop");
     busy().show("shop", {}, qd::ActivityOptions{.timeout = 5000});  // due at 6000
-    host.advance(4500);                                                // 5500: the first one's moment has passed
+    host.advance(4500);                                             // 5500: the first one's moment has passed
     EXPECT_TRUE(busy().isOpen("shop"));
     host.advance(500);
     EXPECT_FALSE(busy().isOpen("shop"));

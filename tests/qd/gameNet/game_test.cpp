@@ -21,8 +21,11 @@ protected:
         qd::app().setProp("quendle.id", "1");
         qd::app().setProp("quendle.name", "me");
         qd::gameModel().sender = [this](const std::string& cmd, const Value& body) { sent.push_back({cmd, body}); };
-        qd::game::addGameListener("test", "t", [this](const std::string&, const qd::GamePtr& g, const std::string& kind,
-                                                      const Value& data) { heard.push_back({kind, data, g}); });
+        qd::game::addGameListener("test", "t",
+                                  [this](const std::string&, const qd::GamePtr& g, const std::string& kind,
+                                         const Value& data) {
+                                      heard.push_back({kind, data, g});
+                                  });
     }
     void TearDown() override { qd::resetApp(); }
 
@@ -46,10 +49,9 @@ TEST_F(GameModelTest, AMergeKeepsTheListedRecordAndReplacesWholeParts) {
     qd::gameList::addListener("l", [&](const std::string&, const Value& d, const std::string& kind) {
         puts.push_back(kind + ":" + qd::values::toText(d["id"]));
     });
-    auto listed = qd::gameList::putGameData(
-        {{"id", "g"},
-         {"status", {{"curplayerid", 1}, {"score", 9}}},
-         {"players", {{{"id", 2}, {"name", "bo"}, {"profile", {{"city", "X"}}}}}}});
+    auto listed = qd::gameList::putGameData({{"id", "g"},
+                                             {"status", {{"curplayerid", 1}, {"score", 9}}},
+                                             {"players", {{{"id", 2}, {"name", "bo"}, {"profile", {{"city", "X"}}}}}}});
     auto again = qd::gameList::putGameData(
         {{"id", "g"}, {"status", {{"curplayerid", 2}}}, {"players", {{{"id", 2}, {"dname", "B"}}, {{"id", 3}}}}});
     EXPECT_EQ(listed, again);
@@ -92,10 +94,10 @@ TEST_F(GameModelTest, PlayersAreAddedOnceAndRemovedById) {
 
     // "removeplayers" is heard while the list is still there.
     std::size_t seen = 0;
-    qd::game::addGameListener("count", "c", [&](const std::string&, const qd::GamePtr& game, const std::string& kind,
-                                                const Value&) {
-        if (kind == "removeplayers") seen = qd::game::getPlayerList(game)->size();
-    });
+    qd::game::addGameListener("count", "c",
+                              [&](const std::string&, const qd::GamePtr& game, const std::string& kind, const Value&) {
+                                  if (kind == "removeplayers") seen = qd::game::getPlayerList(game)->size();
+                              });
     qd::game::removeAllPlayersProcess(g);
     EXPECT_EQ(seen, 2u);
     EXPECT_TRUE((*g)["players"].empty());
@@ -166,8 +168,10 @@ TEST_F(GameModelTest, ListAppendsAndRemovalSend) {
     EXPECT_EQ(heard[0].kind, "player-remove");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, "gamespace");
-    EXPECT_EQ(sent[0].second, (Value{{"operation", "set"}, {"id", 7}, {"obj", "player"}, {"type", "remove"},
-                                     {"prop", ""}, {"value", nullptr}}));
+    EXPECT_EQ(
+        sent[0].second,
+        (Value{
+            {"operation", "set"}, {"id", 7}, {"obj", "player"}, {"type", "remove"}, {"prop", ""}, {"value", nullptr}}));
 }
 
 TEST_F(GameModelTest, ListenerListsRegisterOnceAndSkipRemovedEntries) {
@@ -181,8 +185,10 @@ TEST_F(GameModelTest, ListenerListsRegisterOnceAndSkipRemovedEntries) {
         order.push_back(id);
         qd::gameList::removeListener("b");
     });
-    qd::gameList::addListener("b", [&](const std::string& id, const Value&, const std::string&) { order.push_back(id); });
-    qd::gameList::addListener("c", [&](const std::string& id, const Value&, const std::string&) { order.push_back(id); });
+    qd::gameList::addListener("b",
+                              [&](const std::string& id, const Value&, const std::string&) { order.push_back(id); });
+    qd::gameList::addListener("c",
+                              [&](const std::string& id, const Value&, const std::string&) { order.push_back(id); });
     qd::gameList::notify("create", Value::object());
     EXPECT_EQ(order, (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(qd::gameList::getListener("b"), nullptr);

@@ -21,8 +21,11 @@ protected:
         qd::app().setProp("quendle.id", "1");
         qd::app().setProp("quendle.name", "me");
         qd::gameModel().sender = [this](const std::string&, const Value& body) { sent.push_back(body); };
-        qd::game::addGameListener("test", "t", [this](const std::string&, const qd::GamePtr&, const std::string& kind,
-                                                      const Value& data) { heard.push_back({kind, data}); });
+        qd::game::addGameListener("test", "t",
+                                  [this](const std::string&, const qd::GamePtr&, const std::string& kind,
+                                         const Value& data) {
+                                      heard.push_back({kind, data});
+                                  });
         game = qd::gameList::putGameData(
             {{"id", 7}, {"players", {{{"id", 1}, {"name", "me"}}, {{"id", 2}, {"name", "bo"}}}}});
     }

@@ -24,8 +24,8 @@ protected:
 
 TEST_F(XPLevelTest, LevelsFromTheThresholdsAndBeyond) {
     const std::pair<Value, int> cases[] = {
-        {nullptr, 1}, {0, 1}, {9, 1}, {10, 2}, {29, 2}, {30, 3}, {99, 4},
-        {100, 5}, {149, 5}, {150, 6}, {1100, 25}, {"60", 4}, {" 12 ", 2}, {"many", 1},
+        {nullptr, 1}, {0, 1},   {9, 1},   {10, 2},    {29, 2},   {30, 3},     {99, 4},
+        {100, 5},     {149, 5}, {150, 6}, {1100, 25}, {"60", 4}, {" 12 ", 2}, {"many", 1},
     };
     for (const auto& [stored, level] : cases) {
         SCOPED_TRACE(stored.dump());
@@ -51,19 +51,17 @@ TEST_F(XPLevelTest, AddingPoints) {
 TEST_F(XPLevelTest, TablesThatRankNobodyAboveTheirEnd) {
     qd::app().setProp("xp", 500);
     const std::pair<Value, int> cases[] = {
-        {nullptr, 1},                                         // no table: everyone is level 1
+        {nullptr, 1},  // no table: everyone is level 1
         {Value{{"levels", Value::array()}}, 1},
         {Value{{"levels", {10, "x"}}, {"interval", 5}}, 1},
-        {Value{{"levels", {10, 20}}}, 3},                     // no interval: levels end at the last threshold
+        {Value{{"levels", {10, 20}}}, 3},  // no interval: levels end at the last threshold
         {Value{{"levels", {10, 20}}, {"interval", 0}}, 3},
         {Value{{"levels", {100}}, {"interval", 100}}, 6},
     };
     for (const auto& [table, level] : cases) {
         SCOPED_TRACE(table.dump());
-        if (table.is_null())
-            qd::app().settings.erase("xp");
-        else
-            qd::app().settings["xp"] = table;
+        if (table.is_null()) qd::app().settings.erase("xp");
+        else qd::app().settings["xp"] = table;
         EXPECT_EQ(xp().getLevel(), level);
     }
 }

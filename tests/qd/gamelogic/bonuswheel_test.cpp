@@ -30,10 +30,14 @@ namespace scene = engine::scene;
 namespace storage = engine::storage;
 
 constexpr double kFrameMs = 1000.0 / 30;
-const char* const kPrizeIcons[] = {
-    "qd/img/ui/check.png", "img/baseline_bookmark_white_48dp.png", "img/baseline_camera_alt_white_48dp.png",
-    "img/play.png", "qd/img/ui/settings-music-on.png", "img/baseline_sync_white_48dp.png",
-    "qd/img/ui/settings-sound-on.png", "img/helpicon.png"};
+const char* const kPrizeIcons[] = {"qd/img/ui/check.png",
+                                   "img/baseline_bookmark_white_48dp.png",
+                                   "img/baseline_camera_alt_white_48dp.png",
+                                   "img/play.png",
+                                   "qd/img/ui/settings-music-on.png",
+                                   "img/baseline_sync_white_48dp.png",
+                                   "qd/img/ui/settings-sound-on.png",
+                                   "img/helpicon.png"};
 
 class BonusWheelTest : public ::testing::Test {
 protected:
@@ -137,7 +141,7 @@ TEST_F(BonusWheelTest, ReportsThePrizeUnderThePointer) {
         int prize;
     };
     const Case cases[] = {
-        {8, 30, 8}, {8, 50, 7}, {8, 400, 8}, {8, 360, 1}, {8, 720, 1}, {8, 44.9, 8},
+        {8, 30, 8},  {8, 50, 7},  {8, 400, 8},   {8, 360, 1}, {8, 720, 1},  {8, 44.9, 8},
         {8, -30, 1}, {8, 315, 2}, {3, 359.9, 1}, {3, 130, 2}, {5, 1000, 2},
     };
     for (const Case& c : cases) {
@@ -292,7 +296,7 @@ TEST_F(BonusWheelTest, RewardVideoBeforeTheSpin) {
 TEST_F(BonusWheelTest, SimulatorRewardVideoSpinsWhenItEnds) {
     engine::device::fake()->edit().platform = "android";  // an Android simulator
     BonusWheel& w = enter();
-    EXPECT_NE(a->adSystem, nullptr);  // the wheel loads the ad system
+    EXPECT_NE(a->adSystem, nullptr);                     // the wheel loads the ad system
     for (int i = 0; i < 5; ++i) w.showRewardThenSpin();  // the simulator has no video at first
     host.advance(6000);
     EXPECT_FALSE(w.spun);

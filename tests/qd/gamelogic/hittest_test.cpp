@@ -24,9 +24,14 @@ TEST(HitTest, InsidePolygonCountsCrossings) {
         Point p;
         bool inside;
     } cases[] = {
-        {{5, 5}, true},  {{15, 5}, false}, {{-1, 5}, false},
+        {{5, 5}, true},
+        {{15, 5}, false},
+        {{-1, 5}, false},
         // The left and top borders are outside, the right and bottom ones inside.
-        {{0, 5}, false}, {{5, 0}, false},  {{10, 5}, true}, {{5, 10}, true},
+        {{0, 5}, false},
+        {{5, 0}, false},
+        {{10, 5}, true},
+        {{5, 10}, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ht::insidePolygon(square, c.p), c.inside) << c.p.x << "," << c.p.y;
@@ -69,7 +74,7 @@ TEST(HitTest, SegmentAgainstRectangle) {
         // Slanted and far away: its prolongation would pass through (9, 10),
         // but the segment itself does not meet the rectangle.
         {20, 21, 30, 31, false},
-        {9, 13, 13, 9, false},   // slanted, passing by the corner
+        {9, 13, 13, 9, false},  // slanted, passing by the corner
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ht::lineRect(0, 0, 10, 10, c.x1, c.y1, c.x2, c.y2), c.meets)

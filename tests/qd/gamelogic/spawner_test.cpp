@@ -58,7 +58,7 @@ TEST_F(Spawner, TheDrawWalksTheTypesWithTheSameRemainder) {
     three[2].dist = 60;
     EXPECT_EQ(gl::typesForDraw(three, 25), (std::vector<std::size_t>{1, 2}));  // 25 - 20 = 5 < 30, and 5 < 60
     EXPECT_EQ(gl::typesForDraw(three, 10), (std::vector<std::size_t>{0, 1, 2}));
-    EXPECT_EQ(gl::typesForDraw(three, 55), (std::vector<std::size_t>{2}));     // 55 - 20 - 30 = 5
+    EXPECT_EQ(gl::typesForDraw(three, 55), (std::vector<std::size_t>{2}));  // 55 - 20 - 30 = 5
 }
 
 TEST_F(Spawner, SpawnMakesTheObjectAndTiesItToTheSpawner) {

@@ -179,7 +179,8 @@ TEST_F(TcpPollLoop, ClosedReadsAndWritesReconnectAndRetryOnce) {
     host.advance(100);  // the read reconnects; the entry goes out on the new connection
     EXPECT_EQ(calls.size(), 3u);
     EXPECT_TRUE(outgoing->empty());
-    ASSERT_TRUE(host.pumpUntil([&] { return (server.peers() > 0 || server.accept()) && server.received(0) == "queued\n"; }));
+    ASSERT_TRUE(
+        host.pumpUntil([&] { return (server.peers() > 0 || server.accept()) && server.received(0) == "queued\n"; }));
 
     stop();
     EXPECT_EQ(engine::time::timerCount(), timersBefore);

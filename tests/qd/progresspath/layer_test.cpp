@@ -25,12 +25,16 @@ TEST(PathLayer, ElementsKnowTheirExtentInTheStack) {
     const Value box = {{"x", 100}, {"y", 300}, {"width", 40}, {"height", 60}};
     Value rotated = box;
     rotated["rotation"] = 0;  // present, even at 0
-    struct Case { const char* what; pp::PathElementPtr e; double x, top, bottom; };
+    struct Case {
+        const char* what;
+        pp::PathElementPtr e;
+        double x, top, bottom;
+    };
     const Case cases[] = {
-        {"image layer", pp::createImageLayer({{"offsety", 20}, {"properties", props({{"height", 500}})}}, 1000, ""),
-         0, 1020, 1520},
-        {"image layer without offsety", pp::createImageLayer({{"properties", props({{"height", 500}})}}, 1000, ""),
-         0, 1000, 1500},
+        {"image layer", pp::createImageLayer({{"offsety", 20}, {"properties", props({{"height", 500}})}}, 1000, ""), 0,
+         1020, 1520},
+        {"image layer without offsety", pp::createImageLayer({{"properties", props({{"height", 500}})}}, 1000, ""), 0,
+         1000, 1500},
         {"host-drawn object", pp::createMapElement(object(box), 1000, nullptr), 120, 1270, 1300},
         {"tile with rotation", pp::createImageElement(object(rotated), 1000), 100, 1300, 1360},
         {"tile without rotation", pp::createImageElement(object(box), 1000), 120, 1270, 1300},
@@ -54,8 +58,9 @@ protected:
 };
 
 TEST_F(PathLayerDraw, BackgroundImageAtItsTopLeftCorner) {
-    auto e = pp::createImageLayer(
-        {{"image", "../img/3dots.png"}, {"properties", props({{"width", 640}, {"height", 900}})}}, 1920, "maps/a/");
+    auto e = pp::createImageLayer({{"image", "../img/3dots.png"},
+                                   {"properties", props({{"width", 640}, {"height", 900}})}},
+                                  1920, "maps/a/");
     auto shown = e->render(*e, *mapGroup, *entities, state);
     auto* image = dynamic_cast<display::Image*>(shown.get());
     ASSERT_TRUE(image);
@@ -97,8 +102,8 @@ TEST_F(PathLayerDraw, HostDrawsItsObjectsIntoTheElementsGroup) {
 
 TEST_F(PathLayerDraw, SpritesAndTilesGoToTheEntityGroup) {
     writeJson("maps/a/coin.png", "not really a picture");
-    writeJson("maps/a/coll.json", {{"tiles", {{{"id", 0}, {"image", "rock.png"}, {"imagewidth", 40},
-                                               {"imageheight", 30}}}}});
+    writeJson("maps/a/coll.json",
+              {{"tiles", {{{"id", 0}, {"image", "rock.png"}, {"imagewidth", 40}, {"imageheight", 30}}}}});
     auto map = std::make_shared<pp::PathMap>(
         pp::PathMap{.mapdir = "maps/a/", .map = {{"tilesets", {{{"firstgid", 3}, {"source", "coll.tsx"}}}}}});
     const Value spriteProps = props({{"img", "coin.png"}, {"frames", 4}, {"size", 16}, {"time", 400}, {"scale", 2}});

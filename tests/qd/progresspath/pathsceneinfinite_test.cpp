@@ -32,22 +32,25 @@ constexpr double kMap = 1920;
 Value mapJson(const Value& levelset, int rows = 30) {
     Value objects = Value::array();
     for (int n = 1; n <= 6; ++n) {
-        objects.push_back({{"type", "leveldisp"}, {"name", std::to_string(n)}, {"x", n % 2 ? 100 : 440},
-                           {"y", 1800 - 300 * (n - 1)}, {"width", 60}, {"height", 60}});
+        objects.push_back({{"type", "leveldisp"},
+                           {"name", std::to_string(n)},
+                           {"x", n % 2 ? 100 : 440},
+                           {"y", 1800 - 300 * (n - 1)},
+                           {"width", 60},
+                           {"height", 60}});
     }
     objects.push_back({{"type", "leveldisp"}, {"name", ""}, {"x", 0}, {"y", 100}, {"width", 60}, {"height", 60}});
     objects.push_back({{"type", "tree"}, {"gid", 1}, {"x", 300}, {"y", 900}, {"width", 64}, {"height", 64}});
-    Value map = {{"width", 10},
-                 {"height", rows},
-                 {"tilewidth", 64},
-                 {"tileheight", 64},
-                 {"tilesets", Value::array()},
-                 {"layers",
-                  {{{"type", "tilelayer"}, {"name", "ground"}},
-                   {{"type", "imagelayer"},
-                    {"image", "bg.png"},
-                    {"properties", props({{"width", 640}, {"height", rows * 64}})}},
-                   {{"type", "objectgroup"}, {"objects", objects}}}}};
+    Value map = {
+        {"width", 10},
+        {"height", rows},
+        {"tilewidth", 64},
+        {"tileheight", 64},
+        {"tilesets", Value::array()},
+        {"layers",
+         {{{"type", "tilelayer"}, {"name", "ground"}},
+          {{"type", "imagelayer"}, {"image", "bg.png"}, {"properties", props({{"width", 640}, {"height", rows * 64}})}},
+          {{"type", "objectgroup"}, {"objects", objects}}}}};
     if (!levelset.is_null()) map["properties"] = props({{"levelset", levelset}});
     return map;
 }
@@ -157,7 +160,7 @@ TEST_F(PathScene, StacksTheMapsLastOnTopAndNumbersTheMarkers) {
         }
     }
     ASSERT_EQ(markerTops.size(), 12u);
-    EXPECT_DOUBLE_EQ(markerTops.at(101), kMap + 1770);         // bottom map, levelset 100
+    EXPECT_DOUBLE_EQ(markerTops.at(101), kMap + 1770);  // bottom map, levelset 100
     EXPECT_DOUBLE_EQ(markerTops.at(106), kMap + 270);
     EXPECT_DOUBLE_EQ(markerTops.at(pp::kNoLevelSet + 1), 1770);  // top map, no levelset
     ASSERT_TRUE(state.currentLevelObj);
@@ -165,12 +168,15 @@ TEST_F(PathScene, StacksTheMapsLastOnTopAndNumbersTheMarkers) {
 }
 
 TEST_F(PathScene, OpensWithTheCurrentLevelAtMidScreen) {
-    struct Case { Value level; double posy; };
+    struct Case {
+        Value level;
+        double posy;
+    };
     const Case cases[] = {
         {103, (kMap + 1170) * 0.5 - 240},
-        {101, 1440},                       // near the bottom: clamped to the end
-        {pp::kNoLevelSet + 6, 0},          // near the top: clamped to 0
-        {5, 0},                            // no marker: the top
+        {101, 1440},               // near the bottom: clamped to the end
+        {pp::kNoLevelSet + 6, 0},  // near the top: clamped to 0
+        {5, 0},                    // no marker: the top
         {nullptr, 0},
     };
     for (const auto& c : cases) {
@@ -185,9 +191,14 @@ TEST(PathSceneClamp, StrictAndLenientBounds) {
     s.maxy = 1440;
     s.bottomy = 960;
     s.scale = 0.5;
-    struct Case { double p; bool strict; double want; bool changed; };
+    struct Case {
+        double p;
+        bool strict;
+        double want;
+        bool changed;
+    };
     const Case cases[] = {
-        {-10, true, 0, true},   {-10, false, 0, true},    {700, true, 700, false},
+        {-10, true, 0, true},     {-10, false, 0, true},      {700, true, 700, false},
         {1500, true, 1440, true}, {1500, false, 1500, false}, {1700, false, 1680, true},
     };
     for (const auto& c : cases) {
@@ -207,7 +218,10 @@ TEST(PathSceneClamp, StrictAndLenientBounds) {
 
 TEST(PathSceneCulling, AnElementOverlappingTheRangeIsVisible) {
     const pp::PathState s;
-    struct Case { double top, bottom; bool visible; };
+    struct Case {
+        double top, bottom;
+        bool visible;
+    };
     const Case cases[] = {
         {0, 50, false},     // above
         {500, 600, false},  // below
@@ -236,8 +250,7 @@ TEST_F(PathScene, OnlyElementsNearTheWindowAreDrawn) {
 
     hostGame.display->scrollToLevel(pp::kNoLevelSet + 6);  // near the top: posy 0, range -480..1440
     EXPECT_DOUBLE_EQ(shown(), 0);
-    EXPECT_EQ(drawnMarkers(),
-              (std::set<std::string>{"10000000003", "10000000004", "10000000005", "10000000006"}));
+    EXPECT_EQ(drawnMarkers(), (std::set<std::string>{"10000000003", "10000000004", "10000000005", "10000000006"}));
     ASSERT_EQ(mapGroup().numChildren(), 1u);
     EXPECT_DOUBLE_EQ(mapGroup().child(0)->y, 0);
 
@@ -368,8 +381,8 @@ TEST_F(PathScene, Screenshot) {
         path->append(470 - 320, -kMap / 2 - 60);
         path->setStrokeColor({0.93, 0.83, 0.6});
         path->strokeWidth = 36;
-        const std::string file =
-            engine::storage::folderPath(engine::storage::Folder::ApplicationSupport) + "/" + dir + "/bg.png";
+        const std::string file = engine::storage::folderPath(engine::storage::Folder::ApplicationSupport) + "/" + dir +
+                                 "/bg.png";
         ASSERT_TRUE(display::writeObjectPng(*bg, file, 1));
     }
     open(102);

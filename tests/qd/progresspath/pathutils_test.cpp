@@ -6,8 +6,8 @@
 
 #include "engine/host/test_host.h"
 #include "qd/progresspath/layer.h"
-#include "qd/progresspath/pathsceneinfinite.h"
 #include "qd/progresspath/path_test_support.h"
+#include "qd/progresspath/pathsceneinfinite.h"
 
 namespace {
 
@@ -18,15 +18,20 @@ using pathtest::writeJson;
 using qd::Value;
 
 TEST(PathUtils, GetpropReadsTheFirstPropertyOfThatName) {
-    const Value withProps = {{"properties", {{{"name", "a"}, {"value", 1}}, {{"name", "a"}, {"value", 2}},
-                                             {{"name", "b"}, {"value", "x"}}}}};
-    struct Case { Value record; const char* name; Value want; };
+    const Value withProps = {
+        {"properties",
+         {{{"name", "a"}, {"value", 1}}, {{"name", "a"}, {"value", 2}}, {{"name", "b"}, {"value", "x"}}}}};
+    struct Case {
+        Value record;
+        const char* name;
+        Value want;
+    };
     const Case cases[] = {
         {withProps, "a", 1},
         {withProps, "b", "x"},
         {withProps, "c", nullptr},
-        {Value{{"name", "layer"}}, "a", nullptr},           // no properties
-        {Value{{"properties", "odd"}}, "a", nullptr},       // not a list
+        {Value{{"name", "layer"}}, "a", nullptr},      // no properties
+        {Value{{"properties", "odd"}}, "a", nullptr},  // not a list
         {Value(), "a", nullptr},
     };
     for (const auto& c : cases) EXPECT_EQ(pp::getprop(c.record, c.name), c.want) << c.record << " " << c.name;
@@ -42,7 +47,9 @@ TEST(PathUtils, ImagePathsAndTilesetNames) {
 }
 
 TEST(PathUtils, ReverseInPlace) {
-    struct Case { std::vector<int> in, want; };
+    struct Case {
+        std::vector<int> in, want;
+    };
     const Case cases[] = {{{}, {}}, {{1}, {1}}, {{1, 2, 3, 4}, {4, 3, 2, 1}}, {{1, 2, 3}, {3, 2, 1}}};
     for (auto c : cases) {
         pp::reverse(c.in);
@@ -64,12 +71,20 @@ protected:
                      {{"id", 2}, {"image", "bush.png"}, {"imagewidth", 20}, {"imageheight", 10}},
                      {{"id", 3},
                       {"type", "sprite"},
-                      {"properties", props({{"img", "coin.png"}, {"frames", 6}, {"size", 16}, {"time", 600},
-                                            {"scale", 2}})}}}}});
-        writeJson("levels/sheet.json", {{"image", "ground.png"}, {"imagewidth", 128}, {"imageheight", 64},
-                                        {"tilewidth", 32}, {"tileheight", 32}, {"tilecount", 8}});
-        writeJson("maps/a/sheet.json", {{"image", "ground.png"}, {"imagewidth", 128}, {"imageheight", 64},
-                                        {"tilewidth", 32}, {"tileheight", 32}, {"tilecount", 8}});
+                      {"properties",
+                       props({{"img", "coin.png"}, {"frames", 6}, {"size", 16}, {"time", 600}, {"scale", 2}})}}}}});
+        writeJson("levels/sheet.json", {{"image", "ground.png"},
+                                        {"imagewidth", 128},
+                                        {"imageheight", 64},
+                                        {"tilewidth", 32},
+                                        {"tileheight", 32},
+                                        {"tilecount", 8}});
+        writeJson("maps/a/sheet.json", {{"image", "ground.png"},
+                                        {"imagewidth", 128},
+                                        {"imageheight", 64},
+                                        {"tilewidth", 32},
+                                        {"tileheight", 32},
+                                        {"tilecount", 8}});
     }
     const Value tilesets = {{{"firstgid", 5}, {"source", "coll.tsx"}},
                             {{"firstgid", 9}, {"source", "sheet.tsx"}},
@@ -95,8 +110,8 @@ TEST_F(PathTileSets, GetTileFindsCollectionTilesByGlobalId) {
     EXPECT_FALSE(pp::getTile(pp::PathMap{.mapdir = "maps/a/", .map = Value::object()}, 5));
 
     // A tileset missing from the map's folder is read from "levels/"; files are read anew on each call.
-    writeJson("levels/other.json", {{"tiles", {{{"id", 1}, {"image", "x.png"}, {"imagewidth", 8},
-                                                {"imageheight", 8}}}}});
+    writeJson("levels/other.json",
+              {{"tiles", {{{"id", 1}, {"image", "x.png"}, {"imagewidth", 8}, {"imageheight", 8}}}}});
     map.map["tilesets"].push_back({{"firstgid", 50}, {"source", "other.tsx"}});
     EXPECT_TRUE(pp::getTile(map, 51));
 }
@@ -198,8 +213,8 @@ TEST(PathUtils, LoadLayersHandsEachLayerToTheHostsModule) {
     std::vector<std::string> calls;
     auto module = std::make_shared<pp::HostLayerModule>();
     module->createMapElement = [&](const pp::HostObject& o, double offset, const std::any& handler) {
-        calls.push_back("map:" + o.record["name"].get<std::string>() + ":" + std::any_cast<std::string>(handler) +
-                        ":" + o.group->name + ":" + std::to_string(int(offset)));
+        calls.push_back("map:" + o.record["name"].get<std::string>() + ":" + std::any_cast<std::string>(handler) + ":" +
+                        o.group->name + ":" + std::to_string(int(offset)));
         return std::any(1);
     };
     module->createImageElement = [&](const pp::HostObject& o, double, const Value& map) {
@@ -213,20 +228,20 @@ TEST(PathUtils, LoadLayersHandsEachLayerToTheHostsModule) {
     };
     pp::setHostLayerModule(module);
 
-    pp::TileContext context{.config = {{"name", "m"},
-                                       {"layers",
-                                        {{{"type", "tilelayer"}, {"name", "ground"}},
-                                         {{"type", "imagelayer"}, {"name", "sky"}},
-                                         {{"type", "objectgroup"},
-                                          {"objects", {{{"name", "c1"}, {"type", "coin"}},
-                                                       {{"name", "t1"}, {"type", "tree"}}}}}}}}};
+    pp::TileContext context{
+        .config = {{"name", "m"},
+                   {"layers",
+                    {{{"type", "tilelayer"}, {"name", "ground"}},
+                     {{"type", "imagelayer"}, {"name", "sky"}},
+                     {{"type", "objectgroup"},
+                      {"objects", {{{"name", "c1"}, {"type", "coin"}}, {{"name", "t1"}, {"type", "tree"}}}}}}}}};
     auto parent = std::make_shared<display::Group>();
     const std::map<std::string, std::any> handlers{{"coin", std::string("coinHandler")}};
     auto elements = pp::loadLayers(context, *parent, handlers);
     pp::setHostLayerModule(nullptr);
 
-    EXPECT_EQ(calls, (std::vector<std::string>{"tiles:ground:tilelayer:3", "map:c1:coinHandler:objectgroup:0",
-                                               "image:t1:m"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"tiles:ground:tilelayer:3", "map:c1:coinHandler:objectgroup:0", "image:t1:m"}));
     ASSERT_EQ(elements.size(), 3u);
     EXPECT_EQ(std::any_cast<int>(elements[1]), 1);
     ASSERT_EQ(parent->numChildren(), 3u);

@@ -51,8 +51,13 @@ TEST(ChapterGrid, RowsBreakAfterFourBoxesOrAtTheScreensWidth) {
     };
     const std::vector<Case> cases = {
         {"wide boxes: two to a row", 640, 120, 80, 5, {{20, 10}, {150, 10}, {20, 100}, {150, 100}, {20, 190}}, 25},
-        {"narrow boxes: four to a row", 640, 50, 40, 6,
-         {{20, 10}, {80, 10}, {140, 10}, {200, 10}, {20, 60}, {80, 60}}, 25},
+        {"narrow boxes: four to a row",
+         640,
+         50,
+         40,
+         6,
+         {{20, 10}, {80, 10}, {140, 10}, {200, 10}, {20, 60}, {80, 60}},
+         25},
         {"a wider screen holds a third wide box", 800, 120, 80, 4, {{20, 10}, {150, 10}, {280, 10}, {20, 100}}, -15},
     };
     for (const Case& c : cases) {
@@ -201,7 +206,7 @@ TEST_F(ChapterScroll, ReleaseSnapsToAWholeChapter) {
         int page;
     };
     const std::vector<Case> cases = {
-        {2, -6, 3}, {2, -5, 2}, {2, 6, 1}, {2, 5, 2}, {4, -6, 4},  // the last chapter stays
+        {2, -6, 3}, {2, -5, 2},  {2, 6, 1},   {2, 5, 2},    {4, -6, 4},  // the last chapter stays
         {1, 6, 1},  {1, -80, 2}, {1, -79, 2}, {1, -300, 3}, {3, 170, 2},
     };
     for (const Case& c : cases) {

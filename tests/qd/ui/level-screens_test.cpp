@@ -89,10 +89,10 @@ TEST_F(LevelScreens, BeforeAndAfterHooksWrapEveryStepOfTheirScenes) {
         a->custui.*c.hide = hook("hide");
         enter(c.scene);
         enter("main-intro");
-        EXPECT_EQ(calls, (std::vector<std::string>{
-                             "create will before", "create will after", "show will before", "show will after",
-                             "show did before", "show did after", "hide will before", "hide will after",
-                             "hide did before", "hide did after"}));
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"create will before", "create will after", "show will before",
+                                            "show will after", "show did before", "show did after", "hide will before",
+                                            "hide will after", "hide did before", "hide did after"}));
     }
 }
 
@@ -151,12 +151,14 @@ TEST_F(LevelScreens, LevelSceneStepsGoToTheHooksOrDrawNothing) {
     enter("qd.ui.scene-level");
     EXPECT_EQ(view().numChildren(), 1u);
     enter("main-intro");
-    EXPECT_EQ(calls, (std::vector<std::string>{"create will", "show will", "show did", "hide will", "hide did",
-                                               "destroy"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"create will", "show will", "show did", "hide will", "hide did", "destroy"}));
 }
 
 TEST_F(LevelScreens, TrailHooksReplaceTheDefaultTrail) {
-    a->custui.leveltrailCreate = [](display::Group& v, const scene::SceneEvent&) { v.addRect(0, 0, 5, 5)->name = "own"; };
+    a->custui.leveltrailCreate = [](display::Group& v, const scene::SceneEvent&) {
+        v.addRect(0, 0, 5, 5)->name = "own";
+    };
     enter("qd.ui.scene-leveltrail", {{"chapterList", chapterList(1)}});
     ASSERT_EQ(view().numChildren(), 1u);
     EXPECT_EQ(view().child(0)->name, "own");
@@ -189,10 +191,26 @@ TEST_F(Boxes, PictureBoxSizesAndPlacesPictureAndLabel) {
     };
     const Case cases[] = {
         {"definition", Value::object(), Value(), 100, 100, "box.png", 100, 80, -10, 50},
-        {"holder's own img", {{"img", {{"i", "own.png"}, {"w", 60}, {"h", 50}}}, {"label", {{"y", 7}}}}, Value(),
-         60, 70, "own.png", 60, 50, -10, 7},
-        {"item's picture", Value::object(), {{"img", {{"i", "lev.png"}, {"w", 40}, {"h", 30}}}}, 100, 100,
-         "lev.png", 40, 30, -35, 25},
+        {"holder's own img",
+         {{"img", {{"i", "own.png"}, {"w", 60}, {"h", 50}}}, {"label", {{"y", 7}}}},
+         Value(),
+         60,
+         70,
+         "own.png",
+         60,
+         50,
+         -10,
+         7},
+        {"item's picture",
+         Value::object(),
+         {{"img", {{"i", "lev.png"}, {"w", 40}, {"h", 30}}}},
+         100,
+         100,
+         "lev.png",
+         40,
+         30,
+         -35,
+         25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,14 +271,13 @@ TEST_F(Boxes, RectangleBoxTakesItsLookFromTheLockStateAndTheItem) {
         {"open", def, false, Value(), 50, 70, 50, 40, green},
         {"locked: imgLocked, no colour there", def, true, Value(), 30, 30, 30, 20, fallback},
         {"item size and colour", def, false, {{"w", 44}, {"h", 33}, {"clr", "ff0000"}}, 50, 70, 44, 33, {1, 0, 0, 1}},
-        {"no colour anywhere", {{"img", {{"rect", 2}, {"w", 10}, {"h", 10}}}}, false, Value(), 10, 40, 10, 10,
-         fallback},
+        {"no colour anywhere", {{"img", {{"rect", 2}, {"w", 10}, {"h", 10}}}}, false, Value(), 10, 40, 10, 10, fallback},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto box = a->ui->createImgBox(layer(), std::string("Lb"), c.locked ? std::optional<std::string>("")
-                                                                             : std::nullopt,
-                                       c.def, Value(), c.item);
+        auto box = a->ui->createImgBox(layer(), std::string("Lb"),
+                                       c.locked ? std::optional<std::string>("") : std::nullopt, c.def, Value(),
+                                       c.item);
         EXPECT_DOUBLE_EQ(box->width(), c.boxW);
         EXPECT_DOUBLE_EQ(box->height(), c.boxH);
         auto rects = all<display::RoundedRect>(*box);

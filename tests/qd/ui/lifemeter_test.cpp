@@ -110,10 +110,10 @@ TEST_F(LifeMeterTest, RefillsWhileClosed) {
         std::int64_t remaining;
     };
     const Case cases[] = {
-        {1, 29, 4, 60},      // not yet due
-        {1, 30, 5, 1800},    // full again: the interval restarts
-        {3, 65, 4, 1500},    // two lives; the 5 minutes run count on
-        {3, 125, 5, 1800},   // four due, capped at 5; the rest is dropped
+        {1, 29, 4, 60},     // not yet due
+        {1, 30, 5, 1800},   // full again: the interval restarts
+        {3, 65, 4, 1500},   // two lives; the 5 minutes run count on
+        {3, 125, 5, 1800},  // four due, capped at 5; the rest is dropped
         {5, 30, 1, 1800},
     };
     for (const auto& c : cases) {
@@ -235,8 +235,8 @@ TEST_F(LifeMeterTest, SlotView) {
 
     meter->adjust(2);
     meter->updateUI(*group, rec.ui());
-    EXPECT_EQ(rec.take(), (std::vector<std::string>{"life 2 full recent", "life 3 full recent",
-                                                    "life 4 full recent", "timer 1800 4"}));
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{"life 2 full recent", "life 3 full recent", "life 4 full recent",
+                                                    "timer 1800 4"}));
     host.advanceWallClock(5000);
     meter->updateUI(*group, rec.ui());
     EXPECT_EQ(rec.take(), std::vector<std::string>{"timer 1795 4"}) << "nothing changed, nothing redrawn";
@@ -271,8 +271,8 @@ TEST_F(LifeMeterTest, CountView) {
 }
 
 TEST(LifeMeterText, MinutesAndSeconds) {
-    const std::pair<std::int64_t, const char*> cases[] = {
-        {0, "00:00"}, {59, "00:59"}, {65, "01:05"}, {1800, "30:00"}, {6005, "100:05"}, {-3, "00:00"}};
+    const std::pair<std::int64_t, const char*> cases[] = {{0, "00:00"},    {59, "00:59"},    {65, "01:05"},
+                                                          {1800, "30:00"}, {6005, "100:05"}, {-3, "00:00"}};
     for (const auto& [seconds, text] : cases) EXPECT_EQ(LifeMeter::toString(seconds), text) << seconds;
 }
 

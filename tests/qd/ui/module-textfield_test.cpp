@@ -72,7 +72,8 @@ TEST_F(ModuleTextField, AStyleMakesFrameBorderBackgroundAndField) {
         EXPECT_EQ(bk->height(), c.expected - 2);
         EXPECT_EQ(bk->radius, 7);
         EXPECT_EQ(bk->fill.color, qd::AppUtils::hexToRGB("ffffff"));
-        for (const display::DisplayObject* o : {static_cast<display::DisplayObject*>(border.get()), static_cast<display::DisplayObject*>(bk.get())}) {
+        for (const display::DisplayObject* o :
+             {static_cast<display::DisplayObject*>(border.get()), static_cast<display::DisplayObject*>(bk.get())}) {
             EXPECT_EQ(o->x, 160);
             EXPECT_EQ(o->y, 120);
         }
@@ -97,7 +98,8 @@ TEST_F(ModuleTextField, AStyleMakesFrameBorderBackgroundAndField) {
 
 TEST_F(ModuleTextField, StartingTextIsShownWhenGiven) {
     auto empty = tf.newTextField(*group, 160, 100, 200, std::nullopt, style, {.placeholder = "name"}).field;
-    auto filled = tf.newTextField(*group, 160, 160, 200, std::nullopt, style, {.text = "Ann", .placeholder = "name"}).field;
+    auto filled =
+        tf.newTextField(*group, 160, 160, 200, std::nullopt, style, {.text = "Ann", .placeholder = "name"}).field;
     EXPECT_EQ(empty->text(), "");
     EXPECT_EQ(empty->look().placeholder, "name");
     EXPECT_EQ(filled->text(), "Ann");
@@ -106,7 +108,9 @@ TEST_F(ModuleTextField, StartingTextIsShownWhenGiven) {
 TEST_F(ModuleTextField, EveryFieldReportsToTheListenerOfTheLastFieldMade) {
     std::vector<std::string> heard;
     auto listener = [&](const std::string& who) {
-        return [&heard, who](const native::TextInputEvent& e) { heard.push_back(who + " " + native::toString(e.phase) + " " + e.text); };
+        return [&heard, who](const native::TextInputEvent& e) {
+            heard.push_back(who + " " + native::toString(e.phase) + " " + e.text);
+        };
     };
     auto first = tf.newTextField(*group, 160, 100, 200, std::nullopt, style, {.listener = listener("A")}).field;
     auto second = tf.newTextField(*group, 160, 160, 200, std::nullopt, style, {.listener = listener("B")}).field;

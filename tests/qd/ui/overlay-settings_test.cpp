@@ -66,11 +66,11 @@ TEST_F(SettingsOverlay, LayoutFollowsTheSettingsRecord) {
     constexpr double kNone = 1e9;
     struct Case {
         const char* name;
-        Value patch;                                  // merged into the settings
-        std::function<void(qd::App&)> prepare;        // hooks, shop
-        double soundX, musicX;                        // kNone: no such switch
+        Value patch;                            // merged into the settings
+        std::function<void(qd::App&)> prepare;  // hooks, shop
+        double soundX, musicX;                  // kNone: no such switch
         double colX, versionY;
-        std::vector<std::string> column;              // captions, one step apart
+        std::vector<std::string> column;  // captions, one step apart
         bool aboutVisible;
     };
     auto addsButton = [](qd::App& a) {
@@ -96,18 +96,49 @@ TEST_F(SettingsOverlay, LayoutFollowsTheSettingsRecord) {
         {"no overlaySettings", Value::object(), {}, kNone, kNone, 0, -120, {"About Quendle"}, true},
         {"both switches, hidden About, every optional button",
          {{"overlaySettings",
-           {{"sndVol", true}, {"musicVol", true}, {"hideAbout", true}, {"helpButtonText", "Help"},
-            {"helpButtonOverlay", "qd.ui.overlay-help"}, {"rateButtonText", "Rate"}, {"storeBtnText", "Store"}}},
+           {{"sndVol", true},
+            {"musicVol", true},
+            {"hideAbout", true},
+            {"helpButtonText", "Help"},
+            {"helpButtonOverlay", "qd.ui.overlay-help"},
+            {"rateButtonText", "Rate"},
+            {"storeBtnText", "Store"}}},
           {"text", {{"credits", "Made by us"}}}},
-         {}, -30, 30, 0, -120, {"About Quendle", "Help", "Rate", "Store", "Credits"}, false},
+         {},
+         -30,
+         30,
+         0,
+         -120,
+         {"About Quendle", "Help", "Rate", "Store", "Credits"},
+         false},
         {"only music", {{"overlaySettings", {{"musicVol", true}}}}, {}, kNone, 30, 0, -120, {"About Quendle"}, true},
-        {"credits then the shop buttons", {{"overlaySettings", {{"sndVol", true}}}, {"text", {{"credits", "x"}}}},
-         withShop, 0, kNone, 0, -120, {"About Quendle", "Credits", "Units", "Options"}, true},
+        {"credits then the shop buttons",
+         {{"overlaySettings", {{"sndVol", true}}}, {"text", {{"credits", "x"}}}},
+         withShop,
+         0,
+         kNone,
+         0,
+         -120,
+         {"About Quendle", "Credits", "Units", "Options"},
+         true},
         {"landscape, hook returns a button, debug",
          with(debug, {{"device", {{"orientation", "landscape"}}}, {"overlaySettings", {{"sndVol", true}}}}),
-         addsButton, -120, kNone, 100, -160, {"About Quendle", "App Button", "Debug Settings"}, true},
-        {"hook returns nothing, debug", with(debug, {{"overlaySettings", Value::object()}}), addsNothing, kNone,
-         kNone, 0, -120, {"About Quendle", "Debug Settings"}, true},
+         addsButton,
+         -120,
+         kNone,
+         100,
+         -160,
+         {"About Quendle", "App Button", "Debug Settings"},
+         true},
+        {"hook returns nothing, debug",
+         with(debug, {{"overlaySettings", Value::object()}}),
+         addsNothing,
+         kNone,
+         kNone,
+         0,
+         -120,
+         {"About Quendle", "Debug Settings"},
+         true},
         {"debug without remote", {{"debug", {{"on", true}}}}, {}, kNone, kNone, 0, -120, {"About Quendle"}, true},
     };
     for (const Case& c : cases) {
@@ -137,7 +168,7 @@ TEST_F(SettingsOverlay, LayoutFollowsTheSettingsRecord) {
             ASSERT_NE(b, nullptr);
             EXPECT_DOUBLE_EQ(b->y, first + 37.0 * i);  // b1: height 35, spacing 2 (unset)
             EXPECT_DOUBLE_EQ(b->x, c.colX);
-            EXPECT_DOUBLE_EQ(b->width(), 260);         // container width - 20
+            EXPECT_DOUBLE_EQ(b->width(), 260);  // container width - 20
         }
         EXPECT_EQ(button("About Quendle")->alpha > 0, c.aboutVisible);
         for (const char* absent : {"Help", "Rate", "Store", "Credits", "Units", "Options", "Debug Settings"}) {
@@ -151,13 +182,16 @@ TEST_F(SettingsOverlay, LayoutFollowsTheSettingsRecord) {
 TEST_F(SettingsOverlay, ExtraButtonsHookGetsThePlacementOfTheLastButton) {
     qd::SettingsPlacement seen;
     display::Container* seenBox = nullptr;
-    open([&](qd::App& a) {
-        a.custui.settingsExtraButtons = [&](display::Container& c, const qd::SettingsPlacement& p) -> display::Handle {
-            seen = p;
-            seenBox = &c;
-            return nullptr;
-        };
-    }, with(baseSettings(), {{"overlaySettings", {{"rateButtonText", "Rate"}}}}));
+    open(
+        [&](qd::App& a) {
+            a.custui.settingsExtraButtons = [&](display::Container& c,
+                                                const qd::SettingsPlacement& p) -> display::Handle {
+                seen = p;
+                seenBox = &c;
+                return nullptr;
+            };
+        },
+        with(baseSettings(), {{"overlaySettings", {{"rateButtonText", "Rate"}}}}));
     auto* rate = button("Rate");
     ASSERT_NE(rate, nullptr);
     EXPECT_EQ(seen.btn.get(), rate);
@@ -244,29 +278,36 @@ TEST_F(SettingsOverlay, ButtonsOpenTheirOverlays) {
 }
 
 TEST_F(SettingsOverlay, Screenshots) {
-    const Value settings =
-        with(baseSettings(), {{"overlaySettings", {{"sndVol", true}, {"musicVol", true}, {"rateButtonText", "Rate this app"},
-                                                   {"links", {{"privacy", {{"label", "Privacy"}, {"link", "https://x.test/p"}}},
-                                                              {"terms", {{"label", "Terms"}, {"link", "https://x.test/t"}}}}}}}});
+    const Value settings = with(baseSettings(),
+                                {{"overlaySettings",
+                                  {{"sndVol", true},
+                                   {"musicVol", true},
+                                   {"rateButtonText", "Rate this app"},
+                                   {"links",
+                                    {{"privacy", {{"label", "Privacy"}, {"link", "https://x.test/p"}}},
+                                     {"terms", {{"label", "Terms"}, {"link", "https://x.test/t"}}}}}}}});
     open({}, settings);
     EXPECT_FALSE(host.screenshot("settings-overlay").empty());
 
-    open([](qd::App& a) {
-        a.custui.settingsExtraButtons = [&a](display::Container& c, const qd::SettingsPlacement& p) -> display::Handle {
-            qd::ButtonOptions o;
-            o.w = p.width;
-            o.x = p.x;
-            display::Handle last;
-            const auto style = qd::ButtonStyle::fromJson(a.style["button"]["b1"]);
-            double y = p.y;
-            for (const char* caption : {"About Brevola", "Set Remote", "Delete Account"}) {
-                y += p.btnspace;
-                o.y = y;
-                last = a.ui->newButton(c, caption, style, o).object;
-            }
-            return last;
-        };
-    }, settings);
+    open(
+        [](qd::App& a) {
+            a.custui.settingsExtraButtons = [&a](display::Container& c,
+                                                 const qd::SettingsPlacement& p) -> display::Handle {
+                qd::ButtonOptions o;
+                o.w = p.width;
+                o.x = p.x;
+                display::Handle last;
+                const auto style = qd::ButtonStyle::fromJson(a.style["button"]["b1"]);
+                double y = p.y;
+                for (const char* caption : {"About Brevola", "Set Remote", "Delete Account"}) {
+                    y += p.btnspace;
+                    o.y = y;
+                    last = a.ui->newButton(c, caption, style, o).object;
+                }
+                return last;
+            };
+        },
+        settings);
     EXPECT_FALSE(host.screenshot("settings-overlay-extra").empty());
 }
 

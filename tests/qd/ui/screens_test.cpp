@@ -59,8 +59,8 @@ TEST_F(FrameworkScreens, ReplaceRuleTable) {
          "Share Brevola Mobile"},
         {"qd.ui.overlay-quendle", &qd::CustUI::quendleCreate, &qd::CustUI::quendleShow, &qd::CustUI::quendleHide,
          "About Quendle "},
-        {"qd.ui.overlay-gameover", &qd::CustUI::gameOverCreate, &qd::CustUI::gameOverShow,
-         &qd::CustUI::gameOverHide, "Brevola Mobile"},
+        {"qd.ui.overlay-gameover", &qd::CustUI::gameOverCreate, &qd::CustUI::gameOverShow, &qd::CustUI::gameOverHide,
+         "Brevola Mobile"},
         {"qd.ui.overlay-webview", &qd::CustUI::webViewCreate, &qd::CustUI::webViewShow, &qd::CustUI::webViewHide,
          "Page"},
         {"qd.ui.overlay-moregames", &qd::CustUI::moreGamesCreate, &qd::CustUI::moreGamesShow,
@@ -86,8 +86,8 @@ TEST_F(FrameworkScreens, ReplaceRuleTable) {
         hideOverlay();
         showOverlay(c.scene, params);
         hideOverlay();
-        EXPECT_EQ(calls, (std::vector<std::string>{"create:will", "hide:will", "hide:did", "create:will",
-                                                    "show:will", "show:did", "hide:will", "hide:did"}));
+        EXPECT_EQ(calls, (std::vector<std::string>{"create:will", "hide:will", "hide:did", "create:will", "show:will",
+                                                   "show:did", "hide:will", "hide:did"}));
     }
     // A web-view hook leaves more games untouched.
     a->custui = qd::CustUI{};
@@ -177,8 +177,8 @@ TEST_F(FrameworkScreens, MoreGamesOpensTheStoreForDataRequests) {
     EXPECT_NE(engine::native::testing::webLoads(web)[0].find("/quendle-moregames?xtr=brevola-"), std::string::npos);
     using engine::native::testing::fireUrlRequest;
     using engine::native::testing::storePagesShown;
-    EXPECT_TRUE(fireUrlRequest(web, "https://x.test/other"));                     // no "?d=": it navigates
-    EXPECT_FALSE(fireUrlRequest(web, "https://x.test/go?d=%7Bbroken"));           // not JSON: ignored
+    EXPECT_TRUE(fireUrlRequest(web, "https://x.test/other"));            // no "?d=": it navigates
+    EXPECT_FALSE(fireUrlRequest(web, "https://x.test/go?d=%7Bbroken"));  // not JSON: ignored
     EXPECT_TRUE(storePagesShown().empty());
     EXPECT_FALSE(fireUrlRequest(web, "https://x.test/go?d=%7B%22url%22%3A%22u%22%7D"));
     ASSERT_EQ(storePagesShown().size(), 1u);

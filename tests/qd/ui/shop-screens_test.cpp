@@ -47,7 +47,9 @@ Value catalogueWith(Value categories, Value units = Value::array(), Value shopUI
 }
 
 Value hats() {
-    return {{"id", "hats"}, {"name", "Hats"}, {"unit", "gem"},
+    return {{"id", "hats"},
+            {"name", "Hats"},
+            {"unit", "gem"},
             {"options", {option("red", 5), option("blue", 3), option("free")}}};
 }
 
@@ -64,7 +66,8 @@ protected:
         for (const char* name : {"shop/gem.png", "shop/coin.png"}) {
             storage::writeFileAtomic(name, Folder::ApplicationSupport, *star);
         }
-        for (const char* name : {"shop/hats/pre-red.png", "shop/hats/pre-blue.png", "shop/hats/pre-free-unlocked.png"}) {
+        for (const char* name :
+             {"shop/hats/pre-red.png", "shop/hats/pre-blue.png", "shop/hats/pre-free-unlocked.png"}) {
             storage::writeFileAtomic(name, Folder::ApplicationSupport, *check);
         }
         return a;
@@ -276,7 +279,10 @@ TEST_F(ShopScreens, UnitRowsFollowTheirRecords) {
     };
     const Case cases[] = {
         {"fresh", false, Value::object(), {"Share", "10 Gems", "$0.99", " $4", " Free"}, {"10"}},
-        {"after sharing, quantities for names", true, {{"includename", false}}, {"10", "50", "$0.99"},
+        {"after sharing, quantities for names",
+         true,
+         {{"includename", false}},
+         {"10", "50", "$0.99"},
          {"Share", "10 Gems"}},
     };
     for (const Case& c : cases) {
@@ -319,8 +325,13 @@ TEST_F(ShopScreens, RowsRunTheAppsNamedFunctions) {
 TEST_F(ShopScreens, TimedRewardRowsCountDownAndTurnReady) {
     Value settings = baseSettings();
     settings["timedRewards"] = {
-        {{"pid", "timedReward"}, {"rewardId", "quick"}, {"tm", 2}, {"title", "Watch now"}, {"price", "+5"},
-         {"bgcolorReward", "00ff00"}, {"updateShopFunc", "ready"}},
+        {{"pid", "timedReward"},
+         {"rewardId", "quick"},
+         {"tm", 2},
+         {"title", "Watch now"},
+         {"price", "+5"},
+         {"bgcolorReward", "00ff00"},
+         {"updateShopFunc", "ready"}},
         {{"pid", "timedReward"}, {"rewardId", "slow"}, {"tm", 299}, {"title", "Later"}, {"price", "+9"}},
         {{"pid", "timedReward"}, {"rewardId", "long"}, {"tm", 3725}, {"title", "Much later"}, {"price", "+20"}},
     };

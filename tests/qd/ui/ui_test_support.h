@@ -23,22 +23,30 @@ inline Value appStyle() {
     const Value txt = {{"font", "Kanit-Regular.ttf"}, {"size", "12"}, {"color", "ffffff"}};
     return {{"font", {{"h1", txt}, {"tx", {{"font", "Kanit-Regular.ttf"}, {"size", "10"}, {"color", "ffffff"}}}}},
             {"button",
-             {{"b1", {{"type", "rect"}, {"color", "ffffff"}, {"radius", 4}, {"height", 35}, {"opacity", 0.2},
-                      {"tx", {{"font", "Kanit-Regular.ttf"}, {"size", "12"}, {"alpha", 1}, {"color", "ffffff"}}}}},
+             {{"b1",
+               {{"type", "rect"},
+                {"color", "ffffff"},
+                {"radius", 4},
+                {"height", 35},
+                {"opacity", 0.2},
+                {"tx", {{"font", "Kanit-Regular.ttf"}, {"size", "12"}, {"alpha", 1}, {"color", "ffffff"}}}}},
               {"level", {{"radius", 2}, {"color", "333333"}, {"size", 60}, {"ico", {{"color", "ffffff"}}}}}}},
             {"panel",
-             {{"p1", {{"type", "rect"},
-                      {"bgColor", "252525"},
-                      {"bgTitleColor", "930391"},
-                      {"radius", 2},
-                      {"fill", {{"color", "000000"}, {"alpha", 0.9}}},
-                      {"txTitle", {{"font", "Kanit-Regular.ttf"}, {"size", "15"}, {"color", "ffffff"}}},
-                      {"tx", txt},
-                      {"txLabel", {{"font", "Kanit-Regular.ttf"}, {"size", "14"}, {"color", "dfdfdf"}}}}}}}};
+             {{"p1",
+               {{"type", "rect"},
+                {"bgColor", "252525"},
+                {"bgTitleColor", "930391"},
+                {"radius", 2},
+                {"fill", {{"color", "000000"}, {"alpha", 0.9}}},
+                {"txTitle", {{"font", "Kanit-Regular.ttf"}, {"size", "15"}, {"color", "ffffff"}}},
+                {"tx", txt},
+                {"txLabel", {{"font", "Kanit-Regular.ttf"}, {"size", "14"}, {"color", "dfdfdf"}}}}}}}};
 }
 
 inline Value baseSettings() {
-    return {{"quendleName", "Brevola Mobile"}, {"quendleId", "brevola"}, {"version", "2.26"},
+    return {{"quendleName", "Brevola Mobile"},
+            {"quendleId", "brevola"},
+            {"version", "2.26"},
             {"device", {{"orientation", "portrait"}}}};
 }
 

@@ -48,7 +48,7 @@ TEST_F(JsonLists, IdsCompareAsJsonValues) {
         Value object;
         bool duplicate;
     } cases[] = {
-        {{{"id", 1}}, false},    {{{"id", 1.0}}, true},  {{{"id", "1"}}, false}, {{{"id", "1"}}, true},
+        {{{"id", 1}}, false},         {{{"id", 1.0}}, true},        {{{"id", "1"}}, false}, {{{"id", "1"}}, true},
         {{{"name", "no id"}}, false}, {{{"name", "no id"}}, false},  // without an id nothing matches
     };
     for (const auto& c : cases) EXPECT_EQ(lists.addObj("ids", c.object), c.duplicate) << c.object.dump();

@@ -59,8 +59,7 @@ TEST_F(LaunchLinks, OpenEventWithAnAddress) {
 }
 
 TEST_F(LaunchLinks, LaunchRecordWithLinkAndNotification) {
-    const Value record = {{"url", "brv://start"},
-                          {"notification", {{"type", "remote"}, {"custom", {{"tag", "t1"}}}}}};
+    const Value record = {{"url", "brv://start"}, {"notification", {{"type", "remote"}, {"custom", {{"tag", "t1"}}}}}};
     LaunchArgs module(*app, record);
     EXPECT_TRUE(logged("LAUNCHING"));
     EXPECT_TRUE(logged(R"("url":"brv://start")"));

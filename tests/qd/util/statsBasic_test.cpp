@@ -140,9 +140,9 @@ TEST_F(Stats, DisplayLaysTheBoxesOutInRows) {
 
     auto text = [&](std::size_t index) { return dynamic_cast<display::Text*>(grid->child(index))->text(); };
     EXPECT_EQ(text(2), "3");
-    EXPECT_EQ(text(5), "12");   // the counter
+    EXPECT_EQ(text(5), "12");  // the counter
     EXPECT_EQ(text(9), "1:05");
-    EXPECT_EQ(text(13), "0");   // a counter that has no value
+    EXPECT_EQ(text(13), "0");  // a counter that has no value
     EXPECT_EQ(text(16), "2.5");
     // The item's image colour wins over the style's.
     EXPECT_EQ(grid->child(6)->fill.color, qd::AppUtils::getClr("ff0000"));

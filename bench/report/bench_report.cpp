@@ -251,9 +251,51 @@ int main(int argc, char** argv) {
         t.add("touch " + run, ms ? std::optional(*ms * 1e3) : std::nullopt, "us", 100);
     }
 
+    // Friends of 1,000: loaded and stored, and listed, each at most 50 ms; one
+    // status push at most 1 ms; a command answered within one channel step,
+    // and 100 commands in a row leave nothing behind.
+    const Program accounts("accounts", dir);
+    t.add("accounts BM_FriendsLoad1000FromTheStandIn", accounts.ms("BM_FriendsLoad1000FromTheStandIn"), "ms", 50);
+    t.add("accounts BM_FriendsGetList1000", accounts.ms("BM_FriendsGetList1000"), "ms", 50);
+    t.add("accounts BM_FriendsOnlineStatusPush", accounts.ms("BM_FriendsOnlineStatusPush"), "ms", 1);
+    {
+        // Steps per round trip on average, to four places: one late reply in
+        // thousands is what tells "1.00" from one step each.
+        const auto roundTrip = accounts.ms("BM_AccountCommandRoundTrip");
+        const auto steps = accounts.counter("BM_AccountCommandRoundTrip", "steps");
+        char average[32] = "";
+        if (steps) std::snprintf(average, sizeof average, "%.4f", *steps);
+        t.add("accounts BM_AccountCommandRoundTrip", steps, "channel steps", 1,
+              std::string(steps ? "(on average " + std::string(average) + ")" : "") +
+                  (roundTrip ? " " + number(*roundTrip) + " ms" : ""));
+    }
+    {
+        const auto growth = accounts.counter("BM_HundredCommandsMemory", "growthKB"),
+                   waiting = accounts.counter("BM_HundredCommandsMemory", "waiting");
+        if (growth && waiting) {
+            t.addText("accounts BM_HundredCommandsMemory",
+                      "RSS growth " + number(*growth) + " KB, " + number(*waiting) + " commands left waiting");
+        } else {
+            t.add("accounts BM_HundredCommandsMemory", std::nullopt, "", std::nullopt);
+        }
+    }
+
+    // A conversation of a 100,000-message store opened in at most 20 ms, one
+    // received message stored in at most 2 ms, and the file growing linearly:
+    // the bytes per message at 100,000 within a tenth of those at 10,000.
+    const Program chat("chat_store", dir);
+    t.add("chat_store BM_OpenConversationOf100000", chat.ms("BM_OpenConversationOf100000"), "ms", 20);
+    t.add("chat_store BM_StoreReceivedMessageWith100000", chat.ms("BM_StoreReceivedMessageWith100000"), "ms", 2);
+    {
+        const auto small = chat.counter("BM_FileBytesPerMessage/10000", "bytes_per_message"),
+                   large = chat.counter("BM_FileBytesPerMessage/100000", "bytes_per_message");
+        t.add("chat_store bytes per message 100000 / 10000", ratio(large, small), "x", 1.1,
+              small && large ? "(" + number(*small) + " / " + number(*large) + " B)" : "");
+    }
+
     // Programs the table does not know yet: their runs, without targets.
-    const std::vector<std::string> known = {"app_start", "edit_actions", "edit_save", "frame",
-                                            "history",   "qd_store",     "time",      "touch"};
+    const std::vector<std::string> known = {"accounts", "app_start", "chat_store", "edit_actions", "edit_save",
+                                            "frame",    "history",   "qd_store",   "time",         "touch"};
     std::vector<std::string> others;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {

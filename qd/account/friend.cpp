@@ -15,15 +15,15 @@ namespace storage = engine::storage;
 namespace {
 // Bounds of what a list or a push may hold.
 constexpr std::size_t kMaxEntries = 100000;
-constexpr std::size_t kMaxIdLength = 256;
 
 // A friend id from outside as text; "" when it is unusable.
-std::string idOf(const Value& entry) {
-    const Value& id = values::member(entry, "id");
-    std::string text = id.is_string() ? id.get<std::string>() : id.is_number() ? values::toText(id) : std::string();
-    return text.size() > kMaxIdLength ? std::string() : text;
-}
+std::string idOf(const Value& entry) { return userIdText(values::member(entry, "id")); }
 }  // namespace
+
+std::string userIdText(const Value& id) {
+    std::string text = id.is_string() ? id.get<std::string>() : id.is_number() ? values::toText(id) : std::string();
+    return text.size() > kMaxUserIdBytes ? std::string() : text;
+}
 
 Friends::Friends(App& app, ServerComms& comms) : app_(app), comms_(comms) {
     comms_.addHandler("friends", [this](const CommandReply& reply) { internalFriendsData(reply); });

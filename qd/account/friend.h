@@ -8,6 +8,7 @@
 // Every statement binds its values; each operation opens the database, runs
 // its statement and closes it again.
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,14 @@ namespace qd {
 class App;
 class ServerComms;
 struct CommandReply;
+
+// The longest user id taken from outside, in bytes.
+inline constexpr std::size_t kMaxUserIdBytes = 256;
+// A user id from outside (a friend entry, a push, another player's record or
+// message) as text: a non-empty text or a number of at most kMaxUserIdBytes
+// bytes; "" when it is not usable.
+std::string userIdText(const Value& id);
+
 class Friends {
 public:
     static constexpr const char* kDatabase = "friends.s3db";

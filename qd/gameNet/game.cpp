@@ -56,12 +56,13 @@ void setGameProp(const GamePtr& game, const Value& whoIn, const std::string& typ
         container = &(*game)["private"];
     }
     if (container && container->is_null()) *container = Value::object();
-    // The record concerned, copied before a removal invalidates it.
-    const Value whoRecord = player ? *player : Value();
+    // The record concerned: as it is after the change, or as it was before a removal.
+    Value whoRecord = player ? *player : Value();
+    const bool removal = type == "remove" && isPlayerObj;
     if (container && container->is_object()) {
         if (type == "prop") {
             (*container)[prop] = value;
-        } else if (type == "remove" && isPlayerObj) {
+        } else if (removal) {
             removePlayer(game, whoRecord);
         } else if (type == "arr") {
             Value& list = (*container)[prop];
@@ -69,6 +70,7 @@ void setGameProp(const GamePtr& game, const Value& whoIn, const std::string& typ
             list.push_back(value);
         }
     }
+    if (player && !removal) whoRecord = *player;
     if (send) sendGameUpdate(game, type, obj, prop, value);
     if (all || (player && !players::sameId(who, me)))
         notify(game, "player-data",

@@ -1,5 +1,6 @@
 #include "qd/gameNet/gameList.h"
 
+#include "qd/account/friend.h"
 #include "qd/app.h"
 #include "qd/gameNet/players.h"
 
@@ -14,6 +15,8 @@ GameModel& gameModel() {
 namespace gameList {
 
 const std::vector<GamePtr>& getGameList() { return gameModel().games; }
+
+bool isGameRecord(const Value& game) { return game.is_object() && !userIdText(values::member(game, "id")).empty(); }
 
 GamePtr getGameData(const Value& id) {
     for (const auto& g : gameModel().games)

@@ -25,6 +25,10 @@ using GameListenerFunc =
 using ListListenerFunc = std::function<void(const std::string& listenerId, const Value& data, const std::string& kind)>;
 // How the model sends a request on the server channel (cmd, body).
 using GameSender = std::function<void(const std::string& cmd, const Value& body)>;
+// func(message, payload) of a direct-message listener ("qd.gameNet.gameMessages").
+using DirectMessageFunc = std::function<void(const Value& message, const Value& payload)>;
+// The game chat's receiver of "groupchat" pushes: (message, the sender's id).
+using ChatReceiver = std::function<void(const Value& message, const Value& playerId)>;
 
 // A listener list whose entries may be removed while it is being called:
 // a removed entry is marked dead (the tombstone) and skipped, and the list
@@ -74,12 +78,22 @@ struct ListListener {
     bool dead = false;
 };
 
-// The process-wide state of the game model, held by the application object.
+struct DirectMessageListener {
+    std::string id;
+    DirectMessageFunc func;
+    bool dead = false;
+};
+
+// The process-wide state of the game model and of its push dispatcher, held
+// by the application object.
 struct GameModel {
     std::vector<GamePtr> games;
     ListenerList<GameListener> gameListeners;
     ListenerList<ListListener> listListeners;
     GameSender sender;  // empty: the server channel
+    ListenerList<DirectMessageListener> messageListeners;
+    ChatReceiver chatReceiver;          // nothing until the game chat installs one
+    bool dispatcherRegistered = false;  // the "gamespace" and "dmessage" handlers are on the channel
 };
 
 // The game model of the application object, made on first use.
@@ -88,6 +102,9 @@ GameModel& gameModel();
 namespace gameList {
 
 const std::vector<GamePtr>& getGameList();
+// True for a game record from outside that may be listed: a JSON object whose
+// `id` is a text or a number (of a bounded length, as user ids are).
+bool isGameRecord(const Value& game);
 // The first listed game whose `id` equals id, or nullptr.
 GamePtr getGameData(const Value& id);
 // Merges a game record into the listed game of the same id (status, private,

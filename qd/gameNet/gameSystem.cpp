@@ -1,11 +1,18 @@
 #include "qd/gameNet/gameSystem.h"
 
+#include <cmath>
+
 #include "engine/codec/json.h"
+#include "engine/time/clock.h"
 #include "qd/account/friend.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/debuglog.h"
 #include "qd/gameNet/activity.h"
+#include "qd/gameNet/game.h"
+#include "qd/gameNet/gameMessages.h"
+#include "qd/gameNet/gamemgr.h"
+#include "qd/gameNet/players.h"
 #include "qd/servercomms.h"
 #include "qd/util/values.h"
 
@@ -26,7 +33,7 @@ bool authAccepted(const CommandReply& reply) {
     return doc && doc->is_object() && values::toText(values::member(*doc, "result")) == "ok";
 }
 
-GameSystem::GameSystem(App& app) : app_(app) {}
+GameSystem::GameSystem(App& app) : app_(app) { gameMessages::load(); }
 
 void GameSystem::start(const std::string& server, const std::string& appId) {
     ServerComms& comms = servercomms();
@@ -92,6 +99,28 @@ bool GameSystem::checkConnected(const CheckOptions& options) {
 const Value& GameSystem::getMyPlayer() {
     if (myPlayer_.is_null()) myPlayer_ = {{"id", app_.getProp("quendle.id")}, {"name", app_.getProp("quendle.name")}};
     return myPlayer_;
+}
+
+bool GameSystem::isMe(const GamePtr& game, const Value& player) {
+    const Value* me = game::getMyPlayer(game);
+    return me && players::sameId(values::member(player, "id"), values::member(*me, "id"));
+}
+
+void GameSystem::startNewGame(const Value& params, const Value& players) {
+    gamemgr::createGame(MatchOptions{}, players, params, gameMessages::handler());
+}
+
+void GameSystem::startMatchup(const Value& params, const Value& players) {
+    gamemgr::requestMatchup(MatchOptions{}, players, params, gameMessages::handler());
+}
+
+void GameSystem::joinMatchup(const std::string& code, const Value& player) {
+    gamemgr::joinGame(code, player.is_null() ? getMyPlayer() : player, gameMessages::handler());
+}
+
+GamePtr GameSystem::createGame(const Value& data, const Value& players) {
+    const auto id = static_cast<std::int64_t>(std::floor(engine::time::now()));
+    return gameList::putGameData({{"data", data}, {"players", players}, {"id", id}});
 }
 
 GameSystem& gameSystem() {

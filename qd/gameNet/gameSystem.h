@@ -1,7 +1,9 @@
 #pragma once
 // The entry of the online client (module "qd.gameNet.gameSystem"): it opens
 // the server channel, logs it in with the stored account each time the
-// channel opens, and tells screens whether the channel is connected.
+// channel opens, tells screens whether the channel is connected, knows the
+// local player, and offers the create, matchup and join requests of the flow
+// controller. Loading it loads the push dispatcher ("qd.gameNet.gameMessages").
 //
 // The channel counts as logged in only after an "ok" answer to "auth".
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "engine/display/display.h"
+#include "qd/gameNet/gameList.h"
 #include "qd/util/values.h"
 
 namespace qd {
@@ -46,6 +49,19 @@ public:
     // The local player {id, name}, read from "quendle.id" and "quendle.name"
     // at the first use and kept for the run.
     const Value& getMyPlayer();
+    // True when player.`id` is the id of the local player's record in the game.
+    bool isMe(const GamePtr& game, const Value& player);
+
+    // A new game with the match options: "create" with the players (the
+    // local player alone, from the flow controller) and the host game's params.
+    void startNewGame(const Value& params, const Value& players);
+    // "matchup" with the same arguments; the game comes as a "gamecreated" push.
+    void startMatchup(const Value& params, const Value& players);
+    // "join" of the game with that match code; a null player is the local player.
+    void joinMatchup(const std::string& code, const Value& player = Value());
+    // Lists a game made here {data, players, id: the engine clock in whole ms}
+    // (notifies "put"); nothing is sent. Returns the listed record.
+    GamePtr createGame(const Value& data, const Value& players);
 
     std::string connectionStatus;  // the last "connected" value
 

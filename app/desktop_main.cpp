@@ -20,6 +20,7 @@
 #include "qd/account/account.h"
 #include "qd/app.h"
 #include "qd/gameNet/gameSystem.h"
+#include "qd/sceneNames.h"
 #include "qd/servercomms.h"
 
 int main(int argc, char** argv) {
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     options.start = [scene, overlay] {
         brevola::startApp();
         const auto online = [](const std::string& name) {
-            return name.rfind("qd.account.", 0) == 0 || name == "qd.ui.overlay-accountlogin";
+            return name.rfind("qd.account.", 0) == 0 || name == qd::kOverlayAccountLogin;
         };
         if (online(scene) || online(overlay)) {
             qd::App& a = qd::app();

@@ -202,7 +202,7 @@ void HomeScreen::addIconRow(double cx, double top, double W) {
                 return true;
             });
         } else {
-            area->fields["gotoOverlay"] = "qd.ui.overlay-settings";
+            area->fields["gotoOverlay"] = qd::kOverlaySettings;
             area->fields["gotoOverlayOptions"] = {{"isModal", true}, {"effect", "fade"}, {"time", 400}};
             area->addTapListener([](const engine::input::TapEvent& e) { return qd::app().onTap(e); });
         }

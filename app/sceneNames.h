@@ -2,9 +2,12 @@
 // The names of the app's scenes and overlays, as they are registered and
 // asked for; nowhere else are they written out.
 
+#include "qd/sceneNames.h"
+
 namespace brevola {
 
-inline constexpr const char* kHomeScene = "main-intro";
+// The framework goes home to this scene (qd::App::goHome).
+inline constexpr const char* kHomeScene = qd::kHomeScene;
 inline constexpr const char* kSceneStartEdit = "sceneStartEdit";
 inline constexpr const char* kSceneEditSession = "sceneEditSession";
 inline constexpr const char* kSceneResetEdit = "sceneResetEdit";

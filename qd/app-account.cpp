@@ -11,6 +11,7 @@
 #include "qd/account/account.h"
 #include "qd/app.h"
 #include "qd/debuglog.h"
+#include "qd/sceneNames.h"
 
 namespace qd {
 
@@ -57,10 +58,10 @@ std::string AppAccount::getTitle(const std::string& mode) {
 void AppAccount::openLoginRegisterOverlay(const std::string& mode, std::function<void()> fn) {
     goMode = mode;
     returnFunc = std::move(fn);
-    app_->showOverlay(kOverlay);
+    app_->showOverlay(kOverlayAccountLogin);
 }
 
-void AppAccount::openUserProfile() { app_->showOverlay("qd.account.overlay-profile"); }
+void AppAccount::openUserProfile() { app_->showOverlay(kOverlayProfile); }
 
 void AppAccount::callReturnFunc() {
     native::setKeyboardFocus(nullptr);

@@ -33,8 +33,6 @@ struct LoginRecord;
 struct PanelBody;
 class AppAccount {
 public:
-    static constexpr const char* kOverlay = "qd.ui.overlay-accountlogin";
-
     // Called with the answer; nullptr when no request could be sent.
     using ReplyCallback = std::function<void(const engine::net::HttpReply* reply)>;
 

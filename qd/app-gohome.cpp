@@ -3,6 +3,7 @@
 // home is reached through a fresh scene.
 #include "engine/display/stage.h"
 #include "engine/time/timers.h"
+#include "qd/sceneNames.h"
 #include "qd/ui/screens.h"
 
 namespace qd {
@@ -31,7 +32,7 @@ public:
 }  // namespace
 
 void registerAppGohome() {
-    ui::registerIfFree("qd.app-gohome", [] { return std::make_unique<AppGohome>(); });
+    ui::registerIfFree(kSceneGohome, [] { return std::make_unique<AppGohome>(); });
 }
 
 }  // namespace qd

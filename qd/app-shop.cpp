@@ -14,6 +14,7 @@
 #include "qd/debuglog.h"
 #include "qd/gameNet/activity.h"
 #include "qd/gamecenter/cloudstorage.h"
+#include "qd/sceneNames.h"
 #include "qd/util/callbackManager.h"
 #include "qd/util/values.h"
 
@@ -338,7 +339,7 @@ void AppShop::goAskConnectAccount() {
                     buttons, AlertOptions{});
 }
 
-void AppShop::goConnectAccount() { app_->showOverlay(kConnectEmail); }
+void AppShop::goConnectAccount() { app_->showOverlay(kOverlayAccountConnectEmail); }
 
 void AppShop::onCreateAccountAlert(const engine::native::AlertResult& event) {
     if (event.cancelled || event.index != 1 || !app_->account) return;
@@ -349,7 +350,7 @@ void AppShop::onCreateAccountAlert(const engine::native::AlertResult& event) {
 
 bool AppShop::openUnitShop(std::function<void()> backFunc) {
     unitBackFunc = std::move(backFunc);
-    app_->showOverlay(kUnitShop);
+    app_->showOverlay(kOverlayShopUnits);
     return true;
 }
 
@@ -359,7 +360,7 @@ bool AppShop::openOptionShop() {
     const Value* shopUI = catalogue ? member(*catalogue, "shopUI") : nullptr;
     const Value* title = shopUI ? member(*shopUI, "titleOptions") : nullptr;
     if (title && !(title->is_string() && title->get<std::string>().empty()) && *title != false) {
-        app_->showOverlay(kOptionShop);
+        app_->showOverlay(kOverlayShopOptions);
     } else {
         app_->hideOverlay();
     }

@@ -65,9 +65,6 @@ class AppShop {
 public:
     static constexpr const char* kCatalogue = "shop/options.json";
     static constexpr const char* kPurchases = "purchases.json";
-    static constexpr const char* kUnitShop = "qd.ui.overlay-shopunits";
-    static constexpr const char* kOptionShop = "qd.ui.overlay-shopoptions";
-    static constexpr const char* kConnectEmail = "qd.account.overlay-accountConnectEmail";
     static constexpr const char* kBalancePrefix = "shop.unitsBalance.";
     static constexpr const char* kInsufficientFunds = "insufficient funds";
 

@@ -31,6 +31,7 @@
 #include "qd/game-ui.h"
 #include "qd/gameNet/activity.h"
 #include "qd/gameNet/gameSystem.h"
+#include "qd/sceneNames.h"
 #include "qd/servercomms.h"
 #include "qd/util/values.h"
 
@@ -250,7 +251,7 @@ bool App::openMoreGamesOverlay() {
     o.effect = "fade";
     o.time = 400;
     o.isModal = true;
-    showOverlay("qd.ui.overlay-moregames", o);
+    showOverlay(kOverlayMoreGames, o);
     return true;
 }
 

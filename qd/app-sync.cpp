@@ -8,13 +8,13 @@
 #include "qd/app.h"
 #include "qd/debuglog.h"
 #include "qd/gamedata.h"
+#include "qd/sceneNames.h"
 #include "qd/util/values.h"
 
 namespace qd {
 
 namespace {
 
-constexpr const char* kUpdatingScene = "qd.ui.scene-levelSync";
 constexpr const char* kModuleVersions = "moduleversions";
 
 bool isOn(const Value& v) { return v == true || v == "true"; }
@@ -188,9 +188,9 @@ void AppSync::syncApp(std::function<void()> callback, bool asOverlay) {
         syncAppResponse(reply);
     });
     if (asOverlay) {
-        app_->showOverlay(kUpdatingScene);
+        app_->showOverlay(kSceneLevelSync);
     } else {
-        app_->gotoScene(kUpdatingScene);
+        app_->gotoScene(kSceneLevelSync);
     }
 }
 

@@ -32,6 +32,7 @@
 #include "qd/gameNet/activity.h"
 #include "qd/gamecenter/gamecenter.h"
 #include "qd/gamedata.h"
+#include "qd/sceneNames.h"
 #include "qd/ui/screens.h"
 #include "qd/util/callbackManager.h"
 
@@ -249,7 +250,7 @@ bool App::goHome() {
     SceneOptions o;
     o.effect = "fade";
     o.time = 90;
-    gotoScene("main-intro", o);
+    gotoScene(kHomeScene, o);
     return true;
 }
 
@@ -286,7 +287,7 @@ bool App::onTap(const engine::input::TapEvent& event) {
     }
     if (auto* scene = member(f, "gotoScene"); scene && scene->is_string()) {
         const std::string name = scene->get<std::string>();
-        if (name == "home") {
+        if (name == kGotoHome) {
             goHome();
         } else {
             const Value* o = member(f, "gotoSceneOptions");
@@ -296,7 +297,7 @@ bool App::onTap(const engine::input::TapEvent& event) {
     if (auto* overlay = member(f, "gotoOverlay"); overlay && overlay->is_string()) {
         const std::string name = overlay->get<std::string>();
         const Value* o = member(f, "gotoOverlayOptions");
-        if (name == "hide") {
+        if (name == kGotoHide) {
             std::optional<std::string> effect;
             std::optional<double> time;
             if (o && o->is_object()) {
@@ -338,7 +339,7 @@ std::shared_ptr<engine::display::Group> App::showAlert(const std::string& title,
 bool App::onBackKey(const engine::input::KeyEvent& event) {
     if (event.keyName != "back" || event.phase != engine::input::KeyPhase::Up) return false;
     if (custui.backKey) return custui.backKey(event);
-    if (!engine::scene::overlayName().empty() || engine::scene::currentSceneName() != "main-intro") {
+    if (!engine::scene::overlayName().empty() || engine::scene::currentSceneName() != kHomeScene) {
         goHome();
         return true;
     }

@@ -8,6 +8,7 @@
 #include "engine/time/timers.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
+#include "qd/sceneNames.h"
 #include "qd/util/values.h"
 
 namespace qd {
@@ -20,7 +21,6 @@ using engine::scene::SceneEvent;
 
 namespace {
 
-constexpr const char* kOverlay = "qd.ui.overlay-help";
 constexpr const char* kArrowImage = "qd/img/button-play.png";
 
 using values::member;
@@ -70,7 +70,7 @@ void HelpPageDriver::reset(ScrollView&, HelpPageGeometry&, int) {}
 void HelpPageDriver::show(ScrollView&, HelpPageGeometry&, int) {}
 
 bool HelpPageDriver::close(const TapEvent*) {
-    if (engine::scene::overlayName() == kOverlay) app().hideOverlay();
+    if (engine::scene::overlayName() == kOverlayHelp) app().hideOverlay();
     return true;
 }
 
@@ -101,7 +101,7 @@ void GameHelp::open(std::vector<HelpPage> newPages, HelpStyle newStyle, std::sha
     pages = std::move(newPages);
     style = std::move(newStyle);
     uiobj = std::move(pageDriver);
-    app_->showOverlay(kOverlay);
+    app_->showOverlay(kOverlayHelp);
 }
 
 HelpPageDriver& GameHelp::driver() {

@@ -8,6 +8,7 @@
 #include "qd/app.h"
 #include "qd/game-ui.h"
 #include "qd/game.h"
+#include "qd/sceneNames.h"
 #include "qd/ui-func/game-chapterGrid.h"
 #include "qd/ui-func/game-chapterScroll.h"
 #include "qd/util/values.h"
@@ -66,7 +67,7 @@ ImgButton ChapterDisplay::backButton(display::Group& group) {
     if (b.img) b.img->xScale = -b.img->xScale;
     if (b.img_shadow) b.img_shadow->xScale = -b.img_shadow->xScale;
     if (b.object) {
-        b.object->fields["gotoScene"] = "home";
+        b.object->fields["gotoScene"] = kGotoHome;
         b.object->addTapListener([a](const engine::input::TapEvent& e) { return a->onTap(e); });
     }
     return b;

@@ -22,6 +22,7 @@
 #include "qd/config.h"
 #include "qd/game-ui.h"
 #include "qd/game.h"
+#include "qd/sceneNames.h"
 #include "qd/util/values.h"
 
 namespace qd {
@@ -158,7 +159,7 @@ void GameUI::settingsCreate(display::Group& view, const SceneEvent& event) {
         const std::string url = codec::getString(link, "link");
         App* a = &app;
         t->addTapListener([a, title, url](const TapEvent&) {
-            a->showOverlay("qd.ui.overlay-webview", overlayOptions(400, {{"title", title}, {"url", url}}));
+            a->showOverlay(kOverlayWebview, overlayOptions(400, {{"title", title}, {"url", url}}));
             return true;
         });
     };
@@ -204,7 +205,7 @@ void GameUI::settingsCreate(display::Group& view, const SceneEvent& event) {
         return o;
     };
 
-    auto about = addOverlayButton("About Quendle", "qd.ui.overlay-quendle");
+    auto about = addOverlayButton("About Quendle", kOverlayQuendle);
     if (about && values::isTrue(os, "hideAbout")) about->alpha = 0;  // keeps its place, takes no taps
     if (std::string help = values::textOr(os, "helpButtonText"); !help.empty()) {
         App* a = &app;
@@ -220,9 +221,9 @@ void GameUI::settingsCreate(display::Group& view, const SceneEvent& event) {
         addButton(rate, lastY + step, [a](const TapEvent&) { return a->gotoRateApp(); });
     }
     if (std::string store = values::textOr(os, "storeBtnText"); !store.empty()) {
-        addOverlayButton(store, "qd.ui.overlay-store");
+        addOverlayButton(store, kOverlayStore);
     }
-    if (!values::textOr(member(st, "text"), "credits").empty()) addOverlayButton("Credits", "qd.ui.overlay-credits");
+    if (!values::textOr(member(st, "text"), "credits").empty()) addOverlayButton("Credits", kOverlayCredits);
 
     // The shop's catalogue (loaded on the first call only).
     if (app.shop) app.shop->init();
@@ -260,7 +261,7 @@ void GameUI::settingsCreate(display::Group& view, const SceneEvent& event) {
     // 10. Debug settings.
     const Value& debug = member(st, "debug");
     if (values::isTrue(debug, "on") && values::isTrue(debug, "remote")) {
-        addOverlayButton("Debug Settings", "qd.ui.overlay-debugsettings");
+        addOverlayButton("Debug Settings", kOverlayDebugSettings);
     }
 }
 
@@ -358,13 +359,13 @@ void GameUI::quendleCreate(display::Group& view, const SceneEvent& event) {
     logo->x = logoX;
     logo->y = body.top + logoH / 2;
     logo->addTapListener([a, site, home](const TapEvent&) {
-        a->showOverlay("qd.ui.overlay-webview", overlayOptions(400, {{"title", site}, {"url", home}}));
+        a->showOverlay(kOverlayWebview, overlayOptions(400, {{"title", site}, {"url", home}}));
         return true;
     });
 
     auto webButton = [a](const std::string& title, std::function<std::string()> url) {
         return [a, title, url](const TapEvent&) {
-            a->showOverlay("qd.ui.overlay-webview", overlayOptions(125, {{"title", title}, {"url", url()}}));
+            a->showOverlay(kOverlayWebview, overlayOptions(125, {{"title", title}, {"url", url()}}));
             return true;
         };
     };
@@ -382,7 +383,7 @@ void GameUI::quendleCreate(display::Group& view, const SceneEvent& event) {
                        return a->appLinks ? codec::getString(*a->appLinks, "feedback") : "";
                    }),
          Value::object()},
-        {"More Games by Quendle", {}, {{"gotoOverlay", "qd.ui.overlay-moregames"}}},
+        {"More Games by Quendle", {}, {{"gotoOverlay", kOverlayMoreGames}}},
         {"Share with Your Friends", [a](const TapEvent& e) { return a->viral->openSharing(&e); }, Value::object()},
         {"Like Quendle on FaceBook", {}, {{"gotoLink", "fb"}}},
     };
@@ -558,7 +559,7 @@ display::Handle levelButton(GameUI& ui, App& app, display::Group& view, const ch
 display::TapListener toLevelSet(App& app) {
     App* a = &app;
     return [a](const TapEvent& e) {
-        if (e.target) e.target->fields["gotoScene"] = "qd.ui.scene-levelset";
+        if (e.target) e.target->fields["gotoScene"] = kSceneLevelset;
         return a->onTap(e);
     };
 }

@@ -5,6 +5,7 @@
 #include "qd/app-audio.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
+#include "qd/sceneNames.h"
 #include "qd/util/recordFields.h"
 #include "qd/util/values.h"
 
@@ -431,7 +432,7 @@ PanelBody GameUI::insertPanel(display::Group& group, const std::string& title, c
     p.close = group.addContainer(25, 25);
     p.close->x = cx + W / 2 - 15;
     p.close->y = topEdge + 1;
-    p.close->fields["gotoOverlay"] = "hide";
+    p.close->fields["gotoOverlay"] = kGotoHide;
     p.close->addTapListener(routerTap());
     auto icon = p.close->addImage("qd/img/ui/close.png", 20, 20);
     icon->setFillColor(1, 1, 1);

@@ -5,14 +5,13 @@
 #include "engine/codec/json.h"
 #include "engine/scene/scenes.h"
 #include "qd/gamedata.h"
+#include "qd/sceneNames.h"
 #include "qd/util/values.h"
 
 namespace qd {
 namespace {
 
 std::optional<int> wholeNumber(const Value& v) { return values::toInteger<int>(v); }
-
-const char* kLevelScene = "qd.ui.scene-level";
 
 }  // namespace
 
@@ -190,15 +189,13 @@ SceneOptions Game::tapOptions(const engine::input::TapEvent* event) const {
     return o;
 }
 
-void Game::showChapterList(const engine::input::TapEvent* event) {
-    app_->gotoScene("qd.ui.scene-levelmap", tapOptions(event));
-}
+void Game::showChapterList(const engine::input::TapEvent* event) { app_->gotoScene(kSceneLevelmap, tapOptions(event)); }
 
 void Game::loadLevelTrail(const engine::input::TapEvent* event) {
     SceneOptions o = tapOptions(event);
     o.params = Value::object();
     o.params["chapterList"] = levelmgr.getChapterList(levGroup);
-    app_->gotoScene("qd.ui.scene-leveltrail", o);
+    app_->gotoScene(kSceneLeveltrail, o);
 }
 
 void Game::showCurrentLevelSet() { loadLevelSet(getChapterId(status.levelCur)); }
@@ -211,7 +208,7 @@ void Game::loadLevelSet(int chapterId) {
     o.time = trans.level.time;
     o.params = Value::object();
     o.params["levelset"] = set;
-    app_->gotoScene("qd.ui.scene-levelset", o);
+    app_->gotoScene(kSceneLevelset, o);
 }
 
 bool Game::loadLevelSetEv(const engine::input::TapEvent& event) {
@@ -236,8 +233,8 @@ void Game::loadLevel(int levelId) {
         }
     }
     level = CurrentLevel{record, getChapterId(levelId), levelId};
-    engine::scene::removeScene(kLevelScene);
-    app_->gotoScene(kLevelScene, trans.level);
+    engine::scene::removeScene(kSceneLevel);
+    app_->gotoScene(kSceneLevel, trans.level);
     std::string extra;
     if (app_->custui.getLevelStartLogData) {
         const Value current = {{"json", level->json}, {"set", level->set}, {"id", level->id}};
@@ -266,7 +263,7 @@ Value Game::getLevel(int levelId) {
 
 void Game::pauseGame() {
     publishGameEvent("pause");
-    app_->showOverlay("qd.ui.overlay-pause");
+    app_->showOverlay(kOverlayPause);
 }
 
 void Game::resumeGame() {
@@ -282,7 +279,7 @@ bool Game::levelComplete(const Value& record, bool show, const std::string& extr
         app_->updateLeaderBoard(boards["levels"], completed);
     }
     publishGameEvent("levelComplete");
-    if (show) app_->showOverlay("qd.ui.overlay-levelcomplete");
+    if (show) app_->showOverlay(kOverlayLevelComplete);
     if (!record.is_null()) setLevelData(completed, record);
     app_->logEvent("game", "level-complete", levelLabel(completed), extra);
     const bool moved = moveToNextLevel();
@@ -291,12 +288,12 @@ bool Game::levelComplete(const Value& record, bool show, const std::string& extr
 }
 
 void Game::levelFail() {
-    app_->showOverlay("qd.ui.overlay-levelfail", transition("zoomOutInFade", 250));
+    app_->showOverlay(kOverlayLevelFail, transition("zoomOutInFade", 250));
     publishGameEvent("levelFail");
 }
 
 void Game::gameOver() {
-    app_->showOverlay("qd.ui.overlay-gameover", transition("zoomOutInFade", 250));
+    app_->showOverlay(kOverlayGameOver, transition("zoomOutInFade", 250));
     publishGameEvent("gameOver");
 }
 

@@ -15,6 +15,7 @@
 #include "qd/debuglog.h"
 #include "qd/gameNet/gameSystem.h"
 #include "qd/gamelogic/XPLevel.h"
+#include "qd/sceneNames.h"
 #include "qd/translations.h"
 #include "qd/util/values.h"
 
@@ -155,18 +156,18 @@ void Account::callReturnFunc() {
 void Account::openGameConnectStart(const std::string& mode, std::function<void()> fn) {
     goMode = mode;
     returnFunc = std::move(fn);
-    app_.gotoScene(kConnectScene);
+    app_.gotoScene(kSceneAccountConnect);
 }
 
 void Account::openLoginRegisterOverlay(const std::string& mode, std::function<void()> fn) {
     goMode = mode;
     returnFunc = std::move(fn);
-    app_.showOverlay(kSetupOverlay);
+    app_.showOverlay(kOverlayAccountSetup);
 }
 
-void Account::openUserProfile() { app_.showOverlay(kProfileOverlay); }
+void Account::openUserProfile() { app_.showOverlay(kOverlayProfile); }
 
-void Account::openAccountTest() { app_.showOverlay(kTestOverlay); }
+void Account::openAccountTest() { app_.showOverlay(kOverlayAccountTest); }
 
 // ---- requests ------------------------------------------------------------------------------------
 

@@ -59,11 +59,6 @@ struct UserLogin {
 
 class Account {
 public:
-    static constexpr const char* kConnectScene = "qd.account.scene-accountConnect";
-    static constexpr const char* kSetupOverlay = "qd.account.overlay-accountSetup";
-    static constexpr const char* kProfileOverlay = "qd.account.overlay-profile";
-    static constexpr const char* kTestOverlay = "qd.account.overlay-test";
-
     using BoolCallback = std::function<void(bool ok)>;
     using ConnectCallback = std::function<void(bool ok, const std::string& why)>;
     using PropsCallback = std::function<void(const Value& values)>;  // null: no answer

@@ -12,6 +12,7 @@
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/gameNet/activity.h"
+#include "qd/sceneNames.h"
 #include "qd/translations.h"
 #include "qd/ui/module-textfield.h"
 #include "qd/ui/screens.h"
@@ -98,7 +99,7 @@ private:
             if (!life.lock()) return activity().clear(std::string(kBusy));
             if (found) {
                 activity().clear(std::string(kBusy));
-                app().showOverlay(kCodeOverlay);
+                app().showOverlay(kOverlayAccountConnectEmailCode);
                 return;
             }
             if (acc().init().accountConnected) {
@@ -146,7 +147,7 @@ private:
 }  // namespace
 
 void registerOverlayAccountConnectEmail() {
-    ui::registerIfFree(kEmailOverlay, [] { return std::make_unique<EmailOverlay>(); });
+    ui::registerIfFree(kOverlayAccountConnectEmail, [] { return std::make_unique<EmailOverlay>(); });
 }
 
 }  // namespace qd::accountscreens

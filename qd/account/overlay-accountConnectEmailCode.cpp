@@ -10,6 +10,7 @@
 #include "qd/account/screens.h"
 #include "qd/app.h"
 #include "qd/gameNet/activity.h"
+#include "qd/sceneNames.h"
 #include "qd/translations.h"
 #include "qd/ui/module-textfield.h"
 #include "qd/ui/screens.h"
@@ -70,7 +71,7 @@ protected:
             return true;
         });
         auto contact = addGreyBox(box, t("Contact Quendle"), inner / 2 - 55, smallY, 110, 30);
-        contact->fields["gotoOverlay"] = "qd.ui.overlay-webview";
+        contact->fields["gotoOverlay"] = kOverlayWebview;
         contact->fields["gotoOverlayOptions"] = {
             {"isModal", true},
             {"effect", "fade"},
@@ -80,7 +81,7 @@ protected:
 
         auto other = addGreyBox(box, t("Try Another Email / Cancel"), 0, panel.bottom - 20, inner, 30);
         other->addTapListener([](const engine::input::TapEvent&) {
-            app().showOverlay(kEmailOverlay);
+            app().showOverlay(kOverlayAccountConnectEmail);
             return true;
         });
     }
@@ -113,7 +114,7 @@ private:
                 activity().clear(std::string(kBusy));
                 if (!life.lock()) return;
                 if (ok) {
-                    app().showOverlay(kCompleteOverlay);
+                    app().showOverlay(kOverlayAccountConnectEmailComplete);
                     return;
                 }
                 stash_.restore();
@@ -129,7 +130,7 @@ private:
 }  // namespace
 
 void registerOverlayAccountConnectEmailCode() {
-    ui::registerIfFree(kCodeOverlay, [] { return std::make_unique<CodeOverlay>(); });
+    ui::registerIfFree(kOverlayAccountConnectEmailCode, [] { return std::make_unique<CodeOverlay>(); });
 }
 
 }  // namespace qd::accountscreens

@@ -8,6 +8,7 @@
 #include "engine/native/text_field.h"
 #include "qd/account/screens.h"
 #include "qd/app.h"
+#include "qd/sceneNames.h"
 #include "qd/translations.h"
 #include "qd/ui/screens.h"
 #include "qd/util/values.h"
@@ -49,7 +50,7 @@ protected:
 }  // namespace
 
 void registerOverlayAccountConnectEmailComplete() {
-    ui::registerIfFree(kCompleteOverlay, [] { return std::make_unique<CompleteOverlay>(); });
+    ui::registerIfFree(kOverlayAccountConnectEmailComplete, [] { return std::make_unique<CompleteOverlay>(); });
 }
 
 }  // namespace qd::accountscreens

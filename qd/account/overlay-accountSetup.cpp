@@ -10,6 +10,7 @@
 #include "qd/account/account.h"
 #include "qd/account/screens.h"
 #include "qd/app.h"
+#include "qd/sceneNames.h"
 #include "qd/translations.h"
 #include "qd/ui-func/innerpanel.h"
 #include "qd/ui/screens.h"
@@ -206,7 +207,7 @@ private:
 }  // namespace
 
 void registerOverlayAccountSetup() {
-    ui::registerIfFree(kSetupOverlay, [] { return std::make_unique<SetupOverlay>(); });
+    ui::registerIfFree(kOverlayAccountSetup, [] { return std::make_unique<SetupOverlay>(); });
 }
 
 }  // namespace qd::accountscreens

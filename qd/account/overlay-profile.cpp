@@ -19,6 +19,7 @@
 #include "qd/account/screens.h"
 #include "qd/app.h"
 #include "qd/gameNet/activity.h"
+#include "qd/sceneNames.h"
 #include "qd/translations.h"
 #include "qd/ui-func/uihelper.h"
 #include "qd/ui/module-textfield.h"
@@ -173,7 +174,7 @@ protected:
         buttonY += b1.height.value_or(35) / 2 + 5 + b2.height.value_or(35) / 2;
         o.y = buttonY;
         o.onTap = [](const engine::input::TapEvent&) {
-            app().showOverlay(kEmailOverlay);
+            app().showOverlay(kOverlayAccountConnectEmail);
             return true;
         };
         a.ui->newButton(content, t("Connect different account"), b2, o).object->name = "connectOther";
@@ -331,7 +332,7 @@ private:
             buttons[0].t = t("No Thanks");
             buttons[1].t = t("Connect My Account");
             buttons[1].func = [](const engine::input::TapEvent*, const AlertOption&) {
-                app().showOverlay(kEmailOverlay);
+                app().showOverlay(kOverlayAccountConnectEmail);
             };
             buttons[1].main = true;
             AlertOptions options;
@@ -399,7 +400,7 @@ private:
 }  // namespace
 
 void registerOverlayProfile() {
-    ui::registerIfFree(kProfileOverlay, [] { return std::make_unique<ProfileOverlay>(); });
+    ui::registerIfFree(kOverlayProfile, [] { return std::make_unique<ProfileOverlay>(); });
 }
 
 }  // namespace qd::accountscreens

@@ -13,6 +13,7 @@
 #include "qd/app.h"
 #include "qd/gameNet/activity.h"
 #include "qd/gameNet/gameSystem.h"
+#include "qd/sceneNames.h"
 #include "qd/translations.h"
 #include "qd/ui/screens.h"
 #include "qd/util/values.h"
@@ -146,7 +147,7 @@ private:
             resumePending();
             return;
         }
-        app().showOverlay(kEmailOverlay);
+        app().showOverlay(kOverlayAccountConnectEmail);
     }
 
     // The stored address becomes connectEmail; the code overlay opens once no
@@ -164,7 +165,7 @@ private:
                 500, [this] { openCodeWhenFree(); }, alive_));
             return;
         }
-        app().showOverlay(kCodeOverlay);
+        app().showOverlay(kOverlayAccountConnectEmailCode);
     }
 
     void cancelTimers() {
@@ -179,7 +180,7 @@ private:
 }  // namespace
 
 void registerSceneAccountConnect() {
-    ui::registerIfFree(kConnectScene, [] { return std::make_unique<AccountConnectScene>(); });
+    ui::registerIfFree(kSceneAccountConnect, [] { return std::make_unique<AccountConnectScene>(); });
 }
 
 }  // namespace qd::accountscreens

@@ -29,13 +29,6 @@
 
 namespace qd::accountscreens {
 
-inline constexpr const char* kConnectScene = "qd.account.scene-accountConnect";
-inline constexpr const char* kEmailOverlay = "qd.account.overlay-accountConnectEmail";
-inline constexpr const char* kCodeOverlay = "qd.account.overlay-accountConnectEmailCode";
-inline constexpr const char* kCompleteOverlay = "qd.account.overlay-accountConnectEmailComplete";
-inline constexpr const char* kSetupOverlay = "qd.account.overlay-accountSetup";
-inline constexpr const char* kProfileOverlay = "qd.account.overlay-profile";
-
 // Registers every account screen (names already registered stay).
 void registerAccountScreens();
 // One per file.

@@ -11,6 +11,7 @@
 #include "engine/storage/files.h"
 #include "qd/ads/adproc.h"
 #include "qd/app-utils.h"
+#include "qd/sceneNames.h"
 #include "qd/ui/screens.h"
 #include "qd/util/values.h"
 
@@ -212,13 +213,13 @@ int BonusWheel::prizeAt(double rotation, int count) {
 }
 
 void registerBonusWheel() {
-    ui::registerIfFree(kBonusWheelScene, [] { return std::make_unique<BonusWheel>(); });
+    ui::registerIfFree(kSceneBonusWheel, [] { return std::make_unique<BonusWheel>(); });
 }
 
 void enterBonusWheel(WheelParams params, const SceneOptions& options) {
     registerBonusWheel();
     pendingParams() = std::move(params);
-    app().gotoScene(kBonusWheelScene, options);
+    app().gotoScene(kSceneBonusWheel, options);
 }
 
 }  // namespace qd::gamelogic

@@ -28,8 +28,6 @@
 
 namespace qd::gamelogic {
 
-inline constexpr const char* kBonusWheelScene = "qd.gamelogic.bonuswheel";
-
 class BonusWheel;
 
 // A prize: an image path, or a display object made by the host (used as it is).

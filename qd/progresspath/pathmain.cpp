@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "qd/app.h"
+#include "qd/sceneNames.h"
 
 namespace qd::progresspath {
 
@@ -25,7 +26,7 @@ void loadinfinitepath(std::vector<PathMapPtr> path, std::shared_ptr<MapDisplay> 
     pending().infinite = PathParams{std::move(path), std::move(mapdisplay), data};
     SceneOptions options;
     options.params = {{"data", std::move(data)}};
-    app().gotoScene("qd.progresspath.pathsceneinfinite", options);
+    app().gotoScene(kScenePathInfinite, options);
 }
 
 void loadpath(const Value& level, std::shared_ptr<MapDisplay> mapdisplay) {
@@ -33,7 +34,7 @@ void loadpath(const Value& level, std::shared_ptr<MapDisplay> mapdisplay) {
     pending().pathDisplay = std::move(mapdisplay);
     SceneOptions options;
     options.params = {{"level", level}};
-    app().gotoScene("qd.progresspath.pathscene", options);
+    app().gotoScene(kScenePath, options);
 }
 
 const PathParams* pathParams() {

@@ -14,6 +14,7 @@
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/progresspath/pathmain.h"
+#include "qd/sceneNames.h"
 #include "qd/ui/screens.h"
 #include "qd/util/values.h"
 
@@ -385,7 +386,7 @@ private:
 }  // namespace
 
 void registerPathSceneInfinite() {
-    ui::registerIfFree("qd.progresspath.pathsceneinfinite", [] { return std::make_unique<PathSceneInfinite>(); });
+    ui::registerIfFree(kScenePathInfinite, [] { return std::make_unique<PathSceneInfinite>(); });
 }
 
 }  // namespace qd::progresspath

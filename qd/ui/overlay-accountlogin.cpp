@@ -11,6 +11,7 @@
 #include "qd/app-account.h"
 #include "qd/app.h"
 #include "qd/game-ui.h"
+#include "qd/sceneNames.h"
 #include "qd/ui/screens.h"
 #include "qd/util/values.h"
 
@@ -163,7 +164,7 @@ void AppAccount::accountLoginCreate(display::Group& view, const SceneEvent& even
         SceneOptions o;
         o.params = {{"title", "Reset Quendle Password"}, {"url", url}};
         o.isModal = true;
-        self->app_->showOverlay("qd.ui.overlay-webview", o);
+        self->app_->showOverlay(kOverlayWebview, o);
     });
     link(*login, "Create Account", y += 25, go("reg"));
     p.login = login;
@@ -206,7 +207,7 @@ public:
 }  // namespace
 
 void registerOverlayAccountlogin() {
-    registerIfFree(AppAccount::kOverlay, [] { return std::make_unique<AccountLoginOverlay>(); });
+    registerIfFree(kOverlayAccountLogin, [] { return std::make_unique<AccountLoginOverlay>(); });
 }
 
 }  // namespace ui

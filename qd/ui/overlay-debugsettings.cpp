@@ -5,6 +5,7 @@
 #include "engine/native/text_field.h"
 #include "qd/debug.h"
 #include "qd/game-ui.h"
+#include "qd/sceneNames.h"
 #include "qd/ui/screens.h"
 #include "qd/util/values.h"
 
@@ -79,7 +80,7 @@ public:
 }  // namespace
 
 void registerOverlayDebugsettings() {
-    registerIfFree("qd.ui.overlay-debugsettings", [] { return std::make_unique<OverlayDebugSettings>(); });
+    registerIfFree(kOverlayDebugSettings, [] { return std::make_unique<OverlayDebugSettings>(); });
 }
 
 }  // namespace qd::ui

@@ -1,12 +1,13 @@
 // "qd.ui.overlay-settings": The settings overlay: the app's settingsCreate/Show/Hide hooks, else the UI kit's settings
 // panel. Each step: the app's hook `settingsCreate` / `settingsShow` / `settingsHide` when present, else the UI kit's
 // default.
+#include "qd/sceneNames.h"
 #include "qd/ui/screens.h"
 
 namespace qd::ui {
 
 void registerOverlaySettings() {
-    registerWrapper("qd.ui.overlay-settings",
+    registerWrapper(kOverlaySettings,
                     ReplaceSteps{&CustUI::settingsCreate, &CustUI::settingsShow, &CustUI::settingsHide,
                                  &GameUI::settingsCreate, &GameUI::settingsShow, &GameUI::settingsHide});
 }

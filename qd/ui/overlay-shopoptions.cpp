@@ -12,6 +12,7 @@
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/game-ui.h"
+#include "qd/sceneNames.h"
 #include "qd/ui/screens.h"
 #include "qd/util/values.h"
 
@@ -343,7 +344,7 @@ void unlockOptionEvent(const engine::native::AlertResult& event) {
 namespace qd::ui {
 
 void registerOverlayShopoptions() {
-    registerBodyScreen(AppShop::kOptionShop,
+    registerBodyScreen(kOverlayShopOptions,
                        {&CustUI::optionShopCreate, &CustUI::optionShopShow, &CustUI::optionShopHide,
                         shopscreens::optionShopCreate, shopscreens::optionShopShow, shopscreens::optionShopHide});
 }

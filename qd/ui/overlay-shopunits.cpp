@@ -14,6 +14,7 @@
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/game-ui.h"
+#include "qd/sceneNames.h"
 #include "qd/ui/overlay-shopoptions.h"
 #include "qd/ui/screens.h"
 #include "qd/util/values.h"
@@ -276,12 +277,12 @@ namespace qd::ui {
 
 // Every create starts the timed-reward rows' list and their refresh chain.
 void registerOverlayShopunits() {
-    registerBodyScreen(AppShop::kUnitShop, {&CustUI::unitShopCreate, &CustUI::unitShopShow, &CustUI::unitShopHide,
-                                            shopscreens::unitShopCreate, shopscreens::unitShopShow,
-                                            shopscreens::unitShopHide, [](const engine::scene::SceneEvent& e) {
-                                                if (e.phase == engine::scene::Phase::Will)
-                                                    shopscreens::startRewardRefresh();
-                                            }});
+    registerBodyScreen(kOverlayShopUnits, {&CustUI::unitShopCreate, &CustUI::unitShopShow, &CustUI::unitShopHide,
+                                           shopscreens::unitShopCreate, shopscreens::unitShopShow,
+                                           shopscreens::unitShopHide, [](const engine::scene::SceneEvent& e) {
+                                               if (e.phase == engine::scene::Phase::Will)
+                                                   shopscreens::startRewardRefresh();
+                                           }});
 }
 
 }  // namespace qd::ui

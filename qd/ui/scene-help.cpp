@@ -1,6 +1,7 @@
 // "qd.ui.scene-help": the template help page of the intro template: a title
 // and a "BACK" text that goes home through the tap router.
 #include "engine/display/stage.h"
+#include "qd/sceneNames.h"
 #include "qd/ui/screens.h"
 
 namespace qd::ui {
@@ -21,7 +22,7 @@ public:
                                     .font = display::kSystemBoldFont,
                                     .fontSize = 18,
                                     .align = display::TextAlign::Center});
-        back->fields["gotoScene"] = "home";
+        back->fields["gotoScene"] = kGotoHome;
         back->addTapListener([a](const engine::input::TapEvent& e) { return a->onTap(e); });
     }
 };
@@ -29,7 +30,7 @@ public:
 }  // namespace
 
 void registerSceneHelp() {
-    registerIfFree("qd.ui.scene-help", [] { return std::make_unique<SceneHelp>(); });
+    registerIfFree(kSceneHelp, [] { return std::make_unique<SceneHelp>(); });
 }
 
 }  // namespace qd::ui

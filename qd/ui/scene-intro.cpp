@@ -4,6 +4,7 @@
 #include "engine/display/stage.h"
 #include "qd/app-utils.h"
 #include "qd/game.h"
+#include "qd/sceneNames.h"
 #include "qd/ui/screens.h"
 
 namespace qd::ui {
@@ -31,11 +32,11 @@ public:
             return true;
         });
         auto help = line("how to play", h1.font, 11, cy);
-        help->fields["gotoScene"] = "qd.ui.scene-help";
+        help->fields["gotoScene"] = kSceneHelp;
         auto share = line("share", h1.font, 11, cy + 30);
-        share->fields["gotoOverlay"] = "qd.ui.overlay-share";
+        share->fields["gotoOverlay"] = kOverlayShare;
         auto settings = line("settings", h1.font, 11, cy + 60);
-        settings->fields["gotoOverlay"] = "qd.ui.overlay-settings";
+        settings->fields["gotoOverlay"] = kOverlaySettings;
         for (const auto& t : {share, settings})
             t->fields["gotoOverlayOptions"] = {{"effect", "fade"}, {"time", 400}, {"isModal", true}};
         for (const auto& t : {help, share, settings}) {
@@ -47,7 +48,7 @@ public:
 }  // namespace
 
 void registerSceneIntro() {
-    registerIfFree("qd.ui.scene-intro", [] { return std::make_unique<SceneIntro>(); });
+    registerIfFree(kSceneIntro, [] { return std::make_unique<SceneIntro>(); });
 }
 
 }  // namespace qd::ui

@@ -1,6 +1,7 @@
 // "qd.ui.scene-level": the level being played. Each step, destroy included:
 // the app's hook levelCreate / levelShow / levelHide / levelDestroy when
 // present, else the UI kit's default (which draws nothing of its own).
+#include "qd/sceneNames.h"
 #include "qd/ui/screens.h"
 
 namespace qd::ui {
@@ -30,7 +31,7 @@ private:
 }  // namespace
 
 void registerSceneLevel() {
-    registerIfFree("qd.ui.scene-level", [] { return std::make_unique<SceneLevel>(); });
+    registerIfFree(kSceneLevel, [] { return std::make_unique<SceneLevel>(); });
 }
 
 }  // namespace qd::ui

@@ -21,6 +21,7 @@
 #include "qd/app.h"
 #include "qd/gameNet/activity.h"
 #include "qd/qd_test_support.h"
+#include "qd/sceneNames.h"
 #include "qd/util/values.h"
 
 namespace {
@@ -146,13 +147,13 @@ TEST_F(ShopTest, AddUnitsSpendsOnlyWhatTheBalanceCovers) {
 }
 
 TEST_F(ShopTest, OpeningTheShopScreens) {
-    for (const char* name : {qd::AppShop::kUnitShop, qd::AppShop::kOptionShop}) {
+    for (const char* name : {qd::kOverlayShopUnits, qd::kOverlayShopOptions}) {
         engine::scene::registerScene(name, [] { return std::make_unique<engine::scene::Scene>(); });
     }
     bool backRan = false;
     EXPECT_TRUE(shop().openUnitShop([&backRan] { backRan = true; }));
     host.advance(500);
-    EXPECT_EQ(engine::scene::overlayName(), qd::AppShop::kUnitShop);
+    EXPECT_EQ(engine::scene::overlayName(), qd::kOverlayShopUnits);
     ASSERT_TRUE(shop().unitBackFunc);
     shop().unitBackFunc();
     EXPECT_TRUE(backRan);
@@ -169,7 +170,7 @@ TEST_F(ShopTest, OpeningTheShopScreens) {
     writeCatalogue(kCatalogue);
     EXPECT_TRUE(shop().openOptionShop());
     host.advance(500);
-    EXPECT_EQ(engine::scene::overlayName(), qd::AppShop::kOptionShop);
+    EXPECT_EQ(engine::scene::overlayName(), qd::kOverlayShopOptions);
 }
 
 }  // namespace
@@ -376,7 +377,8 @@ TEST_F(ShopUnlock, ResettingTheAccountEmptiesTheTableAndZeroesTheUnits) {
 }
 
 TEST_F(ShopUnlock, AnUnlockWithoutAConnectedAccountAsksToConnectOne) {
-    engine::scene::registerScene(qd::AppShop::kConnectEmail, [] { return std::make_unique<engine::scene::Scene>(); });
+    engine::scene::registerScene(qd::kOverlayAccountConnectEmail,
+                                 [] { return std::make_unique<engine::scene::Scene>(); });
     struct Case {
         bool accountService;
         std::optional<bool> connected;
@@ -409,7 +411,7 @@ TEST_F(ShopUnlock, AnUnlockWithoutAConnectedAccountAsksToConnectOne) {
             host.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
         }
         host.advance(1000);
-        EXPECT_EQ(engine::scene::overlayName(), qd::AppShop::kConnectEmail);
+        EXPECT_EQ(engine::scene::overlayName(), qd::kOverlayAccountConnectEmail);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "qd/app-timedRewards.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
+#include "qd/sceneNames.h"
 #include "qd/util/values.h"
 
 namespace {
@@ -54,7 +55,7 @@ protected:
         rewards = std::make_shared<qd::AppTimedRewards>(*app);
         rewards->rewardFuncs["video"] = [this](const Value& reward) { asked.push_back(reward["rewardId"]); };
         app->timedRewards = rewards;
-        engine::scene::registerScene(qd::AppShop::kUnitShop, [] { return std::make_unique<engine::scene::Scene>(); });
+        engine::scene::registerScene(qd::kOverlayShopUnits, [] { return std::make_unique<engine::scene::Scene>(); });
     }
     void TearDown() override { qd::resetApp(); }
     static double now() { return std::floor(engine::time::wallSeconds()); }
@@ -99,7 +100,7 @@ TEST_F(TimedRewards, FirstWaitThenCoolDownAfterEachCollection) {
     EXPECT_TRUE(rewards->thisReward.is_null());
     EXPECT_EQ(app->getProp("timedRewardr1"), now() + 3600);
     host.advance(500);
-    EXPECT_EQ(engine::scene::overlayName(), qd::AppShop::kUnitShop);
+    EXPECT_EQ(engine::scene::overlayName(), qd::kOverlayShopUnits);
     rewards->collectReward();  // collected once only
     EXPECT_EQ(app->shop->getUnitBalance("gem"), 5);
 

@@ -6,23 +6,23 @@
 
 #include "qd/account/account_screens_support.h"
 #include "qd/account/screens.h"
+#include "qd/sceneNames.h"
 
 namespace {
 
 using namespace accounttest;
-namespace as = qd::accountscreens;
 
 class AccountConnect : public AccountScreens {
 protected:
     void enterConnect() {
         qd::acc().openGameConnectStart("", {});
         settle(300);
-        ASSERT_EQ(scene::currentSceneName(), as::kConnectScene);
+        ASSERT_EQ(scene::currentSceneName(), qd::kSceneAccountConnect);
     }
     void openEmail() {
-        qd::app().showOverlay(as::kEmailOverlay);
+        qd::app().showOverlay(qd::kOverlayAccountConnectEmail);
         settle(100);
-        ASSERT_EQ(overlay(), as::kEmailOverlay);
+        ASSERT_EQ(overlay(), qd::kOverlayAccountConnectEmail);
     }
     bool busy() const { return qd::activity().isOpen(); }
     // Waits for the answers of the stand-in until the busy overlay has gone.
@@ -79,7 +79,7 @@ TEST_F(AccountConnect, PlayWithoutAnAnswerEndsInAnAlertNotAStuckScreen) {
     settle(300);
     EXPECT_FALSE(busy());
     EXPECT_FALSE(qd::acc().isUserLoggedIn());
-    EXPECT_EQ(scene::currentSceneName(), as::kConnectScene);
+    EXPECT_EQ(scene::currentSceneName(), qd::kSceneAccountConnect);
     auto alert = modalAlert();
     ASSERT_TRUE(alert.has_value());
     EXPECT_EQ(alert->text, "Unable to create your account. Please check your connection and try again.");
@@ -94,7 +94,7 @@ TEST_F(AccountConnect, APendingConnectionResumesAtTheCodeStepOnceNothingIsBusy) 
     EXPECT_EQ(prop("recoveryemail"), "");
     qd::activity().clear();
     settle(600);
-    ASSERT_EQ(overlay(), as::kCodeOverlay);
+    ASSERT_EQ(overlay(), qd::kOverlayAccountConnectEmailCode);
     EXPECT_EQ(qd::app().connectEmail, "ann@example.com");
     EXPECT_NE(findText(overlayView(),
                        "An account connection code has been sent to ann@example.com  Open the email "
@@ -113,7 +113,7 @@ TEST_F(AccountConnect, AnEmptyPendingAddressOpensNothing) {
     settle(1500);
     EXPECT_EQ(overlay(), "");
     tapText("Connect");
-    EXPECT_EQ(overlay(), as::kEmailOverlay);
+    EXPECT_EQ(overlay(), qd::kOverlayAccountConnectEmail);
 }
 
 TEST_F(AccountConnect, ANewAddressIsAttachedToANewAccount) {
@@ -154,7 +154,7 @@ TEST_F(AccountConnect, AFailedAttachSaysSoAndStays) {
     type("email address", "taken@example.com");
     tapText("Connect Email");
     ASSERT_TRUE(untilIdle());
-    EXPECT_EQ(overlay(), as::kEmailOverlay);
+    EXPECT_EQ(overlay(), qd::kOverlayAccountConnectEmail);
     auto alert = modalAlert();
     ASSERT_TRUE(alert.has_value());
     EXPECT_EQ(alert->text, "Unable to connect your email address: Email Address already taken");
@@ -191,7 +191,7 @@ TEST_F(AccountConnect, ASecondDeviceLogsInByTheEmailedCode) {
     type("email address", "Ann@example.com");
     tapText("Connect Email");
     ASSERT_TRUE(untilIdle());
-    ASSERT_EQ(overlay(), as::kCodeOverlay);
+    ASSERT_EQ(overlay(), qd::kOverlayAccountConnectEmailCode);
     ASSERT_TRUE(pump([&]() -> bool { return !emailedCode("ann@example.com").empty(); }));
     EXPECT_FALSE(screenshotWithFields(host, "account-connect-code").empty());
 
@@ -221,7 +221,7 @@ TEST_F(AccountConnect, ASecondDeviceLogsInByTheEmailedCode) {
     type("account code", emailedCode("ann@example.com"));
     tapText("Connect Now");
     ASSERT_TRUE(untilIdle());
-    ASSERT_EQ(overlay(), as::kCompleteOverlay);
+    ASSERT_EQ(overlay(), qd::kOverlayAccountConnectEmailComplete);
     EXPECT_EQ(prop("quendle.id"), user);
     EXPECT_EQ(prop("account.email"), "ann@example.com");
     EXPECT_EQ(prop("recoveryemail"), "");
@@ -247,7 +247,7 @@ protected:
 TEST_F(AccountConnectOffline, WithoutTheServerPlayGoesHomeAndConnectSaysWhy) {
     qd::acc().openGameConnectStart("", {});
     host.advance(300);
-    ASSERT_EQ(scene::currentSceneName(), as::kConnectScene);
+    ASSERT_EQ(scene::currentSceneName(), qd::kSceneAccountConnect);
     auto* connect = findText(scene::currentScene()->view(), "Connect");
     ASSERT_NE(connect, nullptr);
     auto c = centre(*connect);

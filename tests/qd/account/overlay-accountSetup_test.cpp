@@ -6,18 +6,18 @@
 
 #include "qd/account/account_screens_support.h"
 #include "qd/account/screens.h"
+#include "qd/sceneNames.h"
 
 namespace {
 
 using namespace accounttest;
-namespace as = qd::accountscreens;
 
 class AccountSetup : public AccountScreens {
 protected:
     void open(const std::string& mode, std::function<void()> back = {}) {
         qd::acc().openLoginRegisterOverlay(mode, std::move(back));
         settle(100);
-        ASSERT_EQ(overlay(), as::kSetupOverlay);
+        ASSERT_EQ(overlay(), qd::kOverlayAccountSetup);
     }
     // The panel's title.
     std::string title() {
@@ -130,7 +130,7 @@ TEST_F(AccountSetup, LoginAsksForTheDetailsAndConfirmsTheAccount) {
 
 TEST_F(AccountSetup, RecoveryByAnEmailedLoginCode) {
     // An account with an address, made on this device, then forgotten.
-    qd::app().showOverlay(as::kEmailOverlay);
+    qd::app().showOverlay(qd::kOverlayAccountConnectEmail);
     settle(100);
     type("email address", "dee@example.com");
     tapText("Connect Email");
@@ -160,7 +160,7 @@ TEST_F(AccountSetup, RecoveryByAnEmailedLoginCode) {
     ASSERT_TRUE(pump([&] { return prop("quendle.id") == user; }));
     EXPECT_EQ(prop("recoveryemail"), "");
     EXPECT_EQ(prop("account.email"), "dee@example.com");
-    EXPECT_EQ(overlay(), as::kSetupOverlay);  // shows no outcome and stays
+    EXPECT_EQ(overlay(), qd::kOverlayAccountSetup);  // shows no outcome and stays
 }
 
 TEST_F(AccountSetup, ACodeWithoutARequestedOneAsksForTheAddressFirst) {

@@ -10,11 +10,11 @@
 #include "qd/account/accountDisplay.h"
 #include "qd/account/account_screens_support.h"
 #include "qd/account/screens.h"
+#include "qd/sceneNames.h"
 
 namespace {
 
 using namespace accounttest;
-namespace as = qd::accountscreens;
 namespace storage = engine::storage;
 
 class ProfileEditor : public AccountScreens {
@@ -34,7 +34,7 @@ protected:
     void open() {
         qd::acc().openUserProfile();
         settle(200);
-        ASSERT_EQ(overlay(), as::kProfileOverlay);
+        ASSERT_EQ(overlay(), qd::kOverlayProfile);
     }
     std::size_t sent(const std::string& cmd) { return server.framesOf(cmd).size(); }
     // The setprop bodies the server has received so far; waits for at least `least`.
@@ -74,7 +74,7 @@ TEST_F(ProfileEditor, WithoutAConnectedAddressSavingAsksToConnect) {
     EXPECT_EQ(alert->buttons, (std::vector<std::string>{"No Thanks", "Connect My Account"}));
     EXPECT_FALSE(onScreen(*fieldWith("Quendle Name")));
     pressModal("Connect My Account");
-    EXPECT_EQ(overlay(), as::kEmailOverlay);
+    EXPECT_EQ(overlay(), qd::kOverlayAccountConnectEmail);
     EXPECT_EQ(sent("setuserlogin"), 0u);
 
     // Not required: saving closes the editor and sends no name.
@@ -142,7 +142,7 @@ TEST_F(ProfileEditor, ARefusedUpdateGivesTheReasonAndKeepsTheValues) {
     ASSERT_TRUE(pump([&] { return modalAlert().has_value(); }));
     EXPECT_EQ(modalAlert()->text, "Unable to update: Email Address already taken");
     EXPECT_FALSE(qd::activity().isOpen());
-    EXPECT_EQ(overlay(), as::kProfileOverlay);
+    EXPECT_EQ(overlay(), qd::kOverlayProfile);
     pressModal();
     EXPECT_TRUE(onScreen(*fieldWith("Email Address")));
     EXPECT_EQ(fieldWith("Email Address")->text(), "bob@example.com");

@@ -6,6 +6,7 @@
 
 #include "qd/account/account_screens_support.h"
 #include "qd/app-account.h"
+#include "qd/sceneNames.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ protected:
     void open(const std::string& mode, std::function<void()> back = {}) {
         account().openLoginRegisterOverlay(mode, std::move(back));
         settle(100);
-        ASSERT_EQ(overlay(), qd::AppAccount::kOverlay);
+        ASSERT_EQ(overlay(), qd::kOverlayAccountLogin);
     }
 };
 

@@ -91,178 +91,233 @@ public:
 
 // ---- settings panel ---------------------------------------------------------------
 
-void GameUI::settingsCreate(display::Group& view, const SceneEvent& event) {
-    if (event.phase == Phase::Did) return;
-    App& app = *app_;
-    const Value& st = app.settings;
-    const Value& os = member(st, "overlaySettings");  // missing: built like an empty record
-    const PanelStyle p1 = PanelStyle::fromJson(member(member(app.style, "panel"), "p1"));
-    const ButtonStyle b1 = ButtonStyle::fromJson(member(member(app.style, "button"), "b1"));
-    const FontStyle& label = p1.txLabel;
+namespace {
 
-    // 1. The panel.
-    PanelOptions po;
-    po.height = 420;
-    po.type = "settings";
-    PanelBody body = newPanel(view, "Settings", p1, po);
-    if (!body.container) return;
-    display::Container& box = *body.container;
-    const double top = body.top, bottom = box.height() / 2;
+// The settings panel as it is built: its box, where its parts go, and the
+// button column drawn so far. Each step adds one part, in the order the panel
+// is drawn.
+class SettingsPanel {
+public:
+    SettingsPanel(GameUI& ui, App& app)
+        : ui_(ui),
+          app_(app),
+          st_(app.settings),
+          os_(member(st_, "overlaySettings")),  // missing: built like an empty record
+          p1_(PanelStyle::fromJson(member(member(app.style, "panel"), "p1"))),
+          b1_(ButtonStyle::fromJson(member(member(app.style, "button"), "b1"))),
+          label_(p1_.txLabel) {}
 
-    // 2. Geometry.
-    const display::ContentArea& area = display::contentArea();
-    const bool landscape = app.getOrientation() == "landscape";
-    const double inset = std::fabs(std::fabs(area.screenOriginY) - std::fabs(area.safeY));
-    const double row = top + 20 + inset;
-    const double iconX = landscape ? -120 : 0;
-    const double colX = landscape ? 100 : 0;
-    const double width = box.width() - 20;
+    // The panel, 420 high, and its geometry; false when no panel was made.
+    bool open(display::Group& view) {
+        PanelOptions po;
+        po.height = 420;
+        po.type = "settings";
+        PanelBody body = ui_.newPanel(view, "Settings", p1_, po);
+        if (!body.container) return false;
+        box_ = body.container.get();
+        const display::ContentArea& area = display::contentArea();
+        landscape_ = app_.getOrientation() == "landscape";
+        const double inset = std::fabs(std::fabs(area.screenOriginY) - std::fabs(area.safeY));
+        bottom_ = box_->height() / 2;
+        row_ = body.top + 20 + inset;
+        iconX_ = landscape_ ? -120 : 0;
+        colX_ = landscape_ ? 100 : 0;
+        width_ = box_->width() - 20;
+        step_ = b1_.height.value_or(0) + b1_.spacing.value_or(2);
+        return true;
+    }
 
-    // 3. Switches.
-    if (os.is_object()) {
-        const bool snd = values::isTrue(os, "sndVol"), music = values::isTrue(os, "musicVol");
-        const Value tint = member(os, "iconColor").is_null() ? kWhite : member(os, "iconColor");
-        const double shown = codec::getNumber(os, "iconAlpha", 1);
-        auto addSwitch = [&](const std::string& type, double x, const char* prop, const std::string& on,
-                             const std::string& off) {
-            auto sw = std::make_shared<SoundSwitch>();
-            box.insert(sw);
-            sw->type = type;
-            sw->fields["type"] = type;
-            sw->x = x;
-            sw->y = row;
-            sw->imgOn = sw->addImage(on, 34, 34);
-            sw->imgOff = sw->addImage(off, 34, 34);
-            sw->imgOn->setFillColor(AppUtils::getClr(tint));
-            sw->imgOff->setFillColor(AppUtils::getClr(tint));
-            const bool isOn = storedVolume(app, prop) != 0;
-            sw->imgOn->alpha = isOn ? shown : 0;
-            sw->imgOff->alpha = isOn ? 0 : shown;
-            sw->addTapListener([this](const TapEvent& e) { return settingsTogSound(e); });
-        };
+    // The sound and music switches the settings ask for, side by side.
+    void addSoundSwitches() {
+        if (!os_.is_object()) return;
+        const bool snd = values::isTrue(os_, "sndVol"), music = values::isTrue(os_, "musicVol");
         if (snd) {
-            addSwitch("snd", music ? iconX - 30 : iconX, "sndVol", "qd/img/ui/settings-sound-on.png",
+            addSwitch("snd", music ? iconX_ - 30 : iconX_, "sndVol", "qd/img/ui/settings-sound-on.png",
                       "qd/img/ui/settings-sound-off.png");
         }
         if (music) {
-            addSwitch("music", iconX + 30, "sndVolMusic", "qd/img/ui/settings-music-on.png",
+            addSwitch("music", iconX_ + 30, "sndVolMusic", "qd/img/ui/settings-music-on.png",
                       "qd/img/ui/settings-music-off.png");
         }
     }
 
-    // 4. Links.
-    const Value& links = member(os, "links");
-    auto addLink = [&](const char* key, double y, const std::string& title) {
-        const Value& link = member(links, key);
-        if (!link.is_object()) return;
-        auto t = centredText(box, codec::getString(link, "label"), label.font, 8, label.color, iconX, y);
-        const std::string url = codec::getString(link, "link");
-        App* a = &app;
-        t->addTapListener([a, title, url](const TapEvent&) {
-            a->showOverlay(kOverlayWebview, overlayOptions(400, {{"title", title}, {"url", url}}));
-            return true;
-        });
-    };
-    addLink("privacy", bottom - 19, "Quendle Privacy");
-    addLink("terms", bottom - 6, "Quendle Terms Of Service");
+    // The privacy and terms links at the foot, each opening its page in the web view.
+    void addLegalLinks() {
+        addLink("privacy", bottom_ - 19, "Quendle Privacy");
+        addLink("terms", bottom_ - 6, "Quendle Terms Of Service");
+    }
 
-    // 5. Version line.
-    auto version = centredText(box, codec::getString(st, "quendleName") + " " + codec::getString(st, "version"),
-                               label.font, label.size, label.color, colX, landscape ? row : row + 40);
+    // The app's name and version; the button column starts under it.
+    void addVersionLine() {
+        auto version = centredText(*box_, codec::getString(st_, "quendleName") + " " + codec::getString(st_, "version"),
+                                   label_.font, label_.size, label_.color, colX_, landscape_ ? row_ : row_ + 40);
+        columnTop_ = version->y + version->height() + 25;
+        lastY_ = columnTop_;
+    }
 
-    // 6. Credits label.
-    if (app.custui.showCredits) {
-        auto credits = centredText(box, values::textOr(os, "credits"), label.font, label.size, label.color, colX,
-                                   bottom - 15);
-        App* a = &app;
+    // The credits label, when the app has a showCredits hook.
+    void addCreditsLabel() {
+        if (!app_.custui.showCredits) return;
+        auto credits = centredText(*box_, values::textOr(os_, "credits"), label_.font, label_.size, label_.color, colX_,
+                                   bottom_ - 15);
+        App* a = &app_;
         credits->addTapListener([a](const TapEvent& e) {
             auto fn = a->custui.showCredits;
             return fn ? fn(e) : true;
         });
     }
 
-    // 7. The button column.
-    const double step = b1.height.value_or(0) + b1.spacing.value_or(2);
-    double y = version->y + version->height() + 25;
-    display::Handle last;
-    double lastY = y;
-    bool drawn = false;
-    auto addButton = [&](const std::string& text, double at, display::TapListener tap) {
-        ButtonOptions o;
-        o.w = width;
-        o.x = colX;
-        o.y = at;
-        if (tap) o.onTap = std::move(tap);
-        Button b = newButton(box, text, b1, o);
-        last = b.object;
-        lastY = at;
-        drawn = true;
-        return b.object;
-    };
-    auto addOverlayButton = [&](const std::string& text, const std::string& overlay) {
-        auto o = addButton(text, drawn ? lastY + step : y, {});
-        if (o) o->fields["gotoOverlay"] = overlay;
-        return o;
-    };
+    // About, help, rate, store and credits buttons, then the shop's.
+    void addButtonColumn() {
+        auto about = addOverlayButton("About Quendle", kOverlayQuendle);
+        if (about && values::isTrue(os_, "hideAbout")) about->alpha = 0;  // keeps its place, takes no taps
+        App* a = &app_;
+        if (std::string help = values::textOr(os_, "helpButtonText"); !help.empty()) {
+            const std::string overlay = values::textOr(os_, "helpButtonOverlay");
+            auto b = addButton(help, lastY_ + step_, [a](const TapEvent& e) {
+                if (auto fn = a->custui.helpButtonFunc) return fn(e);
+                return a->onTap(e);
+            });
+            if (b && !overlay.empty()) b->fields["gotoOverlay"] = overlay;
+        }
+        if (std::string rate = values::textOr(os_, "rateButtonText"); !rate.empty()) {
+            addButton(rate, lastY_ + step_, [a](const TapEvent&) { return a->gotoRateApp(); });
+        }
+        if (std::string store = values::textOr(os_, "storeBtnText"); !store.empty()) {
+            addOverlayButton(store, kOverlayStore);
+        }
+        if (!values::textOr(member(st_, "text"), "credits").empty()) addOverlayButton("Credits", kOverlayCredits);
+        addShopButtons();
+    }
 
-    auto about = addOverlayButton("About Quendle", kOverlayQuendle);
-    if (about && values::isTrue(os, "hideAbout")) about->alpha = 0;  // keeps its place, takes no taps
-    if (std::string help = values::textOr(os, "helpButtonText"); !help.empty()) {
-        App* a = &app;
-        const std::string overlay = values::textOr(os, "helpButtonOverlay");
-        auto b = addButton(help, lastY + step, [a](const TapEvent& e) {
-            if (auto fn = a->custui.helpButtonFunc) return fn(e);
-            return a->onTap(e);
+    // The account code, its lower edge 20 above the bottom, under the last button.
+    void addAccountCode() {
+        if (member(os_, "accountCode").is_null()) return;
+        std::string code = codec::asString(app_.getProp("quendle.referralId"));
+        if (code.empty()) code = codec::asString(app_.getProp("quendle.name"));
+        if (code.empty()) code = "- - -";
+        auto t = centredText(*box_, code, label_.font, label_.size, label_.color, last_ ? last_->x : colX_, 0);
+        if (label_.alpha) t->alpha = *label_.alpha;
+        t->y = bottom_ - 20 - t->height() / 2;
+    }
+
+    // The app's own controls (settingsExtraButtons), below the column.
+    void addAppControls() {
+        auto extra = app_.custui.settingsExtraButtons;
+        if (!extra) return;
+        SettingsPlacement place{last_, width_, colX_, lastY_, step_};
+        if (display::Handle b = extra(*box_, place)) {
+            last_ = b;
+            lastY_ = b->y;
+        }
+    }
+
+    // The debug settings button, with remote debugging on.
+    void addDebugButton() {
+        const Value& debug = member(st_, "debug");
+        if (values::isTrue(debug, "on") && values::isTrue(debug, "remote")) {
+            addOverlayButton("Debug Settings", kOverlayDebugSettings);
+        }
+    }
+
+private:
+    void addSwitch(const std::string& type, double x, const char* prop, const std::string& on, const std::string& off) {
+        const Value tint = member(os_, "iconColor").is_null() ? kWhite : member(os_, "iconColor");
+        const double shown = codec::getNumber(os_, "iconAlpha", 1);
+        auto sw = std::make_shared<SoundSwitch>();
+        box_->insert(sw);
+        sw->type = type;
+        sw->fields["type"] = type;
+        sw->x = x;
+        sw->y = row_;
+        sw->imgOn = sw->addImage(on, 34, 34);
+        sw->imgOff = sw->addImage(off, 34, 34);
+        sw->imgOn->setFillColor(AppUtils::getClr(tint));
+        sw->imgOff->setFillColor(AppUtils::getClr(tint));
+        const bool isOn = storedVolume(app_, prop) != 0;
+        sw->imgOn->alpha = isOn ? shown : 0;
+        sw->imgOff->alpha = isOn ? 0 : shown;
+        GameUI* ui = &ui_;
+        sw->addTapListener([ui](const TapEvent& e) { return ui->settingsTogSound(e); });
+    }
+
+    void addLink(const char* key, double y, const std::string& title) {
+        const Value& link = member(member(os_, "links"), key);
+        if (!link.is_object()) return;
+        auto t = centredText(*box_, codec::getString(link, "label"), label_.font, 8, label_.color, iconX_, y);
+        const std::string url = codec::getString(link, "link");
+        App* a = &app_;
+        t->addTapListener([a, title, url](const TapEvent&) {
+            a->showOverlay(kOverlayWebview, overlayOptions(400, {{"title", title}, {"url", url}}));
+            return true;
         });
-        if (b && !overlay.empty()) b->fields["gotoOverlay"] = overlay;
     }
-    if (std::string rate = values::textOr(os, "rateButtonText"); !rate.empty()) {
-        App* a = &app;
-        addButton(rate, lastY + step, [a](const TapEvent&) { return a->gotoRateApp(); });
-    }
-    if (std::string store = values::textOr(os, "storeBtnText"); !store.empty()) {
-        addOverlayButton(store, kOverlayStore);
-    }
-    if (!values::textOr(member(st, "text"), "credits").empty()) addOverlayButton("Credits", kOverlayCredits);
 
-    // The shop's catalogue (loaded on the first call only).
-    if (app.shop) app.shop->init();
-    if (const Value& shop = member(app.settings, "optionShop"); !shop.is_null()) {
+    // The shop's unit and option buttons; the catalogue is loaded on the first call only.
+    void addShopButtons() {
+        if (app_.shop) app_.shop->init();
+        const Value& shop = member(app_.settings, "optionShop");
+        if (shop.is_null()) return;
         const Value& ui = member(shop, "shopUI");
-        App* a = &app;
+        App* a = &app_;
         if (std::string units = values::textOr(ui, "titleUnits"); !units.empty()) {
-            addButton(units, lastY + step,
+            addButton(units, lastY_ + step_,
                       [a](const TapEvent&) { return a->shop->openUnitShop(std::function<void()>()); });
         }
         if (std::string options = values::textOr(ui, "titleOptions"); !options.empty()) {
-            addButton(options, lastY + step, [a](const TapEvent&) { return a->shop->openOptionShop(); });
+            addButton(options, lastY_ + step_, [a](const TapEvent&) { return a->shop->openOptionShop(); });
         }
     }
 
-    // 8. Account code: its lower edge 20 above the bottom.
-    if (!member(os, "accountCode").is_null()) {
-        std::string code = codec::asString(app.getProp("quendle.referralId"));
-        if (code.empty()) code = codec::asString(app.getProp("quendle.name"));
-        if (code.empty()) code = "- - -";
-        auto t = centredText(box, code, label.font, label.size, label.color, last ? last->x : colX, 0);
-        if (label.alpha) t->alpha = *label.alpha;
-        t->y = bottom - 20 - t->height() / 2;
+    display::Handle addButton(const std::string& text, double at, display::TapListener tap) {
+        ButtonOptions o;
+        o.w = width_;
+        o.x = colX_;
+        o.y = at;
+        if (tap) o.onTap = std::move(tap);
+        Button b = ui_.newButton(*box_, text, b1_, o);
+        last_ = b.object;
+        lastY_ = at;
+        drawn_ = true;
+        return b.object;
     }
 
-    // 9. The app's own controls.
-    if (auto extra = app.custui.settingsExtraButtons) {
-        SettingsPlacement place{last, width, colX, lastY, step};
-        if (display::Handle b = extra(box, place)) {
-            last = b;
-            lastY = b->y;
-        }
+    display::Handle addOverlayButton(const std::string& text, const std::string& overlay) {
+        auto o = addButton(text, drawn_ ? lastY_ + step_ : columnTop_, {});
+        if (o) o->fields["gotoOverlay"] = overlay;
+        return o;
     }
 
-    // 10. Debug settings.
-    const Value& debug = member(st, "debug");
-    if (values::isTrue(debug, "on") && values::isTrue(debug, "remote")) {
-        addOverlayButton("Debug Settings", kOverlayDebugSettings);
-    }
+    GameUI& ui_;
+    App& app_;
+    const Value& st_;
+    const Value& os_;
+    const PanelStyle p1_;
+    const ButtonStyle b1_;
+    const FontStyle& label_;
+    display::Container* box_ = nullptr;
+    bool landscape_ = false;
+    double bottom_ = 0, row_ = 0, iconX_ = 0, colX_ = 0, width_ = 0;
+    // The button column: its first row, the row step and the last button drawn.
+    double columnTop_ = 0, step_ = 0, lastY_ = 0;
+    display::Handle last_;
+    bool drawn_ = false;
+};
+
+}  // namespace
+
+void GameUI::settingsCreate(display::Group& view, const SceneEvent& event) {
+    if (event.phase == Phase::Did) return;
+    SettingsPanel panel(*this, *app_);
+    if (!panel.open(view)) return;
+    panel.addSoundSwitches();
+    panel.addLegalLinks();
+    panel.addVersionLine();
+    panel.addCreditsLabel();
+    panel.addButtonColumn();
+    panel.addAccountCode();
+    panel.addAppControls();
+    panel.addDebugButton();
 }
 
 bool GameUI::settingsTogSound(const TapEvent& event) {

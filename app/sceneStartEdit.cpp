@@ -164,40 +164,60 @@ std::vector<display::WeakHandle<display::DisplayObject>> StartEditScreen::native
 void StartEditScreen::create(const engine::scene::SceneEvent&) {
     gCurrent = this;
     Shell& s = shell();
-    qd::App& a = qd::app();
     auto& v = view();
     const auto m = ScreenMeasures::current();
-    const double cx = m.cx, top = m.safeTop, W = m.Wv - 40;
-    const double left = cx - W / 2;
-    const std::weak_ptr<int> life = alive;
-    auto guarded = [this, life](void (StartEditScreen::*fn)()) {
-        return [this, life, fn](const engine::input::TapEvent&) {
-            if (!life.expired()) (this->*fn)();
-            return true;
-        };
-    };
+    const Column c{m.cx, m.safeTop, m.Wv - 40};
 
     // A continue chosen on an earlier visit (and then refused or left) does not carry over.
-    a.setVariable("sessionContinue", false);
+    qd::app().setVariable("sessionContinue", false);
     defaultName = defaultSessionName();
 
-    // 1. Dark grey under everything; a tap on the background closes the keyboard.
-    auto under = v.addRect(cx, m.top + m.Hv / 2, m.Wv, m.Hv);
+    addUnderlay(m);
+    // Background, header (back: home) and the comments strip.
+    s.setupScene(v, true, "New Recording", std::string());
+    s.setupSceneHelp(v);
+    addHelpButton(m);
+    const double nameY = c.top + 84;
+    addNameField(c, nameY);
+    addStartButton(c, nameY + 150);
+    const double optY = nameY + 150 + 42 + 22;
+    addOptionRow(c, optY);
+    const double seqY = optY + 46;
+    addSequenceGroup(c, seqY);
+    const double tagY = seqY + 50;
+    addClipTagGroup(c, tagY);
+    addResetButton(c, tagY + 33);
+    refreshOptions();
+    // GET READY row (with its clock) and the remote badge, between the name field and START.
+    buildGetReady(nameY + 55);
+    buildRemoteBadge(c.left() + c.W - 20, nameY + 55);
+    entryDialog();
+}
+
+engine::display::TapListener StartEditScreen::guarded(void (StartEditScreen::*fn)()) {
+    const std::weak_ptr<int> life = alive;
+    return [this, life, fn](const engine::input::TapEvent&) {
+        if (!life.expired()) (this->*fn)();
+        return true;
+    };
+}
+
+// Dark grey under everything; a tap on the background closes the keyboard.
+void StartEditScreen::addUnderlay(const ScreenMeasures& m) {
+    auto under = view().addRect(m.cx, m.top + m.Hv / 2, m.Wv, m.Hv);
     under->setFillColor(0.2, 0.2, 0.2);
     under->name = "underlay";
     under->addTapListener([](const engine::input::TapEvent&) {
         engine::native::setKeyboardFocus(nullptr);
         return true;
     });
+}
 
-    // 2. Background, header (back: home) and the comments strip.
-    s.setupScene(v, true, "New Recording", std::string());
-    s.setupSceneHelp(v);
-
-    // 3. The help button at the header's right end, left of the logo.
-    auto help = v.addGroup();
+// The help button at the header's right end, left of the logo.
+void StartEditScreen::addHelpButton(const ScreenMeasures& m) {
+    auto help = view().addGroup();
     help->x = m.left + m.Wv - 68;
-    help->y = top + 25;
+    help->y = m.safeTop + 25;
     help->name = "helpButton";
     auto helpBack = help->addCircle(0, 0, 13);
     helpBack->setFillColor(buttonColor());
@@ -206,43 +226,51 @@ void StartEditScreen::create(const engine::scene::SceneEvent&) {
     help->xScale = help->yScale = 0.3;
     tween(help, {{Property::Alpha, 1}, {Property::XScale, 1}, {Property::YScale, 1}}, 150, 600, ttime::easing::outBack);
     help->addTapListener([](const engine::input::TapEvent&) { return shell().goHelpUserGuide(); });
+}
 
-    // 4. The name field.
-    const double nameY = top + 84;
-    addLabel(v, "SESSION / CLIP NAME", left + 2, nameY - 27, s.font1, 10, 0.6, 0);
-    nameField = addField(v, cx, nameY, W, 36, "session/clip name", 15, defaultName);
+// The session / clip name field, holding the default name.
+void StartEditScreen::addNameField(const Column& c, double y) {
+    Shell& s = shell();
+    auto& v = view();
+    addLabel(v, "SESSION / CLIP NAME", c.left() + 2, y - 27, s.font1, 10, 0.6, 0);
+    nameField = addField(v, c.cx, y, c.W, 36, "session/clip name", 15, defaultName);
     nameField->name = "nameField";
+}
 
-    // 5. START, 150 below the name field.
-    startButton = s.createButtonBig(v, "START", cx, nameY + 150);
+// START, with its subtitle and the emblem beside the caption.
+void StartEditScreen::addStartButton(const Column& c, double y) {
+    Shell& s = shell();
+    startButton = s.createButtonBig(view(), "START", c.cx, y);
     startButton->name = "startButton";
     startButton->butt->setFillColor(buttonColor());
     startButton->tx->y = -10;
     auto sub = addLabel(*startButton, s.connected ? "RECORD & EDIT" : "Demo Edit Session", 0, 19, s.font1, 11, 0.8);
     sub->name = "startSubtitle";
     startButton->addTapListener(guarded(&StartEditScreen::goStartEditNow));
-    // The emblem beside the caption: fades in, then turns every 3 s without end.
+    // The emblem fades in, then turns every 3 s without end.
     auto emblem = startButton->addImage("img/circle1.png", 56, 56);
-    emblem->x = W / 2 - 42;
+    emblem->x = c.W / 2 - 42;
     emblem->alpha = 0;
     emblem->name = "startEmblem";
     tween(emblem, {{Property::Alpha, 0.25}}, 300, 900);
-    {
-        ttime::TransitionSpec turn;
-        turn.values = {{Property::Rotation, 360}};
-        turn.time = 3000;
-        turn.delay = 900;
-        turn.iterations = 0;
-        ttime::transitionTo(emblem, std::move(turn));
-    }
+    ttime::TransitionSpec turn;
+    turn.values = {{Property::Rotation, 360}};
+    turn.time = 3000;
+    turn.delay = 900;
+    turn.iterations = 0;
+    ttime::transitionTo(emblem, std::move(turn));
     auto emblemMark = startButton->addImage("img/logox2b.png", 22, 22);
     emblemMark->x = emblem->x;
     emblemMark->alpha = 0;
     tween(emblemMark, {{Property::Alpha, 0.6}}, 300, 900);
+}
 
-    // 6. The option row.
-    const double optY = nameY + 150 + 42 + 22;
-    const double optW = (W - 10) / 3;
+// The option row: RENAME CLIP, SEQUENCE and CLIP TAGS.
+void StartEditScreen::addOptionRow(const Column& c, double y) {
+    Shell& s = shell();
+    auto& v = view();
+    const std::weak_ptr<int> life = alive;
+    const double optW = (c.W - 10) / 3;
     const std::pair<const char*, const char*> optionDefs[] = {{"RENAME CLIP", "optRenameClip"},
                                                               {"SEQUENCE", "optSeq"},
                                                               {"CLIP TAGS", "optTag"}};
@@ -251,8 +279,8 @@ void StartEditScreen::create(const engine::scene::SceneEvent&) {
         OptionToggle o;
         o.key = optionDefs[i].second;
         o.group = v.addGroup();
-        o.group->x = left + optW / 2 + static_cast<double>(i) * (optW + 5);
-        o.group->y = optY;
+        o.group->x = c.left() + optW / 2 + static_cast<double>(i) * (optW + 5);
+        o.group->y = y;
         o.group->name = std::string("option-") + o.key;
         o.box = o.group->addRoundedRect(0, 0, optW, 28, 4);
         o.check = o.group->addImage("img/checkMark.png", 14, 14);
@@ -265,65 +293,63 @@ void StartEditScreen::create(const engine::scene::SceneEvent&) {
         });
         options.push_back(std::move(o));
     }
+}
 
-    // 7. The sequence group: name field and the scene-number box.
-    const double seqY = optY + 46;
-    const double boxW = 66, fieldW = W - boxW - 8;
-    seqGroup = v.addGroup();
+// The sequence group: the sequence name field and the scene-number box.
+void StartEditScreen::addSequenceGroup(const Column& c, double y) {
+    Shell& s = shell();
+    const double left = c.left();
+    seqGroup = view().addGroup();
     seqGroup->name = "sequenceGroup";
-    addLabel(*seqGroup, "SEQUENCE NAME", left + 2, seqY - 21, s.font1, 9, 0.6, 0);
-    seqField = addField(*seqGroup, left + fieldW / 2, seqY, fieldW, 30, "sequence name", 14, textProperty("seqName"));
+    addLabel(*seqGroup, "SEQUENCE NAME", left + 2, y - 21, s.font1, 9, 0.6, 0);
+    seqField = addField(*seqGroup, left + c.fieldW() / 2, y, c.fieldW(), 30, "sequence name", 14,
+                        textProperty("seqName"));
     seqField->name = "sequenceField";
     auto sceneBox = seqGroup->addGroup();
-    sceneBox->x = left + W - boxW / 2;
-    sceneBox->y = seqY - 6;
+    sceneBox->x = left + c.W - Column::kBoxW / 2;
+    sceneBox->y = y - 6;
     sceneBox->name = "sceneNumberBox";
-    auto sceneBack = sceneBox->addRoundedRect(0, 0, boxW, 42, 5);
+    auto sceneBack = sceneBox->addRoundedRect(0, 0, Column::kBoxW, 42, 5);
     sceneBack->setFillColor(kWhite);
     sceneBack->alpha = 0.12;
     addLabel(*sceneBox, "SCENE #", 0, -12, s.font1, 8, 0.6);
-    const Value sceneNum = a.getProp("sceneNum");
+    const Value sceneNum = qd::app().getProp("sceneNum");
     sceneNumLabel = addLabel(*sceneBox, sceneNum.is_null() ? "1" : qd::values::toText(sceneNum), 0, 5, s.btnfont1, 17);
     sceneNumLabel->name = "sceneNumber";
     sceneBox->addTapListener(guarded(&StartEditScreen::openSceneSelect));
+}
 
-    // 8. The clip-tag group: the tag field and SETUP.
-    const double tagY = seqY + 50;
-    tagGroup = v.addGroup();
+// The clip-tag group: the tag field and SETUP.
+void StartEditScreen::addClipTagGroup(const Column& c, double y) {
+    Shell& s = shell();
+    const double left = c.left();
+    tagGroup = view().addGroup();
     tagGroup->name = "clipTagGroup";
-    addLabel(*tagGroup, "CLIP TAGS", left + 2, tagY - 21, s.font1, 9, 0.6, 0);
-    tagField = addField(*tagGroup, left + fieldW / 2, tagY, fieldW, 30, "tag1,tag2,tag3...", 14,
+    addLabel(*tagGroup, "CLIP TAGS", left + 2, y - 21, s.font1, 9, 0.6, 0);
+    tagField = addField(*tagGroup, left + c.fieldW() / 2, y, c.fieldW(), 30, "tag1,tag2,tag3...", 14,
                         textProperty("clipTags"));
     tagField->name = "clipTagField";
     auto setup = tagGroup->addGroup();
-    setup->x = left + W - boxW / 2;
-    setup->y = tagY;
+    setup->x = left + c.W - Column::kBoxW / 2;
+    setup->y = y;
     setup->name = "tagSetup";
-    auto setupBack = setup->addRoundedRect(0, 0, boxW, 30, 5);
+    auto setupBack = setup->addRoundedRect(0, 0, Column::kBoxW, 30, 5);
     setupBack->setFillColor(buttonColor());
     addLabel(*setup, "SETUP", 0, 1, s.btnfont1, 11);
     setup->addTapListener(guarded(&StartEditScreen::openTagEdit));
+}
 
-    // 9. RESET.
-    resetButton = v.addGroup();
-    resetButton->x = cx;
-    resetButton->y = tagY + 33;
+// RESET, which asks before it clears the options.
+void StartEditScreen::addResetButton(const Column& c, double y) {
+    resetButton = view().addGroup();
+    resetButton->x = c.cx;
+    resetButton->y = y;
     resetButton->name = "resetButton";
     auto resetBack = resetButton->addRoundedRect(0, 0, 80, 22, 4);
     resetBack->setFillColor(kWhite);
     resetBack->alpha = 0.15;
-    addLabel(*resetButton, "RESET", 0, 1, s.btnfont1, 9, 0.8);
+    addLabel(*resetButton, "RESET", 0, 1, shell().btnfont1, 9, 0.8);
     resetButton->addTapListener(guarded(&StartEditScreen::askReset));
-
-    // 10.
-    refreshOptions();
-
-    // 11. GET READY row (with its clock) and the remote badge, between the name field and START.
-    buildGetReady(nameY + 55);
-    buildRemoteBadge(left + W - 20, nameY + 55);
-
-    // 12.
-    entryDialog();
 }
 
 void StartEditScreen::show(const engine::scene::SceneEvent& event) {

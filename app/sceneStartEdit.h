@@ -35,7 +35,8 @@ class AlertContentBox;
 
 namespace brevola {
 
-class ButtonGroup;  // app/sceneChrome.h
+class ButtonGroup;      // app/sceneChrome.h
+struct ScreenMeasures;  // app/sceneChrome.h
 
 void registerStartEditScene();
 
@@ -160,6 +161,26 @@ public:
 
     // Timers and listeners of this entry hold it weakly.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
+
+private:
+    // The column the fields and buttons stand in: centred on cx, W wide, below top.
+    struct Column {
+        double cx, top, W;
+        static constexpr double kBoxW = 66;  // the scene-number box and SETUP
+        double left() const { return cx - W / 2; }
+        double fieldW() const { return W - kBoxW - 8; }  // the fields beside those boxes
+    };
+    // The steps of create, top to bottom.
+    void addUnderlay(const ScreenMeasures& m);
+    void addHelpButton(const ScreenMeasures& m);
+    void addNameField(const Column& c, double y);
+    void addStartButton(const Column& c, double y);
+    void addOptionRow(const Column& c, double y);
+    void addSequenceGroup(const Column& c, double y);
+    void addClipTagGroup(const Column& c, double y);
+    void addResetButton(const Column& c, double y);
+    // A tap listener that runs fn while this entry of the screen lasts; true.
+    engine::display::TapListener guarded(void (StartEditScreen::*fn)());
 };
 
 // ---- global operations (on the current screen) ------------------------------------------

@@ -70,7 +70,8 @@ struct StandIn {
 };
 
 const StandIn kStandIns[] = {
-    {"channel", "online server channel (accounts, friends, ledger, uploads) and its image host",
+    {"channel",
+     "online server channel (accounts, friends, ledger, uploads, games, direct messages, chat) and its image host",
      [](Options& o, json& settings) {
          auto channel = std::make_shared<fixtures::ServerChannelStandIn>();
          channel->setLogSink([](const std::string& line) { std::cout << "[channel] " << line << "\n" << std::flush; });

@@ -192,6 +192,8 @@ App::~App() {
     }
     // Modules go in the reverse of their load order, the logger last, so a
     // module may still log while it closes.
+    matchSys.reset();
+    gameControl.reset();
     gameSystem.reset();
     friends.reset();
     acc.reset();

@@ -67,6 +67,8 @@ class Chat;         // qd/chat/chat.h
 class GameSystem;   // qd/gameNet/gameSystem.h
 struct GameModel;   // qd/gameNet/gameList.h
 class GameChat;     // qd/chat/chatsys.h
+class GameControl;  // qd/gameNet/gameControl.h
+class MatchSys;     // qd/gameNet/matchSys/matchSys.h
 namespace ads {
 class AdServers;  // qd/ads/adproviders.h
 class AdSystem;   // qd/ads/adproc.h
@@ -424,8 +426,10 @@ public:
     std::shared_ptr<GameSystem> gameSystem;
     // Direct chat, loaded on first use by qd::chat() (qd/chat/chat.cpp).
     std::shared_ptr<Chat> chat;
-    std::shared_ptr<GameModel> games;    // the game list and its listeners: qd::gameModel()
-    std::shared_ptr<GameChat> gameChat;  // the game chat: qd::gameChat()
+    std::shared_ptr<GameModel> games;          // the game list and its listeners: qd::gameModel()
+    std::shared_ptr<GameChat> gameChat;        // the game chat: qd::gameChat()
+    std::shared_ptr<GameControl> gameControl;  // the match flow controller: qd::gameControl()
+    std::shared_ptr<MatchSys> matchSys;        // the match lobby: qd::matchSys()
     // ---- account screens (qd/account/scene-accountConnect.cpp, overlay-accountConnectEmail*.cpp)
     // The e-mail address being connected ("" = none).
     std::string connectEmail;

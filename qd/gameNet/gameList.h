@@ -94,6 +94,10 @@ struct GameModel {
     ListenerList<DirectMessageListener> messageListeners;
     ChatReceiver chatReceiver;          // nothing until the game chat installs one
     bool dispatcherRegistered = false;  // the "gamespace" and "dmessage" handlers are on the channel
+    // The run-time variables "newMatchGame" (the game last created or joined,
+    // set by the flow controller) and "matchGame" (the game being played).
+    GamePtr newMatchGame;
+    GamePtr matchGame;
 };
 
 // The game model of the application object, made on first use.

@@ -293,9 +293,16 @@ int main(int argc, char** argv) {
               small && large ? "(" + number(*small) + " / " + number(*large) + " B)" : "");
     }
 
+    // A game list of 1,000 games of 5 players: one pushed property update
+    // applied and heard in at most 0.2 ms, a whole-game "updatedata" merge in at most 1 ms.
+    const Program games("game_list", dir);
+    t.add("game_list BM_PushedPropertyUpdate", games.ms("BM_PushedPropertyUpdate"), "ms", 0.2);
+    t.add("game_list BM_UpdateDataMergeOfAWholeGame", games.ms("BM_UpdateDataMergeOfAWholeGame"), "ms", 1);
+
     // Programs the table does not know yet: their runs, without targets.
-    const std::vector<std::string> known = {"accounts", "app_start", "chat_store", "edit_actions", "edit_save",
-                                            "frame",    "history",   "qd_store",   "time",         "touch"};
+    const std::vector<std::string> known = {"accounts",  "app_start", "chat_store", "edit_actions",
+                                            "edit_save", "frame",     "game_list",  "history",
+                                            "qd_store",  "time",      "touch"};
     std::vector<std::string> others;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {

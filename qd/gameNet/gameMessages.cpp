@@ -59,9 +59,16 @@ void gamePush(const std::string& operation, const Value& data) {
     }
 }
 
+// A property update from another player to a listed game.
+void applyUpdate(const GamePtr& game, const Value& playerid, const std::string& type, const std::string& obj,
+                 const std::string& prop, const Value& value) {
+    if (players::sameId(playerid, values::member(gameSystem().getMyPlayer(), "id"))) return;  // our own update
+    game::setGameProp(game, playerid, type, obj, prop, value, false);
+}
+
 void propertyUpdate(const Value& push) {
-    const Value& id = values::member(push, "id");
-    if (!gameList::getGameData(id)) return;
+    GamePtr game = gameList::getGameData(values::member(push, "id"));
+    if (!game) return;
     const Value& playerid = values::member(push, "playerid");
     const Value& type = values::member(push, "type");
     const Value& obj = values::member(push, "obj");
@@ -69,8 +76,8 @@ void propertyUpdate(const Value& push) {
     if (!usableId(playerid)) return dropped("property update", "names no usable player");
     if (!type.is_string() || !obj.is_string() || !prop.is_string())
         return dropped("property update", "without its type, object and property as text");
-    receiveMsgParams(id, playerid, type.get<std::string>(), obj.get<std::string>(), prop.get<std::string>(),
-                     values::member(push, "value"));
+    applyUpdate(game, playerid, type.get<std::string>(), obj.get<std::string>(), prop.get<std::string>(),
+                values::member(push, "value"));
 }
 
 // A direct message that may be passed on: {m: JSON text within the bound, p: a user id}.
@@ -142,8 +149,7 @@ void receiveMsg(const CommandReply& event) {
 
 void receiveMsgParams(const Value& id, const Value& playerid, const std::string& type, const std::string& obj,
                       const std::string& prop, const Value& value) {
-    if (players::sameId(playerid, values::member(gameSystem().getMyPlayer(), "id"))) return;  // our own update
-    if (GamePtr game = gameList::getGameData(id)) game::setGameProp(game, playerid, type, obj, prop, value, false);
+    if (GamePtr game = gameList::getGameData(id)) applyUpdate(game, playerid, type, obj, prop, value);
 }
 
 void registerChatOverlay(ChatReceiver func) {

@@ -4,6 +4,7 @@ namespace qd::players {
 
 bool sameId(const Value& a, const Value& b) {
     if (a.is_null() || b.is_null()) return false;
+    if (a.is_string() && b.is_string()) return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
     if (!(a.is_string() || a.is_number()) || !(b.is_string() || b.is_number())) return false;
     return values::toText(a) == values::toText(b);
 }

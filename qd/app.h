@@ -430,6 +430,8 @@ public:
     std::shared_ptr<GameChat> gameChat;        // the game chat: qd::gameChat()
     std::shared_ptr<GameControl> gameControl;  // the match flow controller: qd::gameControl()
     std::shared_ptr<MatchSys> matchSys;        // the match lobby: qd::matchSys()
+    // The font of the match lobby's headings and list texts ("" = the style's text font).
+    std::string memefont;
     // ---- account screens (qd/account/scene-accountConnect.cpp, overlay-accountConnectEmail*.cpp)
     // The e-mail address being connected ("" = none).
     std::string connectEmail;

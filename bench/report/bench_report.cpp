@@ -299,10 +299,15 @@ int main(int argc, char** argv) {
     t.add("game_list BM_PushedPropertyUpdate", games.ms("BM_PushedPropertyUpdate"), "ms", 0.2);
     t.add("game_list BM_UpdateDataMergeOfAWholeGame", games.ms("BM_UpdateDataMergeOfAWholeGame"), "ms", 1);
 
+    // The match lobby with 5 players and 200 friends: one frame of each panel in at most 8 ms.
+    const Program lobby("lobby", dir);
+    for (const char* run : {"BM_LobbyGroupFrame", "BM_LobbyAddFrame", "BM_LobbyListFrame"})
+        t.add(std::string("lobby ") + run, lobby.ms(run), "ms", 8);
+
     // Programs the table does not know yet: their runs, without targets.
     const std::vector<std::string> known = {"accounts",  "app_start", "chat_store", "edit_actions",
                                             "edit_save", "frame",     "game_list",  "history",
-                                            "qd_store",  "time",      "touch"};
+                                            "lobby",     "qd_store",  "time",       "touch"};
     std::vector<std::string> others;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {

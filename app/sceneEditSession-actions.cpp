@@ -31,6 +31,95 @@ const display::Color kBlue{0, 0, 1};
 
 enum class Kind { Keep, Cut, Marker, Standby, StandbyCut };
 
+bool isEditAction(const std::string& action) {
+    static const char* const known[] = {"check", "cancel", "gag", "mark", "pause", "color", "track"};
+    for (const char* k : known) {
+        if (action == k) return true;
+    }
+    return false;
+}
+
+// A blooper, a purple keep and a second-track keep are a cut or a keep whose
+// entry carries a mark of its own; the action they stand for.
+std::string markVariant(const std::string& action, CutEntry& entry) {
+    if (action == "gag") {
+        entry.gag = true;
+        return "cancel";
+    }
+    if (action == "color") {
+        entry.color = "purple";
+        return "check";
+    }
+    if (action == "track") {
+        entry.track = 2;
+        return "check";
+    }
+    return action;
+}
+
+// What an action does in the state it meets.
+struct EditPlan {
+    bool append = true;        // the entry is appended at the end with `t` now
+    bool resumes = false;      // standby ends: the screen appends the entry as the standby period's cut
+    bool closes = false;       // a section closes
+    std::string closeKind;     // "check" (keep) or "cancel" (cut)
+    bool rememberCut = false;  // Undo Last Cut can take it back
+    bool plainMarker = false;
+    display::Color flash = kGreen;
+    EditState next = EditState::Rolling;
+};
+
+// While rolling: a keep or a cut closes the section; a marker marks the now-point;
+// "pause" goes to standby, keeping or (extra "cancel") cutting what was filmed.
+EditPlan rollingPlan(const std::string& action, const std::string& extra, CutEntry& entry) {
+    EditPlan plan;
+    if (action == "check") {
+        entry.e = "*";
+        plan.closes = true;
+        plan.closeKind = "check";
+    } else if (action == "cancel") {
+        entry.e = "x";
+        plan.closes = true;
+        plan.closeKind = "cancel";
+        plan.rememberCut = true;
+        plan.flash = kRed;
+    } else if (action == "mark") {
+        entry.e = "m";
+        plan.plainMarker = true;
+        plan.flash = kBlue;
+    } else {  // "pause"
+        const bool cut = extra == "cancel";
+        entry.e = cut ? "x" : "*";
+        plan.closes = true;
+        plan.closeKind = cut ? "cancel" : "check";
+        plan.flash = kRed;
+        plan.next = EditState::Standby;
+    }
+    return plan;
+}
+
+// In standby: a keep or "pause" resumes (the standby period closes as a cut, and
+// the section after it as a keep); a cut or a marker stays in standby.
+EditPlan standbyPlan(const std::string& action, CutEntry& entry) {
+    EditPlan plan;
+    plan.flash = kRed;
+    plan.next = EditState::Standby;
+    if (action == "pause" || action == "check") {
+        entry.e = "x";
+        plan.append = false;
+        plan.resumes = true;
+        plan.closes = true;
+        plan.closeKind = "check";
+        plan.next = EditState::Rolling;
+    } else if (action == "cancel") {
+        entry.e = "x";
+    } else {  // "mark"
+        entry.e = "m";
+        plan.plainMarker = true;
+    }
+    return plan;
+}
+
 }  // namespace
 
 bool EditScreen::editsOpen() const {
@@ -52,141 +141,91 @@ void EditScreen::appendClosingEntries() {
 }
 
 void EditScreen::setEdit(const std::string& requested, const std::string& extra) {
-    static const char* const known[] = {"check", "cancel", "gag", "mark", "pause", "color", "track"};
-    bool isKnown = false;
-    for (const char* k : known) isKnown = isKnown || requested == k;
-    if (!isKnown || !editsOpen()) return;
+    if (!isEditAction(requested) || !editsOpen()) return;
 
     closeColorPicker();
-    auto& cuts = currentSession->cuts;
-    const std::size_t before = cuts.size();
+    const bool firstEdit = currentSession->cuts.empty();
     if (shell().vibrate) engine::native::haptic(requested == "cancel" ? Haptic::Success : Haptic::Warning);
-
     const bool wasStandby = editState == EditState::Standby;
-    std::string action = requested;
-    if (wasStandby && action == "check") action = "pause";
-
     const bool goodTake = extra == "mark";
-    if (goodTake) {
-        CutEntry m;
-        m.e = "m";
-        m.color = "Orange";
-        m.take = "*";
-        m.t = sessionTimeNow();
-        cuts.push_back(std::move(m));
-    }
+    if (goodTake) appendGoodTakeMark();
 
     CutEntry entry;
-    if (action == "gag") {
-        action = "cancel";
-        entry.gag = true;
-    } else if (action == "color") {
-        action = "check";
-        entry.color = "purple";
-    } else if (action == "track") {
-        action = "check";
-        entry.track = 2;
-    }
-
-    if (before == 0) fadeHints();
+    // In standby a keep resumes, as "pause" does.
+    const std::string action = markVariant(wasStandby && requested == "check" ? "pause" : requested, entry);
+    if (firstEdit) fadeHints();
     if (flashRect) {
         ttime::cancelTransitions(flashRect.get());
         flashRect->alpha = 0;
     }
 
-    // The state table: what the action does in the current state.
-    bool append = true;     // appended at the end with `t` now
-    bool closes = false;    // a section closes
-    std::string closeKind;  // "check" (keep) or "cancel" (cut)
-    bool rememberCut = false;
-    bool plainMarker = false;
-    display::Color flash = kGreen;
-    EditState next = editState;
+    const EditPlan plan = wasStandby ? standbyPlan(action, entry) : rollingPlan(action, extra, entry);
     std::optional<std::size_t> resumeEntry;
-
-    if (!wasStandby) {
-        if (action == "check") {
-            entry.e = "*";
-            closes = true;
-            closeKind = "check";
-        } else if (action == "cancel") {
-            entry.e = "x";
-            closes = true;
-            closeKind = "cancel";
-            rememberCut = true;
-            flash = kRed;
-        } else if (action == "mark") {
-            entry.e = "m";
-            plainMarker = true;
-            flash = kBlue;
-        } else {  // "pause": standby, keeping or (extra "cancel") cutting what was filmed
-            const bool cut = extra == "cancel";
-            entry.e = cut ? "x" : "*";
-            closes = true;
-            closeKind = cut ? "cancel" : "check";
-            flash = kRed;
-            next = EditState::Standby;
-        }
-    } else {
-        flash = kRed;
-        if (action == "pause" || action == "check") {
-            // Resume: the standby period closes as a cut at this point.
-            lastEditTime = clockReading();
-            entry.e = "x";
-            entry.t = sessionTimeNow();
-            cuts.push_back(std::move(entry));
-            resumeEntry = cuts.size() - 1;
-            addSection(action, EditState::Standby, *resumeEntry);
-            hideStandbyLook();
-            next = EditState::Rolling;
-            append = false;
-            closes = true;
-            closeKind = "check";
-        } else if (action == "cancel") {
-            entry.e = "x";
-        } else {  // "mark"
-            entry.e = "m";
-            plainMarker = true;
-        }
-    }
-    editState = next;
-
-    flashFor(flash, editState == EditState::Standby);
+    if (plan.resumes) resumeEntry = resumeFromStandby(action, std::move(entry));
+    editState = plan.next;
+    flashFor(plan.flash, editState == EditState::Standby);
     if (editState == EditState::Standby) showStandbyLook();
 
-    std::size_t index = 0;
-    if (append) {
-        entry.t = sessionTimeNow();
-        cuts.push_back(std::move(entry));
-        index = cuts.size() - 1;
-    } else {
-        index = *resumeEntry;
-    }
-
+    const std::size_t index = plan.append ? appendEntry(std::move(entry)) : *resumeEntry;
     std::optional<TimelineSection> closed;
-    if (closes) {
-        lastEditTime = clockReading();
-        closed = addSection(closeKind, editState, index);
-        if (rememberCut) {
-            lastCutEntry = index;
-            lastCutSection = closed;
-        }
-        ++cutCount;
-        writeCutCount();
-    }
-
-    if (plainMarker) {
+    if (plan.closes) closed = closeSection(plan.closeKind, index, plan.rememberCut);
+    if (plan.plainMarker) {
         if (timeline.track) lastMarker = drawEditMarker(index, timeline.nowX, false);
-    } else if (goodTake && closes) {
-        // After a resume the section just closed is the empty one at the now-point.
-        if (closed) {
-            lastMarker = drawEditMarker(index, closed->group->x, true);
-            closed->rr->setFillColor(qd::AppUtils::hexToRGB("d76603"));
-            closed->rr->alpha = 0.7;
-        }
-        cuts[index].color = "Orange";
-        cuts[index].take = "*";
+    } else if (goodTake && plan.closes) {
+        markGoodTake(index, closed);
     }
+}
+
+// The good take's orange marker, before the action's own entry.
+void EditScreen::appendGoodTakeMark() {
+    CutEntry m;
+    m.e = "m";
+    m.color = "Orange";
+    m.take = "*";
+    m.t = sessionTimeNow();
+    currentSession->cuts.push_back(std::move(m));
+}
+
+std::size_t EditScreen::appendEntry(CutEntry entry) {
+    auto& cuts = currentSession->cuts;
+    entry.t = sessionTimeNow();
+    cuts.push_back(std::move(entry));
+    return cuts.size() - 1;
+}
+
+// The standby period closes as a cut at this point and its look goes; the entry's index.
+std::size_t EditScreen::resumeFromStandby(const std::string& action, CutEntry entry) {
+    lastEditTime = clockReading();
+    const std::size_t index = appendEntry(std::move(entry));
+    addSection(action, EditState::Standby, index);
+    hideStandbyLook();
+    return index;
+}
+
+// The section filmed up to the entry closes as kind; the cut count goes up.
+std::optional<TimelineSection> EditScreen::closeSection(const std::string& kind, std::size_t entry, bool rememberCut) {
+    lastEditTime = clockReading();
+    std::optional<TimelineSection> closed = addSection(kind, editState, entry);
+    if (rememberCut) {
+        lastCutEntry = entry;
+        lastCutSection = closed;
+    }
+    ++cutCount;
+    writeCutCount();
+    return closed;
+}
+
+// The entry and the section it closed become the good take (orange).
+void EditScreen::markGoodTake(std::size_t entry, const std::optional<TimelineSection>& closed) {
+    // After a resume the section just closed is the empty one at the now-point.
+    if (closed) {
+        lastMarker = drawEditMarker(entry, closed->group->x, true);
+        closed->rr->setFillColor(qd::AppUtils::hexToRGB("d76603"));
+        closed->rr->alpha = 0.7;
+    }
+    auto& cuts = currentSession->cuts;
+    cuts[entry].color = "Orange";
+    cuts[entry].take = "*";
 }
 
 bool EditScreen::undoLastCut() {

@@ -479,6 +479,13 @@ public:
     std::optional<TimelineMarker> getLastMarker() const;
 
 private:
+    // The steps of setEdit.
+    void appendGoodTakeMark();
+    std::size_t appendEntry(CutEntry entry);  // with `t` now; its index
+    std::size_t resumeFromStandby(const std::string& action, CutEntry entry);
+    std::optional<TimelineSection> closeSection(const std::string& kind, std::size_t entry, bool rememberCut);
+    void markGoodTake(std::size_t entry, const std::optional<TimelineSection>& closed);
+
     // Timers and listeners this entry started; they end with the screen.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -43,13 +43,6 @@ std::size_t utf8Length(unsigned char lead) {
     return 1;
 }
 
-std::string lowerAscii(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-
 std::string removeAll(std::string text, const std::string& what) {
     if (what.empty()) return text;
     std::string out;
@@ -135,7 +128,7 @@ std::vector<SessionTag> parseClipTags(std::string_view text) {
             if (first < piece.size() && piece[first] == ':') {
                 const std::string prefix = piece.substr(0, first);
                 SessionTag t;
-                t.e = lowerAscii(prefix);
+                t.e = qd::values::lowerAscii(prefix);
                 t.t = removeAll(piece, prefix + ":");
                 out.push_back(std::move(t));
             }

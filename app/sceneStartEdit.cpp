@@ -56,13 +56,6 @@ std::string replaceAll(std::string text, char from, char to) {
     return text;
 }
 
-std::string lowerCase(std::string text) {
-    for (auto& c : text) {
-        if (static_cast<unsigned char>(c) < 128) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 // A property that is a non-empty text, else "".
 std::string textProperty(const std::string& key) {
     const Value v = qd::app().getProp(key);
@@ -466,7 +459,7 @@ void StartEditScreen::goStartEditNow() {
         return;
     }
     // 4-5. The golf names: "kwm1" in any case offers golf mode; "kwm0" exactly switches it off.
-    if (lowerCase(name) == "kwm1") {
+    if (qd::values::lowerAscii(name) == "kwm1") {
         engine::native::setKeyboardFocus(nullptr);
         showGolfOffer();
         return;

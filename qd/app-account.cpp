@@ -1,8 +1,5 @@
 #include "qd/app-account.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "engine/codec/json.h"
 #include "engine/codec/url.h"
 #include "engine/device/device.h"
@@ -12,6 +9,7 @@
 #include "qd/app.h"
 #include "qd/debuglog.h"
 #include "qd/sceneNames.h"
+#include "qd/util/values.h"
 
 namespace qd {
 
@@ -19,12 +17,6 @@ namespace codec = engine::codec;
 namespace native = engine::native;
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool failed(const engine::net::HttpReply* reply) {
     return !reply || reply->isError || reply->status < 200 || reply->status >= 300 || reply->response.empty();
@@ -78,7 +70,7 @@ std::string AppAccount::requestUrl(const std::string& path, const std::string& p
 }
 
 bool AppAccount::passCodeAllowed(const std::string& url) {
-    const std::string u = lower(url);
+    const std::string u = values::lowerAscii(url);
     if (u.rfind("https://", 0) == 0) return true;
     for (const char* loopback : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/",
                                  "http://[::1]:", "http://[::1]/"}) {
@@ -105,12 +97,13 @@ void sendWithPassCode(const std::string& url, const std::string& what, AppAccoun
 void AppAccount::registerUser(const std::string& email, const std::string& passcode, ReplyCallback callback) {
     const std::string params = "&os=" + codec::urlEscape(engine::device::platformName()) +
                                "&deviceType=" + codec::urlEscape(engine::device::model()) +
-                               "&email=" + codec::urlEscape(lower(email)) + "&passcode=" + codec::urlEscape(passcode);
+                               "&email=" + codec::urlEscape(values::lowerAscii(email)) +
+                               "&passcode=" + codec::urlEscape(passcode);
     sendWithPassCode(requestUrl("/v1/registeruser", params), "registeruser", std::move(callback), alive_);
 }
 
 void AppAccount::loginUser(const std::string& username, const std::string& passcode, ReplyCallback callback) {
-    const std::string params = "&username=" + codec::urlEscape(lower(username)) +
+    const std::string params = "&username=" + codec::urlEscape(values::lowerAscii(username)) +
                                "&passcode=" + codec::urlEscape(passcode);
     sendWithPassCode(requestUrl("/v1/getreguser", params), "getreguser", std::move(callback), alive_);
 }

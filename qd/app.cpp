@@ -3,7 +3,6 @@
 #include "qd/app.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/codec/json.h"
 #include "engine/core/errors.h"
@@ -35,6 +34,7 @@
 #include "qd/sceneNames.h"
 #include "qd/ui/screens.h"
 #include "qd/util/callbackManager.h"
+#include "qd/util/values.h"
 
 namespace qd {
 namespace {
@@ -51,11 +51,6 @@ engine::scene::SceneOptions toEngine(const SceneOptions& o) {
     e.params = o.params;
     e.isModal = o.isModal;
     return e;
-}
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 const Value* member(const Value& object, const char* key) { return engine::codec::findMember(object, key); }
@@ -351,7 +346,7 @@ bool App::onBackKey(const engine::input::KeyEvent& event) {
 // ---- platform queries and the store -------------------------------------------------
 
 std::string App::getPlatformName() const {
-    std::string p = lower(engine::device::platformName());
+    std::string p = values::lowerAscii(engine::device::platformName());
     if (p == "iphone os") p = "ios";
     return p;
 }

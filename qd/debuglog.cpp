@@ -1,7 +1,6 @@
 #include "qd/debuglog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "engine/codec/json.h"
@@ -22,14 +21,8 @@ DebugLog* gPrintOwner = nullptr;  // the module that owns it
 
 const std::string kDashes(74, '-');
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
 bool isSecretKey(std::string_view key) {
-    std::string k = lower(key);
+    std::string k = values::lowerAscii(key);
     return k == "appuserid" || k.find("secret") != std::string::npos || k.find("password") != std::string::npos;
 }
 

@@ -1,7 +1,6 @@
 #include "qd/account/account.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/codec/json.h"
 #include "engine/native/text_field.h"
@@ -25,12 +24,6 @@ namespace codec = engine::codec;
 namespace native = engine::native;
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string textProp(const App& a, const char* key) { return values::toText(a.getProp(key)); }
 
@@ -268,7 +261,7 @@ void Account::doLogin(const std::string& userName, const std::string& passCode) 
     run(
         [this, life](CoroutineHandle self, std::string user, std::string pass) -> CoroutineTask {
             const std::string cmd = "getreguser";
-            Value body = {{"username", lower(user)}, {"passcode", pass}};
+            Value body = {{"username", values::lowerAscii(user)}, {"passcode", pass}};
             CommandReply reply = co_await awaitRequest(*this, self, &Account::request, cmd, std::move(body));
             if (life.expired()) co_return;
             auto record = reply.isOk() ? LoginRecord::fromText(reply.data) : std::nullopt;
@@ -306,7 +299,7 @@ void Account::doLogin(const std::string& userName, const std::string& passCode) 
 
 void Account::recoverLogin(const std::string& email, std::optional<std::string> code, BoolCallback callback,
                            const Value& options) {
-    const std::string address = lower(email);
+    const std::string address = values::lowerAscii(email);
     Value body = {{"email", address}};
     if (code) body["code"] = *code;
     if (const Value& name = values::member(options, "appName"); !name.is_null()) body["appName"] = name;
@@ -364,7 +357,7 @@ void Account::setPush(const std::string& token, BoolCallback callback) {
 
 void Account::doRegisterUser(const std::string& email, const std::string& password) {
     std::weak_ptr<const int> life = alive_;
-    app_.account->registerUser(lower(email), password, [this, life](const engine::net::HttpReply* reply) {
+    app_.account->registerUser(values::lowerAscii(email), password, [this, life](const engine::net::HttpReply* reply) {
         if (!life.expired()) onCmdRegistrationResponse(reply);
     });
 }

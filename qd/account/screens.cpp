@@ -2,7 +2,6 @@
 #include "qd/account/screens.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/display/stage.h"
 #include "engine/native/alert.h"
@@ -197,12 +196,6 @@ void showNative(const std::string& title, const std::string& text) { engine::nat
 std::size_t charCount(const std::string& text) {
     return static_cast<std::size_t>(
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 bool validEmail(const std::string& text) {

@@ -133,7 +133,6 @@ std::optional<std::string> registerCheck(const std::string& email, const std::st
 bool validEmail(const std::string& text);
 // Characters (not bytes) of a UTF-8 text.
 std::size_t charCount(const std::string& text);
-std::string lowerCase(std::string text);
 
 // True when a part of a path taken from the server or from another player may
 // be used under its folder: not empty, not absolute, no ".." part, no

@@ -79,7 +79,7 @@ void sendRegister(AppAccount& account) {
         return;
     }
     AppAccount* a = &account;
-    account.registerUser(accountscreens::lowerCase(email), password,
+    account.registerUser(values::lowerAscii(email), password,
                          [a](const engine::net::HttpReply* reply) { a->onRegisterReply(reply); });
     native::setKeyboardFocus(nullptr);
 }
@@ -92,7 +92,7 @@ void sendLogin(AppAccount& account) {
         return;
     }
     AppAccount* a = &account;
-    account.loginUser(accountscreens::lowerCase(user), password,
+    account.loginUser(values::lowerAscii(user), password,
                       [a](const engine::net::HttpReply* reply) { a->onLoginReply(reply); });
     native::setKeyboardFocus(nullptr);
 }

@@ -81,6 +81,14 @@ std::int64_t floorMod(std::int64_t a, std::int64_t b) {
     return r;
 }
 
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
 std::vector<std::string> split(std::string_view text, std::string_view separator, std::vector<std::string> list) {
     if (separator.empty()) {
         list.emplace_back(text);

@@ -216,6 +216,13 @@ TEST(Values, FlooredModulo) {
     EXPECT_TRUE(std::isnan(qd::values::floorMod(1.0, 0.0)));
 }
 
+TEST(Values, LowerCaseTouchesOnlyAsciiLetters) {
+    EXPECT_EQ(qd::values::lowerAscii("Bea@Example.COM"), "bea@example.com");
+    // The bytes of a UTF-8 letter stay as they are, whatever the locale (C3 84 is an upper-case A umlaut).
+    EXPECT_EQ(qd::values::lowerAscii("Zo\xc3\x84 [Q]_9"), "zo\xc3\x84 [q]_9");
+    EXPECT_EQ(qd::values::lowerAscii(""), "");
+}
+
 TEST(Values, OneBasedIndexOf) {
     EXPECT_EQ(qd::values::indexOf("abcabc", "b"), 2u);
     EXPECT_EQ(qd::values::indexOf("abcabc", "b", 3), 5u);

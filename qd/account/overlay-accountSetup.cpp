@@ -2,6 +2,8 @@
 // register a new password account, or get a login code by e-mail and log in
 // with it. One panel with five pages ("choice", "login", "register",
 // "recoverstart", "reccode"); the account service's goMode picks the first.
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -29,6 +31,23 @@ std::string setupTitle(const std::string& mode) {
     if (mode == "login" || mode == "beginrec" || mode == "endrec") return t("Account Login");
     return t("My Account");
 }
+
+// The parts of a form page, from the top down.
+struct FormField {
+    const char* placeholder;
+    bool secure;
+    std::shared_ptr<native::TextField>* into;  // where the overlay keeps it
+};
+struct FormButton {
+    const char* label;
+    double x, width;
+    std::function<void()> onTap;
+};
+struct FormLink {
+    const char* label;
+    double below;  // its distance below the row before it
+    const char* action;
+};
 
 class SetupOverlay : public AccountScreen {
 public:
@@ -87,45 +106,33 @@ protected:
             button(*g, "Create Account", 0, -20 - bh / 2, 150, go("reg"));
             button(*g, "Login", 0, 20 + bh / 2, 150, go("login"));
         }
-        {  // login
-            auto [g, p] = page("login");
+        // A form page: its fields from the top down, a row of buttons under them, then its links.
+        auto formPage = [&](const char* name, std::initializer_list<FormField> fields,
+                            std::initializer_list<FormButton> buttons, std::initializer_list<FormLink> links) {
+            auto [g, p] = page(name);
             double y = top + 50;
-            uname_ = field(*g, p, "email address", y, false);
-            pass_ = field(*g, p, "password", y += 40, true);
+            for (const FormField& f : fields) {
+                if (&f != fields.begin()) y += 40;
+                *f.into = field(*g, p, f.placeholder, y, f.secure);
+            }
             y += 15 + 12 + bh / 2;
-            button(*g, "Login", 60, y, 100, [this] { login(); });
-            button(*g, "Cancel", -60, y, 100, go("cancel"));
-            addLink(*g, "Retrieve Account", y += 70, "recoverstart");
-            addLink(*g, "Create Account", y += 25, "register");
-        }
-        {  // register
-            auto [g, p] = page("register");
-            double y = top + 50;
-            reguname_ = field(*g, p, "email address", y, false);
-            regpass1_ = field(*g, p, "password", y += 40, true);
-            regpass2_ = field(*g, p, "verify password", y += 40, true);
-            y += 15 + 12 + bh / 2;
-            button(*g, "Create", 60, y, 100, [this] { create(); });
-            button(*g, "Cancel", -60, y, 100, go("cancel"));
-            addLink(*g, "Login to your account", y += 60, "login");
-        }
-        {  // recoverstart
-            auto [g, p] = page("recoverstart");
-            double y = top + 50;
-            recuname_ = field(*g, p, "recover email address", y, false);
-            y += 15 + 12 + bh / 2;
-            button(*g, "Get Login Code", 0, y, 140, [this] { getLoginCode(); });
-            addLink(*g, "Have A Code", y += 70, "reccode");
-            addLink(*g, "Create Account", y += 25, "register");
-        }
-        {  // reccode
-            auto [g, p] = page("reccode");
-            double y = top + 50;
-            reccode_ = field(*g, p, "account login code", y, false);
-            y += 15 + 12 + bh / 2;
-            button(*g, "Login", 0, y, 140, [this] { codeLogin(); });
-            addLink(*g, "Create Account", y += 70, "register");
-        }
+            for (const FormButton& b : buttons) button(*g, b.label, b.x, y, b.width, b.onTap);
+            for (const FormLink& l : links) addLink(*g, l.label, y += l.below, l.action);
+        };
+        formPage("login", {{"email address", false, &uname_}, {"password", true, &pass_}},
+                 {{"Login", 60, 100, [this] { login(); }}, {"Cancel", -60, 100, go("cancel")}},
+                 {{"Retrieve Account", 70, "recoverstart"}, {"Create Account", 25, "register"}});
+        formPage("register",
+                 {{"email address", false, &reguname_},
+                  {"password", true, &regpass1_},
+                  {"verify password", true, &regpass2_}},
+                 {{"Create", 60, 100, [this] { create(); }}, {"Cancel", -60, 100, go("cancel")}},
+                 {{"Login to your account", 60, "login"}});
+        formPage("recoverstart", {{"recover email address", false, &recuname_}},
+                 {{"Get Login Code", 0, 140, [this] { getLoginCode(); }}},
+                 {{"Have A Code", 70, "reccode"}, {"Create Account", 25, "register"}});
+        formPage("reccode", {{"account login code", false, &reccode_}}, {{"Login", 0, 140, [this] { codeLogin(); }}},
+                 {{"Create Account", 70, "register"}});
         pages_.show("choice");
         if (!account.goMode.empty()) switchTo(account.goMode);
         account.goMode.clear();

@@ -270,22 +270,42 @@ protected:
         return top && top->title == title && top->text == text;
     }
 
+    // Types the fields of the register page (or, without `verify`, the login page) showing now.
+    void fillIn(const std::string& email, const std::string& password, std::optional<std::string> verify = {}) {
+        type("email address", email);
+        type("password", password);
+        if (verify) type("verify password", *verify);
+    }
+    // Taps Create on the filled register page and waits for the answer's alert
+    // (its title `answer`); the request the product API received, nothing when
+    // none came or no such alert showed.
+    std::optional<fixtures::HttpRecord> tapCreate(const std::string& answer = "Account Created") {
+        const std::size_t before = api.requestsTo("registeruser").size();
+        tapText("Create");
+        const bool answered = pump([&] {
+            auto top = native();
+            return api.requestsTo("registeruser").size() > before && top && top->title == answer;
+        });
+        if (!answered) return std::nullopt;
+        return api.requestsTo("registeruser").back();
+    }
+
     // Every case of registerCases on the register page that `open` shows:
-    // a refused one gets its "Account Create" alert and sends nothing.
+    // a refused one gets its "Account Create" alert and sends nothing; an
+    // accepted one is sent, and its answer is awaited so that it cannot turn
+    // up in a later step.
     void checkRegisterCases(const std::function<void()>& open) {
         for (const RegisterCase& c : registerCases()) {
             SCOPED_TRACE(c.name);
             open();
-            type("email address", c.email);
-            type("password", c.password);
-            type("verify password", c.verify);
-            const std::size_t before = api.requestsTo("registeruser").size();
-            tapText("Create");
+            fillIn(c.email, c.password, c.verify);
             if (!c.message.empty()) {
+                const std::size_t before = api.requestsTo("registeruser").size();
+                tapText("Create");
                 EXPECT_TRUE(nativeSays("Account Create", c.message));
                 EXPECT_EQ(api.requestsTo("registeruser").size(), before);
             } else {
-                ASSERT_TRUE(pump([&] { return api.requestsTo("registeruser").size() == before + 1; }));
+                ASSERT_TRUE(tapCreate().has_value());
             }
             for (auto a : nt::openAlerts()) nt::dismissAlert(a.id);
             qd::app().setProp("quendle.id", "");

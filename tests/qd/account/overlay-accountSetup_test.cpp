@@ -82,25 +82,20 @@ TEST_F(AccountSetup, RegisterChecksThenCreatesAPasswordAccount) {
     checkRegisterCases([this] { open("reg"); });
 
     open("reg");
-    type("email address", "Bea@Example.com");
-    type("password", "Secret 1");
-    type("verify password", "Secret 1");
+    fillIn("Bea@Example.com", "Secret 1", "Secret 1");
     EXPECT_FALSE(screenshotWithFields(host, "account-setup-register").empty());
-    tapText("Create");
-    ASSERT_TRUE(pump([&] { return nativeSays("Account Created", "Your account has been created."); }));
-    const auto sent = api.requestsTo("registeruser").back();
-    EXPECT_EQ(sent.param("email"), "bea@example.com");
-    EXPECT_EQ(sent.param("passcode"), "Secret 1");
+    const auto sent = tapCreate();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_TRUE(nativeSays("Account Created", "Your account has been created."));
+    EXPECT_EQ(sent->param("email"), "bea@example.com");
+    EXPECT_EQ(sent->param("passcode"), "Secret 1");
     EXPECT_TRUE(qd::acc().isUserLoggedIn());
 }
 
 TEST_F(AccountSetup, LoginAsksForTheDetailsAndConfirmsTheAccount) {
     open("reg");
-    type("email address", "cy@example.com");
-    type("password", "pw9");
-    type("verify password", "pw9");
-    tapText("Create");
-    ASSERT_TRUE(pump([&] { return nativeSays("Account Created", "Your account has been created."); }));
+    fillIn("cy@example.com", "pw9", "pw9");
+    ASSERT_TRUE(tapCreate().has_value());
     pressNative();
     const std::string user = prop("quendle.id");
     qd::acc().logoutUser();
@@ -111,8 +106,7 @@ TEST_F(AccountSetup, LoginAsksForTheDetailsAndConfirmsTheAccount) {
     EXPECT_TRUE(nativeSays("Account login", "Please enter your email address/password."));
     pressNative();
 
-    type("email address", "CY@example.com");
-    type("password", "wrong");
+    fillIn("CY@example.com", "wrong");
     tapText("Login");
     ASSERT_TRUE(pump([&] {
         return nativeSays("Login Error", "There was a problem with the account details you provided.");

@@ -76,17 +76,15 @@ TEST_F(AccountLoginPanel, RegisterChecksEachField) {
 TEST_F(AccountLoginPanel, RegisterThenLogInWithTheSameDetails) {
     int back = 0;
     open("reg", [&] { ++back; });
-    type("email address", "Eve@Example.com");
-    type("password", "Pass Word");
-    type("verify password", "Pass Word");
+    fillIn("Eve@Example.com", "Pass Word", "Pass Word");
     EXPECT_FALSE(screenshotWithFields(host, "account-http-register").empty());
-    tapText("Create");
-    ASSERT_TRUE(pump([&] { return nativeSays("Account Created", "Your account has been created."); }));
-    const auto sent = api.requestsTo("registeruser").back();
-    EXPECT_EQ(sent.param("email"), "eve@example.com");
-    EXPECT_EQ(sent.param("passcode"), "Pass Word");
-    EXPECT_TRUE(sent.param("os").has_value());
-    EXPECT_TRUE(sent.param("deviceType").has_value());
+    const auto sent = tapCreate();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_TRUE(nativeSays("Account Created", "Your account has been created."));
+    EXPECT_EQ(sent->param("email"), "eve@example.com");
+    EXPECT_EQ(sent->param("passcode"), "Pass Word");
+    EXPECT_TRUE(sent->param("os").has_value());
+    EXPECT_TRUE(sent->param("deviceType").has_value());
     const std::string user = prop("quendle.id");
     EXPECT_FALSE(user.empty());
     pressNative();
@@ -95,14 +93,8 @@ TEST_F(AccountLoginPanel, RegisterThenLogInWithTheSameDetails) {
     // The same address again: the server's reason after "ERR: ".
     account().setUserLogin("", "", "");
     open("reg");
-    type("email address", "eve@example.com");
-    type("password", "x");
-    type("verify password", "x");
-    tapText("Create");
-    ASSERT_TRUE(pump([&] {
-        auto top = native();
-        return top && top->title == "Account Creation Error";
-    }));
+    fillIn("eve@example.com", "x", "x");
+    ASSERT_TRUE(tapCreate("Account Creation Error").has_value());
     EXPECT_EQ(native()->text.rfind("ERR: ", 0), 0u);
     pressNative();
 
@@ -110,8 +102,7 @@ TEST_F(AccountLoginPanel, RegisterThenLogInWithTheSameDetails) {
     tapText("Login");
     EXPECT_TRUE(nativeSays("Account login", "Please enter your email address/password."));
     pressNative();
-    type("email address", "EVE@example.com");
-    type("password", "wrong");
+    fillIn("EVE@example.com", "wrong");
     tapText("Login");
     ASSERT_TRUE(pump([&] {
         auto top = native();
@@ -136,15 +127,12 @@ TEST_F(AccountLoginPanel, RegisterThenLogInWithTheSameDetails) {
 TEST_F(AccountLoginPanel, NoAnswerFromTheServer) {
     api.server().on("GET", "*", fixtures::LoopbackReply::serverError());
     open("reg");
-    type("email address", "fay@example.com");
-    type("password", "p");
-    type("verify password", "p");
-    tapText("Create");
-    ASSERT_TRUE(pump([&] { return nativeSays("Account Creation Error", "Error creating youryour account."); }));
+    fillIn("fay@example.com", "p", "p");
+    ASSERT_TRUE(tapCreate("Account Creation Error").has_value());
+    EXPECT_TRUE(nativeSays("Account Creation Error", "Error creating youryour account."));
     pressNative();
     open("login");
-    type("email address", "fay@example.com");
-    type("password", "p");
+    fillIn("fay@example.com", "p");
     tapText("Login");
     ASSERT_TRUE(pump([&] { return nativeSays("Account login", "Error Logging into your account."); }));
     EXPECT_EQ(prop("quendle.id"), "");

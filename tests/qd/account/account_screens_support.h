@@ -270,6 +270,37 @@ protected:
         return top && top->title == title && top->text == text;
     }
 
+    // Each mode `open` takes shows its first page, its title and that page's
+    // fields, and is used up (goMode empty after); a screenshot of the choice page.
+    void checkModes(const std::function<void(const std::string& mode)>& open, const std::string& goMode,
+                    const std::string& choiceShot) {
+        struct Case {
+            const char* mode;
+            std::string title, page;
+            std::vector<std::string> fields;  // placeholders in sight
+        };
+        const Case cases[] = {
+            {"", "My Account", "choice", {}},
+            {"login", "Account Login", "login", {"email address", "password"}},
+            {"reg", "Create Account", "register", {"email address", "password", "verify password"}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.mode);
+            open(c.mode);
+            for (const char* t : {"My Account", "Account Login", "Create Account"}) {
+                EXPECT_EQ(titled(t), c.title == t) << t;
+            }
+            EXPECT_EQ(page(), c.page);
+            EXPECT_EQ(fieldsInSight(), c.fields);
+            EXPECT_EQ(goMode, "");
+            if (c.page == "choice") {
+                EXPECT_FALSE(screenshotWithFields(host, choiceShot).empty());
+            }
+            qd::app().hideOverlay();
+            settle(100);
+        }
+    }
+
     // Types the fields of the register page (or, without `verify`, the login page) showing now.
     void fillIn(const std::string& email, const std::string& password, std::optional<std::string> verify = {}) {
         type("email address", email);

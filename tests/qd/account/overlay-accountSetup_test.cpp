@@ -29,29 +29,7 @@ protected:
 };
 
 TEST_F(AccountSetup, TheModePicksTheFirstPageAndTheTitle) {
-    struct Case {
-        const char* mode;
-        std::string title, page;
-        std::vector<std::string> fields;  // placeholders in sight
-    };
-    const Case cases[] = {
-        {"", "My Account", "choice", {}},
-        {"login", "Account Login", "login", {"email address", "password"}},
-        {"reg", "Create Account", "register", {"email address", "password", "verify password"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        open(c.mode);
-        EXPECT_EQ(title(), c.title);
-        EXPECT_EQ(page(), c.page);
-        EXPECT_EQ(fieldsInSight(), c.fields);
-        EXPECT_EQ(qd::acc().goMode, "");
-        if (c.page == "choice") {
-            EXPECT_FALSE(screenshotWithFields(host, "account-setup-choice").empty());
-        }
-        qd::app().hideOverlay();
-        settle(100);
-    }
+    checkModes([this](const std::string& mode) { open(mode); }, qd::acc().goMode, "account-setup-choice");
 }
 
 TEST_F(AccountSetup, LinksAndCancelMoveBetweenPages) {

@@ -23,29 +23,7 @@ protected:
 };
 
 TEST_F(AccountLoginPanel, ModesPagesAndCancel) {
-    struct Case {
-        const char* mode;
-        std::string title, page;
-        std::vector<std::string> fields;
-    };
-    const Case cases[] = {
-        {"", "My Account", "choice", {}},
-        {"login", "Account Login", "login", {"email address", "password"}},
-        {"reg", "Create Account", "register", {"email address", "password", "verify password"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        open(c.mode);
-        EXPECT_TRUE(titled(c.title));
-        EXPECT_EQ(page(), c.page);
-        EXPECT_EQ(fieldsInSight(), c.fields);
-        EXPECT_EQ(account().goMode, "");
-        if (c.page == "choice") {
-            EXPECT_FALSE(screenshotWithFields(host, "account-http-panel").empty());
-        }
-        qd::app().hideOverlay();
-        settle(100);
-    }
+    checkModes([this](const std::string& mode) { open(mode); }, account().goMode, "account-http-panel");
 
     open("");
     tapText("Logins");

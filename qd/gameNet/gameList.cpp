@@ -61,20 +61,9 @@ void removeGameData(const Value& game) {
                   [&](const GamePtr& g) { return !g || players::sameId(values::member(*g, "id"), id); });
 }
 
-void addListener(const std::string& id, ListListenerFunc func) {
-    if (getListener(id)) return;
-    gameModel().listListeners.entries.push_back({id, std::move(func)});
-}
-
-const ListListener* getListener(const std::string& id) {
-    for (const auto& e : gameModel().listListeners.entries)
-        if (!e.dead && e.id == id) return &e;
-    return nullptr;
-}
-
-void removeListener(const std::string& id) {
-    gameModel().listListeners.removeIf([&](const ListListener& e) { return e.id == id; });
-}
+void addListener(const std::string& id, ListListenerFunc func) { gameModel().listListeners.add(id, std::move(func)); }
+const ListListener* getListener(const std::string& id) { return gameModel().listListeners.get(id); }
+void removeListener(const std::string& id) { gameModel().listListeners.remove(id); }
 
 void notify(const std::string& kind, const Value& data) {
     gameModel().listListeners.each([&](const ListListener& e) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qd/util/values.h"
@@ -72,26 +73,42 @@ struct GameListener {
     bool dead = false;
 };
 
-struct ListListener {
+// An entry of a listener list keyed by its id.
+template <class Func>
+struct IdListener {
     std::string id;
-    ListListenerFunc func;
+    Func func;
     bool dead = false;
 };
 
-struct DirectMessageListener {
-    std::string id;
-    DirectMessageFunc func;
-    bool dead = false;
+// A listener list keyed by id: a second registration of an id is ignored.
+template <class Func>
+class IdListenerList : public ListenerList<IdListener<Func>> {
+public:
+    const IdListener<Func>* get(const std::string& id) const {
+        for (const auto& e : this->entries)
+            if (!e.dead && e.id == id) return &e;
+        return nullptr;
+    }
+    void add(const std::string& id, Func func) {
+        if (!get(id)) this->entries.push_back({id, std::move(func)});
+    }
+    void remove(const std::string& id) {
+        this->removeIf([&](const IdListener<Func>& e) { return e.id == id; });
+    }
 };
+
+using ListListener = IdListener<ListListenerFunc>;
+using DirectMessageListener = IdListener<DirectMessageFunc>;
 
 // The process-wide state of the game model and of its push dispatcher, held
 // by the application object.
 struct GameModel {
     std::vector<GamePtr> games;
     ListenerList<GameListener> gameListeners;
-    ListenerList<ListListener> listListeners;
+    IdListenerList<ListListenerFunc> listListeners;
     GameSender sender;  // empty: the server channel
-    ListenerList<DirectMessageListener> messageListeners;
+    IdListenerList<DirectMessageFunc> messageListeners;
     ChatReceiver chatReceiver;          // nothing until the game chat installs one
     bool dispatcherRegistered = false;  // the "gamespace" and "dmessage" handlers are on the channel
     // The run-time variables "newMatchGame" (the game last created or joined,

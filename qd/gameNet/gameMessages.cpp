@@ -193,19 +193,11 @@ void dMessageRcvd(const CommandReply& event) {
 
 void addListener(const std::string& id, DirectMessageFunc func) {
     load();
-    if (getListener(id)) return;
-    gameModel().messageListeners.entries.push_back({id, std::move(func)});
+    gameModel().messageListeners.add(id, std::move(func));
 }
 
-const DirectMessageListener* getListener(const std::string& id) {
-    for (const auto& e : gameModel().messageListeners.entries)
-        if (!e.dead && e.id == id) return &e;
-    return nullptr;
-}
-
-void removeListener(const std::string& id) {
-    gameModel().messageListeners.removeIf([&](const DirectMessageListener& e) { return e.id == id; });
-}
+const DirectMessageListener* getListener(const std::string& id) { return gameModel().messageListeners.get(id); }
+void removeListener(const std::string& id) { gameModel().messageListeners.remove(id); }
 
 void notify(const Value& message) {
     const Value& m = values::member(message, "m");

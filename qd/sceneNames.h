@@ -48,6 +48,14 @@ inline constexpr const char* kSceneBonusWheel = "qd.gamelogic.bonuswheel";
 inline constexpr const char* kScenePath = "qd.progresspath.pathscene";
 inline constexpr const char* kScenePathInfinite = "qd.progresspath.pathsceneinfinite";
 
+// ---- multiplayer (qd/gameNet) --------------------------------------------------------
+inline constexpr const char* kOverlayMatchSetup = "qd.gameNet.matchSys.matchSetup";  // the match lobby
+// The host game's scenes that the match flow enters when no lobby takes the
+// outcome of a create or a join, and the game selection; the host registers them.
+inline constexpr const char* kSceneMainStart = "main-start";
+inline constexpr const char* kSceneMainJoin = "main-join";
+inline constexpr const char* kSceneMainSelect = "main-select";
+
 // The app's home scene, which App::goHome enters unless the app's hook goes
 // home its own way; the app registers it.
 inline constexpr const char* kHomeScene = "main-intro";

@@ -72,6 +72,7 @@ public:
     static constexpr double kInviteMs = 100;         // a received invitation
     static constexpr double kMatchupWaitMs = 60000;  // no game after a matchup: the channel's time-out
     static constexpr std::size_t kMaxCodeLength = 64;
+    static constexpr const char* kMatchupBusy = "matchup";  // the busy overlay of a request
 
     // Registers the direct-message listener "gameControl" and the list
     // listener "start".
@@ -147,9 +148,11 @@ public:
     std::optional<ActiveGameCheck> waitingFriendActiveCheck;
     GameSysObj gameSysObj;
 
+    // Ends the busy wait "matchup" of a request (the lobby closes).
+    void endMatchupWait();
+
 private:
     void showMatchupWait();
-    void endMatchupWait();
     bool isFriend(const Value& id) const;
 
     App& app_;

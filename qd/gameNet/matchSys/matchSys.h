@@ -31,6 +31,7 @@
 
 #include "engine/display/display.h"
 #include "qd/gameNet/gameList.h"
+#include "qd/sceneNames.h"
 #include "qd/util/values.h"
 
 namespace engine::native {
@@ -69,7 +70,7 @@ struct MatchUI {
 
 class MatchSys : public std::enable_shared_from_this<MatchSys> {
 public:
-    static constexpr const char* kOverlay = "qd.gameNet.matchSys.matchSetup";
+    static constexpr const char* kOverlay = kOverlayMatchSetup;
 
     // Installs the hooks `newGameCreatedFunc` and `joinGameFunc` of the flow controller.
     explicit MatchSys(App& app);
@@ -123,6 +124,10 @@ private:
     void leaveGame();
     App& app_;
 };
+
+// Registers the overlay "qd.gameNet.matchSys.matchSetup" unless a scene of
+// that name is registered already.
+void registerMatchSetup();
 
 // The lobby controller of the application object, loaded on first use.
 MatchSys& matchSys();

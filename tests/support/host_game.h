@@ -42,6 +42,15 @@ public:
     // Installs the host's module and scenes (after the application object
     // and the test host exist).
     HostGame() { install(); }
+    // Takes its module and listener back (the application object may outlive it).
+    ~HostGame() {
+        qd::App* a = qd::loadedApp();
+        if (!a) return;
+        if (a->gameControl) a->gameControl->gameSysObj = {};
+        if (a->games) qd::gameList::removeListener("hostLobby");
+    }
+    HostGame(const HostGame&) = delete;
+    HostGame& operator=(const HostGame&) = delete;
 
     std::vector<std::string> panelsShown;        // every showPanel, in order
     std::vector<qd::Value> invitesShown;         // every invitation presented
@@ -126,6 +135,9 @@ private:
         };
         host.sendNewPlayerFriendInvite = [this](const auto& hide) { friendInviteHides.push_back(hide.size()); };
         qd::setGameSysObj(std::move(host));
+        // The lobby's game arrives after its panel is drawn: the code follows it.
+        qd::gameList::addListener("hostLobby",
+                                  [this](const std::string&, const qd::Value&, const std::string&) { showCode(); });
         engine::scene::registerScene(kGameScene, [this] { return std::make_unique<GameScene>(this); });
         for (const char* name : {qd::kSceneMainStart, qd::kSceneMainJoin, qd::kSceneMainSelect}) {
             engine::scene::registerScene(name, [this, name] { return std::make_unique<TitleScene>(this, name); });
@@ -163,12 +175,19 @@ private:
         auto t = view->addGroup();
         t->name = "hostCaption";
         const char* caption = which == "add" ? "Add Players" : which == "list" ? "Friends" : "Players";
-        label(*t, caption, 160, 60, 14);
-        if (const qd::GamePtr g = qd::gameModel().newMatchGame) {
-            const std::string code = qd::values::textOr(qd::values::member(*g, "meta"), "code");
-            if (!code.empty()) label(*t, "Game Code: " + upper(code), 160, 76, 10, 0x9fb3d9);
-        }
+        label(*t, caption, 160, 52, 14);
+        code_ = label(*t, "", 160, 70, 10, 0x9fb3d9);
+        showCode();
         lobby.matchUI.tgroup = t;
+    }
+
+    // The game code above the panel, once the lobby's game has one.
+    void showCode() {
+        auto text = code_.lock();
+        const qd::GamePtr g = qd::gameModel().newMatchGame;
+        if (!text || !g) return;
+        const std::string code = qd::values::textOr(qd::values::member(*g, "meta"), "code");
+        text->setText(code.empty() ? "" : "Game Code: " + upper(code));
     }
 
     static std::string upper(std::string s) {
@@ -294,6 +313,7 @@ private:
         qd::Value lastMove_;
     };
 
+    engine::display::WeakHandle<engine::display::Text> code_;
     engine::display::WeakHandle<engine::display::Group> frame_, group_;
     engine::display::WeakHandle<engine::display::DisplayObject> container_;
 };

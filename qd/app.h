@@ -432,6 +432,8 @@ public:
     std::shared_ptr<MatchSys> matchSys;        // the match lobby: qd::matchSys()
     // The font of the match lobby's headings and list texts ("" = the style's text font).
     std::string memefont;
+    std::optional<int> cisetidx;  // the set chosen last in the game chat panel (1-based)
+    std::string sysdefontAccent;  // the font of small accent texts; "" = the platform's
     // ---- account screens (qd/account/scene-accountConnect.cpp, overlay-accountConnectEmail*.cpp)
     // The e-mail address being connected ("" = none).
     std::string connectEmail;

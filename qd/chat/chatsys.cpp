@@ -6,12 +6,14 @@
 #include "engine/display/stage.h"
 #include "engine/time/clock.h"
 #include "qd/account/accountDisplay.h"
+#include "qd/account/friend.h"
 #include "qd/account/screens.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
 #include "qd/chat/main-chat.h"
 #include "qd/debuglog.h"
 #include "qd/gameNet/game.h"
+#include "qd/gameNet/gameMessages.h"
 
 namespace qd {
 
@@ -34,14 +36,9 @@ const char* badMessage(const Value& message) {
     return nullptr;
 }
 
-// Why a sender id from a push cannot be used, or nullptr. Ids name folders
-// of pictures, so they are held to the account screens' rule for path parts.
-const char* badSender(const Value& id) {
-    if (!id.is_string() && !id.is_number_integer()) return "it names no sender";
-    const std::string text = toText(id);
-    if (text.size() > GameChat::maxIdBytes || !accountscreens::safeRemotePart(text, true)) return "its sender id is unsafe";
-    return nullptr;
-}
+// Why a sender id from a push cannot be used, or nullptr: the friend
+// service's rule for user ids from outside.
+const char* badSender(const Value& id) { return userIdText(id).empty() ? "it names no usable sender" : nullptr; }
 
 std::string imageBase() { return toText(app().getSetting("remoteImageBasePath")); }
 
@@ -68,6 +65,10 @@ std::optional<StickerPicture> stickerPicture(const Value& img) {
 GameChat::GameChat() {
     chatpanel::registerMainChat();
     group();
+    std::weak_ptr<const int> alive = alive_;
+    gameMessages::registerChatOverlay([this, alive](const Value& message, const Value& playerId) {
+        if (alive.lock()) receive(message, playerId);
+    });
 }
 
 GameChat::~GameChat() {

@@ -49,8 +49,6 @@ using ChatToastPtr = std::shared_ptr<ChatToast>;
 class GameChat {
 public:
     static constexpr std::size_t maxTextBytes = 4096;
-    // The longest sender id taken from a push.
-    static constexpr std::size_t maxIdBytes = 256;
 
     struct Options {
         std::function<void(const Value& message)> onImgTap;  // a tap on a sticker
@@ -63,7 +61,8 @@ public:
     // Builds a toast in place of the default: (sender's player record, shown name, message).
     using ToastMaker = std::function<ChatToastPtr(const Value& player, const std::string& name, const Value& message)>;
 
-    // Registers the chat panel's overlay and brings the toast layer up.
+    // Registers the chat panel's overlay, brings the toast layer up and
+    // installs `receive` as the push dispatcher's group chat receiver.
     GameChat();
     ~GameChat();
     GameChat(const GameChat&) = delete;
@@ -119,6 +118,7 @@ private:
     engine::time::TimerId expiry_ = 0;
     std::optional<bool> muted_;
     std::shared_ptr<engine::display::Group> group_;
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);  // the receiver holds it weakly
 };
 
 namespace chatsys {

@@ -320,8 +320,9 @@ private:
             tab->name = "chatTab";
             double w = 28;
             if (isTextSet(set)) {
-                auto name = std::make_shared<display::Text>(
-                    display::TextOptions{.text = values::textOr(set, "name"), .font = app().sysdefontAccent, .fontSize = 9});
+                auto name = std::make_shared<display::Text>(display::TextOptions{.text = values::textOr(set, "name"),
+                                                                                 .font = app().sysdefontAccent,
+                                                                                 .fontSize = 9});
                 w = name->width() + 10;
                 tab->addRoundedRect(x + w / 2, kTabsHeight / 2, w, kTabsHeight, 4)->setFillColor(1, 1, 1);
                 name->setFillColor(0, 0, 0);
@@ -383,8 +384,9 @@ private:
                 const int row = static_cast<int>(n++ % 2);
                 auto tile = std::make_shared<display::Group>();
                 tile->name = "chatTile";
-                auto text = std::make_shared<display::Text>(display::TextOptions{
-                    .text = values::textOr(entry, "m"), .font = app().sysdefontAccent, .fontSize = 8});
+                auto text = std::make_shared<display::Text>(display::TextOptions{.text = values::textOr(entry, "m"),
+                                                                                 .font = app().sysdefontAccent,
+                                                                                 .fontSize = 8});
                 const double w = text->width() + 10, cy = kStripHeight / 2 + (row == 0 ? -13.5 : 13.5);
                 tile->addRoundedRect(rowX[row] + w / 2, cy, w, 22, 4)->setFillColor(1, 1, 1);
                 text->setFillColor(kDarkGrey);
@@ -436,8 +438,7 @@ private:
         if (onIOS() && chat.panelHost.setMoveView) chat.panelHost.setMoveView(true);
         removeField();
         const double fieldH = 22;
-        const display::Point at =
-            panel_->localToContent(boxLeft_ + boxWidth_ / 2, kEntryTop + 6 + fieldH / 2);
+        const display::Point at = panel_->localToContent(boxLeft_ + boxWidth_ / 2, kEntryTop + 6 + fieldH / 2);
         auto field = native::createTextField(&view(), at.x, at.y, boxWidth_ - 8, fieldH);
         field->name = "chatField";
         field->setPlaceholder(kPrompt);

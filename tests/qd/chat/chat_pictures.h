@@ -44,14 +44,12 @@ inline Value chatSettings() {
 }
 
 inline Value game() {
-    return {{"id", 7},
-            {"players",
-             {{{"id", "me1"}, {"name", "ann"}, {"profile", {{"imgpath", "usr"}, {"img", "usr/ann.png"}}}},
-              {{"id", "b2"},
-               {"name", "bob"},
-               {"myname", "Bob"},
-               {"profile", {{"imgpath", "usr"}, {"img", "usr/bob.png"}}}},
-              {{"id", "c3"}, {"name", "cy"}}}}};
+    return {
+        {"id", 7},
+        {"players",
+         {{{"id", "me1"}, {"name", "ann"}, {"profile", {{"imgpath", "usr"}, {"img", "usr/ann.png"}}}},
+          {{"id", "b2"}, {"name", "bob"}, {"myname", "Bob"}, {"profile", {{"imgpath", "usr"}, {"img", "usr/bob.png"}}}},
+          {{"id", "c3"}, {"name", "cy"}}}}};
 }
 
 inline void save(const display::DisplayObject& picture, const std::string& name) {
@@ -111,8 +109,8 @@ inline void putPictures() {
     for (const auto& [name, colour] : avatars) {
         auto g = std::make_shared<display::Group>();
         g->addRect(0, 0, 60, 60)->setFillColor(colour);
-        auto letter = g->addText({.text = std::string(1, char(name[0] - 'a' + 'A')), .font = "Roboto-Regular.ttf",
-                                  .fontSize = 34});
+        auto letter = g->addText(
+            {.text = std::string(1, char(name[0] - 'a' + 'A')), .font = "Roboto-Regular.ttf", .fontSize = 34});
         letter->setFillColor(1, 1, 1);
         save(*g, std::string("usr/") + name + ".png");
     }

@@ -11,6 +11,8 @@
 #include "qd/app.h"
 #include "qd/chat/chatsys.h"
 #include "qd/gameNet/game.h"
+#include "qd/gameNet/gameMessages.h"
+#include "qd/servercomms.h"
 #include "support/display_query.h"
 
 namespace {
@@ -93,7 +95,7 @@ TEST_F(GameChatTest, UndecodableUnsafeOrStrangersPushesAreDroppedAndChangeNothin
         {"text over the bound", {{"m", big}}, 2},
         {"no sender", {{"m", "hi"}}, nullptr},
         {"sender a record", {{"m", "hi"}}, {{"id", 2}}},
-        {"sender climbs out", {{"m", "hi"}}, "../2"},
+        {"sender id over the bound", {{"m", "hi"}}, std::string(4096, 'a')},
         {"sender not in the game", {{"m", "hi"}}, 99},
         {"sticker folder climbs out", sticker("st/../../etc/", "cat"), 2},
         {"sticker folder absolute", sticker("/etc/", "cat"), 2},
@@ -110,6 +112,15 @@ TEST_F(GameChatTest, UndecodableUnsafeOrStrangersPushesAreDroppedAndChangeNothin
     EXPECT_TRUE(chat().texts.empty());
     EXPECT_TRUE(shown("chatSticker").empty());
     EXPECT_EQ(engine::net::fakeHttp()->requests().size(), 0u);  // no picture fetched
+}
+
+TEST_F(GameChatTest, GroupChatPushesOfTheDispatcherReachTheChat) {
+    chat().setgame(game);
+    qd::gameMessages::receiveMsg(
+        qd::CommandReply::ok(R"({"operation":"groupchat","data":{"m":"via the channel"},"player":2})"));
+    qd::gameMessages::receiveMsg(qd::CommandReply::ok(R"({"operation":"groupchat","data":{"m":)"));
+    EXPECT_EQ((*game)["chatlog"], (Value{{{"m", "via the channel"}, {"id", 2}}}));
+    EXPECT_EQ(heard.size(), 1u);
 }
 
 TEST_F(GameChatTest, SendingNeedsAGameAndABoundedText) {
@@ -175,8 +186,11 @@ TEST_F(GameChatTest, TheHostsToastMakerReplacesTheDefaultAndMayMakeNone) {
 }
 
 TEST_F(GameChatTest, StickerPictureNames) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"cat", "cat.png"}, {"cat.png", "cat.png"}, {"catpng", "catpng"}, {"png", "png.png"}, {"cat.jpg", "cat.jpg.png"}};
+    const std::pair<const char*, const char*> cases[] = {{"cat", "cat.png"},
+                                                         {"cat.png", "cat.png"},
+                                                         {"catpng", "catpng"},
+                                                         {"png", "png.png"},
+                                                         {"cat.jpg", "cat.jpg.png"}};
     for (const auto& [name, file] : cases) EXPECT_EQ(qd::chatsys::pictureFile(name), file) << name;
 }
 

@@ -145,7 +145,8 @@ TEST_F(ChatPanelTest, LongTextsWrapAtSixtyPercentAndShortOnesGetAFortyHighBubble
     std::sort(bubbles.begin(), bubbles.end(),
               [](auto* a, auto* b) { return a->contentBounds().yMin < b->contentBounds().yMin; });
     EXPECT_DOUBLE_EQ(bubbles[0]->contentBounds().height(), 40);
-    const auto* longText = dynamic_cast<display::Text*>(static_cast<display::Group*>(bubbles[1])->children().back().get());
+    const auto* longText = dynamic_cast<display::Text*>(
+        static_cast<display::Group*>(bubbles[1])->children().back().get());
     ASSERT_TRUE(longText);
     const double W = display::contentArea().visibleWidth;
     EXPECT_DOUBLE_EQ(longText->wrapWidth(), W * 0.6);
@@ -207,9 +208,8 @@ TEST_F(ChatPanelTest, TilesSendTheirRecordQuickTextsUnchangedStickersAsAFlyingPi
     ASSERT_EQ(tiles.size(), 4u);
     tapOn(*tiles[0]);
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1], (Value{{"m", "ICON GOES HERE smile"},
-                              {"i", "smile"},
-                              {"img", {{"path", "stk/"}, {"i", "smile"}}}}));
+    EXPECT_EQ(sent[1],
+              (Value{{"m", "ICON GOES HERE smile"}, {"i", "smile"}, {"img", {{"path", "stk/"}, {"i", "smile"}}}}));
     EXPECT_EQ(bubbleTexts().size(), 1u);
     int stickers = 0;
     walk(chat().group(), [&](display::DisplayObject& o) { stickers += o.name == "chatSticker"; });

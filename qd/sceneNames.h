@@ -42,6 +42,9 @@ inline constexpr const char* kOverlayProfile = "qd.account.overlay-profile";
 // Shown by Account::openAccountTest; the framework registers no screen under it.
 inline constexpr const char* kOverlayAccountTest = "qd.account.overlay-test";
 
+// ---- the game chat (qd/chat) -----------------------------------------------------------
+inline constexpr const char* kOverlayMainChat = "qd.chat.main-chat";
+
 // ---- the other framework scenes -----------------------------------------------------
 inline constexpr const char* kSceneGohome = "qd.app-gohome";  // the bounce scene
 inline constexpr const char* kSceneBonusWheel = "qd.gamelogic.bonuswheel";

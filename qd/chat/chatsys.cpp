@@ -14,6 +14,7 @@
 #include "qd/debuglog.h"
 #include "qd/gameNet/game.h"
 #include "qd/gameNet/gameMessages.h"
+#include "qd/sceneNames.h"
 
 namespace qd {
 
@@ -160,7 +161,7 @@ void GameChat::setMute(bool flag) {
 
 void GameChat::openChatPanel() {
     chatpanel::registerMainChat();
-    app().showOverlay(chatpanel::kSceneName);
+    app().showOverlay(kOverlayMainChat);
 }
 
 void GameChat::addChatMessageToGame(const GamePtr& game, Value message, const Value& playerId) {

@@ -1,5 +1,6 @@
 // "qd.chat.main-chat": the in-game chat panel (see the header).
 #include "qd/chat/main-chat.h"
+#include "qd/sceneNames.h"
 
 #include <algorithm>
 #include <functional>
@@ -588,7 +589,7 @@ private:
 }  // namespace
 
 void registerMainChat() {
-    ui::registerIfFree(kSceneName, [] { return std::make_unique<ChatPanel>(); });
+    ui::registerIfFree(kOverlayMainChat, [] { return std::make_unique<ChatPanel>(); });
 }
 
 void addChatMessage(MessageView& view, const Value& message, const Value& myPlayer, bool noScroll) {

@@ -19,7 +19,6 @@
 
 namespace qd::chatpanel {
 
-inline constexpr const char* kSceneName = "qd.chat.main-chat";
 inline constexpr const char* kListenerId = "chatdetail";
 
 // Registers the overlay unless a scene of that name is registered.

@@ -16,6 +16,7 @@
 #include "qd/chat/chatsys.h"
 #include "qd/chat/main-chat.h"
 #include "qd/gameNet/game.h"
+#include "qd/sceneNames.h"
 #include "qd/ui/ui_test_support.h"
 
 namespace {
@@ -265,7 +266,7 @@ TEST_F(ChatPanelTest, WithoutTheHostsGameChatSendingDoesNothing) {
     auto kept = qd::app().gameChat;
     qd::app().gameChat.reset();
     tapOn(one("chatSend"));
-    EXPECT_EQ(scene::overlayName(), qd::chatpanel::kSceneName);
+    EXPECT_EQ(scene::overlayName(), qd::kOverlayMainChat);
     EXPECT_TRUE(sent.empty());
     qd::app().gameChat = kept;
 }

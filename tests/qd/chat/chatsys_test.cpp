@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "chat_support.h"
 #include "engine/display/stage.h"
 #include "engine/host/test_host.h"
 #include "engine/net/fake.h"
@@ -19,15 +20,6 @@ namespace {
 
 using qd::Value;
 namespace display = engine::display;
-
-// Objects of the chat's layer with that name, still on the display.
-std::vector<display::DisplayObject*> shown(const std::string& name) {
-    std::vector<display::DisplayObject*> out;
-    testsupport::walk(qd::gameChat().group(), [&](display::DisplayObject& o) {
-        if (o.name == name && !o.removed()) out.push_back(&o);
-    });
-    return out;
-}
 
 class GameChatTest : public ::testing::Test {
 protected:
@@ -63,7 +55,7 @@ TEST_F(GameChatTest, TextsAreLoggedToldAndToastedInOrderStickersAndMutedMessages
     ASSERT_EQ(chat().texts.size(), 2u);
     EXPECT_TRUE(testsupport::findText(*chat().texts[0], "bo:hi"));
     EXPECT_TRUE(testsupport::findText(*chat().texts[1], "Cyd:there"));
-    EXPECT_EQ(shown("chatSticker").size(), 1u);
+    EXPECT_EQ(chattest::inChatLayer("chatSticker").size(), 1u);
 
     // The panel open: logged and told, no toast.
     chat().chatWindow = true;
@@ -78,7 +70,7 @@ TEST_F(GameChatTest, TextsAreLoggedToldAndToastedInOrderStickersAndMutedMessages
     EXPECT_FALSE(chat().chatmsg(sticker("st/", "dog"), 2));
     EXPECT_EQ((*game)["chatlog"].size(), 3u);
     EXPECT_EQ(heard.size(), 3u);
-    EXPECT_EQ(shown("chatSticker").size(), 1u);
+    EXPECT_EQ(chattest::inChatLayer("chatSticker").size(), 1u);
     EXPECT_EQ(qd::app().getProp("chatMute"), true);
 }
 
@@ -110,7 +102,7 @@ TEST_F(GameChatTest, UndecodableUnsafeOrStrangersPushesAreDroppedAndChangeNothin
     EXPECT_FALSE(game->contains("chatlog"));
     EXPECT_TRUE(heard.empty());
     EXPECT_TRUE(chat().texts.empty());
-    EXPECT_TRUE(shown("chatSticker").empty());
+    EXPECT_TRUE(chattest::inChatLayer("chatSticker").empty());
     EXPECT_EQ(engine::net::fakeHttp()->requests().size(), 0u);  // no picture fetched
 }
 
@@ -167,7 +159,7 @@ TEST_F(GameChatTest, ToastsLeaveTogetherAtTheFirstCheckTwoWholeSecondsAfterTheir
     EXPECT_FALSE(first->removed());  // leaving: fading and rising for 1800 ms
     host.advance(1800);
     EXPECT_TRUE(first->removed());
-    EXPECT_TRUE(shown("chatToast").empty());
+    EXPECT_TRUE(chattest::inChatLayer("chatToast").empty());
 }
 
 TEST_F(GameChatTest, TheHostsToastMakerReplacesTheDefaultAndMayMakeNone) {
@@ -182,7 +174,7 @@ TEST_F(GameChatTest, TheHostsToastMakerReplacesTheDefaultAndMayMakeNone) {
     EXPECT_EQ((*game)["chatlog"].size(), 1u);
     EXPECT_EQ(heard.size(), 1u);
     EXPECT_TRUE(chat().texts.empty());
-    EXPECT_TRUE(shown("chatToast").empty());
+    EXPECT_TRUE(chattest::inChatLayer("chatToast").empty());
 }
 
 TEST_F(GameChatTest, StickerPictureNames) {
@@ -197,7 +189,7 @@ TEST_F(GameChatTest, StickerPictureNames) {
 TEST_F(GameChatTest, AStickerRisesFromTheCentreAndIsGoneAfterItsLife) {
     chat().setgame(game);
     chat().chatmsg(sticker("st/a/", "cat"), 2);
-    const auto all = shown("chatSticker");
+    const auto all = chattest::inChatLayer("chatSticker");
     ASSERT_EQ(all.size(), 1u);
     display::DisplayObject& s = *all[0];
     const display::ContentArea& area = display::contentArea();
@@ -212,7 +204,7 @@ TEST_F(GameChatTest, AStickerRisesFromTheCentreAndIsGoneAfterItsLife) {
     EXPECT_FALSE(s.removed());
     EXPECT_LT(s.y, startY - 50);
     host.advance(850);  // past the longest life
-    EXPECT_TRUE(shown("chatSticker").empty());
+    EXPECT_TRUE(chattest::inChatLayer("chatSticker").empty());
 }
 
 TEST_F(GameChatTest, ATapOnAStickerGoesToTheGamesHandlerElseRemovesIt) {
@@ -220,16 +212,16 @@ TEST_F(GameChatTest, ATapOnAStickerGoesToTheGamesHandlerElseRemovesIt) {
     chat().setgame(game, {.onImgTap = [&](const Value& m) { tapped.push_back(m); }});
     chat().chatmsg(sticker("st/", "cat"), 2);
     host.advance(300);
-    const display::Point at = testsupport::centreOf(*shown("chatSticker")[0]);
+    const display::Point at = testsupport::centreOf(*chattest::inChatLayer("chatSticker")[0]);
     host.tap(at.x, at.y);
     ASSERT_EQ(tapped.size(), 1u);
     EXPECT_EQ(tapped[0]["i"], "cat");
-    EXPECT_EQ(shown("chatSticker").size(), 1u);
+    EXPECT_EQ(chattest::inChatLayer("chatSticker").size(), 1u);
 
     chat().setgame(game);  // no handler now
     host.tap(at.x, at.y);
     host.advance(100);
-    EXPECT_TRUE(shown("chatSticker").empty());
+    EXPECT_TRUE(chattest::inChatLayer("chatSticker").empty());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chat_pictures.h"
+#include "chat_support.h"
 #include "engine/display/render.h"
 #include "engine/host/test_host.h"
 #include "engine/native/testing.h"
@@ -71,20 +71,7 @@ protected:
         host.tap(c.x, c.y);
         host.advance(50);
     }
-    // The bubbles' texts from the top of the list down.
-    static std::vector<std::string> bubbleTexts() {
-        std::vector<std::pair<double, std::string>> rows;
-        for (const char* kind : {"chatBubble", "chatBubbleMine"}) {
-            for (display::DisplayObject* b : named(kind)) {
-                auto texts = testsupport::textsIn(*b);
-                rows.emplace_back(b->contentBounds().yMin, texts.empty() ? std::string() : texts.back());
-            }
-        }
-        std::sort(rows.begin(), rows.end());
-        std::vector<std::string> out;
-        for (auto& r : rows) out.push_back(r.second);
-        return out;
-    }
+    static std::vector<std::string> bubbleTexts() { return chattest::bubbleTexts(panelView()); }
     // A tap on the backdrop above the list (stickers may float in the middle).
     void tapBackdrop() {
         const display::ContentArea& area = display::contentArea();

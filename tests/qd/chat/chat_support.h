@@ -1,15 +1,20 @@
 #pragma once
-// Shared fixture of the game chat panel tests: the chat settings of a host
-// game, a game of three players, sticker and avatar pictures drawn into the
-// caches folder (as if downloaded before), and a plain game screen to show
-// the panel over.
+// Shared fixture of the game chat tests: the chat settings of a host game, a
+// game of three players, sticker and avatar pictures drawn into the caches
+// folder (as if downloaded before), a plain game screen to show the panel
+// over, and what the chat shows: the panel's bubbles, toasts and stickers.
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/display/display.h"
 #include "engine/display/render.h"
 #include "engine/display/stage.h"
 #include "engine/storage/files.h"
+#include "qd/chat/chatsys.h"
 #include "qd/util/values.h"
+#include "support/display_query.h"
 
 namespace chattest {
 
@@ -136,6 +141,29 @@ inline void drawGameScene(display::Group& view) {
         t->y = y;
         t->setFillColor(0.2, 0.2, 0.3);
     }
+}
+
+// The texts of the panel's bubbles (under view), from the top of the list down.
+inline std::vector<std::string> bubbleTexts(display::Group& view) {
+    std::vector<std::pair<double, std::string>> rows;
+    testsupport::walk(view, [&](display::DisplayObject& o) {
+        if (o.removed() || (o.name != "chatBubble" && o.name != "chatBubbleMine")) return;
+        auto texts = testsupport::textsIn(o);
+        rows.emplace_back(o.contentBounds().yMin, texts.empty() ? std::string() : texts.back());
+    });
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> out;
+    for (auto& r : rows) out.push_back(r.second);
+    return out;
+}
+
+// The objects of the game chat's layer with that name (toasts "chatToast", stickers "chatSticker").
+inline std::vector<display::DisplayObject*> inChatLayer(const std::string& name) {
+    std::vector<display::DisplayObject*> out;
+    testsupport::walk(qd::gameChat().group(), [&](display::DisplayObject& o) {
+        if (o.name == name && !o.removed()) out.push_back(&o);
+    });
+    return out;
 }
 
 }  // namespace chattest

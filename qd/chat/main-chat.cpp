@@ -485,7 +485,7 @@ private:
         }
         if (source == Source::Tile) message = tileMessage;
         if (!chat.sendmsg(message)) return;
-        GamePtr game = matchGame();
+        const GamePtr game = gameModel().matchGame;  // the game being played
         if (!game) return;
         if (const Value* me = game::getMyPlayer(game)) chat.chatmsg(message, member(*me, "id"));
     }
@@ -499,16 +499,6 @@ private:
                         "A chat message can hold at most " + std::to_string(GameChat::maxTextBytes) +
                             " bytes of text. Please shorten it and send it again.",
                         buttons, options);
-    }
-
-    // The game being played (the run-time variable "matchGame"): its record or
-    // its id, taken from the game list when it is listed there.
-    static GamePtr matchGame() {
-        const Value v = app().getVariable("matchGame");
-        const Value& id = v.is_object() ? member(v, "id") : v;
-        if (id.is_null()) return nullptr;
-        if (GamePtr listed = gameList::getGameData(id)) return listed;
-        return v.is_object() ? std::make_shared<Value>(v) : nullptr;
     }
 
     void updateArrow() {

@@ -42,7 +42,7 @@ protected:
             if (cmd == "gamespace") sent.push_back(body["msg"]);
         };
         game = qd::gameList::putGameData(chattest::game());
-        a.setVariable("matchGame", 7);
+        qd::gameModel().matchGame = game;
         chat().setgame(game);
     }
     void TearDown() override { qd::resetApp(); }

@@ -40,6 +40,16 @@ Value storedWith(const std::string& person) {
     return rows;
 }
 
+// Loads both chats (so that nothing pushed is missed) and keeps the game of
+// the list notification `kind` ("create", "join") in `game`.
+void loadChats(const std::string& kind, Value& game) {
+    qd::gameList::addListener("road", [&game, kind](const std::string&, const Value& data, const std::string& k) {
+        if (k == kind) game = data;
+    });
+    qd::chat();
+    qd::gameChat();
+}
+
 void chatRoadA(Client& c) {
     qdtest::ClientApp app(c);
     bool joined = false, done = false;
@@ -49,10 +59,7 @@ void chatRoadA(Client& c) {
                                   if (kind == "player-data" && data["prop"] == "done") done = true;
                               });
     Value created;
-    qd::gameList::addListener("road", [&](const std::string&, const Value& data, const std::string& kind) {
-        if (kind == "create") created = data;
-    });
-    qd::chat();
+    loadChats("create", created);
     qd::GameChat& chat = qd::gameChat();
     if (!app.logIn()) return;
     qd::gameSystem().startNewGame({{"level", 1}}, Value::array({qd::gameSystem().getMyPlayer()}));
@@ -97,10 +104,7 @@ void chatRoadA(Client& c) {
 void chatRoadB(Client& c) {
     qdtest::ClientApp app(c);
     Value joined;
-    qd::gameList::addListener("road", [&](const std::string&, const Value& data, const std::string& kind) {
-        if (kind == "join") joined = data;
-    });
-    qd::chat();
+    loadChats("join", joined);
     qd::GameChat& chat = qd::gameChat();
     if (!app.logIn()) return;
     auto code = c.heard("code");

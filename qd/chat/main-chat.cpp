@@ -34,8 +34,8 @@ namespace {
 
 // Heights of the panel, from its top: the row of the mute and close buttons,
 // then the body with the sticker strip, the set tabs and the entry row.
-constexpr double kPanelHeight = 350;
-constexpr double kShown = 184;  // how much of the panel slides into view
+// The panel is 350 high; only its top 184 slide into view.
+constexpr double kShown = 184;
 constexpr double kTopRow = 40;
 constexpr double kBodyHeight = 250;
 constexpr double kStripTop = kTopRow, kStripBand = 66, kStripHeight = 56;

@@ -74,43 +74,28 @@ struct Lobby {
     }
 };
 
-void paintFrames(benchmark::State& state) {
+// The lobby switched to `which` ("" for the panel it opens on), checked to
+// show `mode`, then painted frame after frame.
+void panelFrames(benchmark::State& state, const std::string& which, const std::string& mode) {
+    Lobby lobby;
+    if (!which.empty()) lobby.show(which);
+    if (qd::matchSys().matchUI.mode != mode) {
+        state.SkipWithError(("the lobby does not show " + mode).c_str());
+        return;
+    }
+    // The friend list scrolled to its middle.
+    if (auto scroll = qd::matchSys().matchUI.friendScroll.lock()) {
+        scroll->scrollToPosition(0, -scroll->contentHeight() / 2);
+        lobby.host.advance(100);
+    }
     display::StageFrame frame(640, 960);
     for (auto _ : state) frame.paint();
     state.counters["stage_objects"] = static_cast<double>(countObjects(display::stage().root()));
 }
 
-void BM_LobbyGroupFrame(benchmark::State& state) {
-    Lobby lobby;
-    if (qd::matchSys().matchUI.mode != "playerGroup") {
-        state.SkipWithError("the lobby did not open on the group");
-        return;
-    }
-    paintFrames(state);
-}
-
-void BM_LobbyAddFrame(benchmark::State& state) {
-    Lobby lobby;
-    lobby.show("add");
-    if (qd::matchSys().matchUI.mode != "playerAdd") {
-        state.SkipWithError("the add-player panel did not open");
-        return;
-    }
-    paintFrames(state);
-}
-
-void BM_LobbyListFrame(benchmark::State& state) {
-    Lobby lobby;
-    lobby.show("list");
-    auto scroll = qd::matchSys().matchUI.friendScroll.lock();
-    if (!scroll) {
-        state.SkipWithError("the friend list did not open");
-        return;
-    }
-    scroll->scrollToPosition(0, -scroll->contentHeight() / 2);
-    lobby.host.advance(100);
-    paintFrames(state);
-}
+void BM_LobbyGroupFrame(benchmark::State& state) { panelFrames(state, "", "playerGroup"); }
+void BM_LobbyAddFrame(benchmark::State& state) { panelFrames(state, "add", "playerAdd"); }
+void BM_LobbyListFrame(benchmark::State& state) { panelFrames(state, "list", "playerList"); }
 
 }  // namespace
 

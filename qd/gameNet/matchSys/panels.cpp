@@ -24,6 +24,18 @@ std::shared_ptr<display::Container> panelContainer(MatchUI& ui) {
     return cont;
 }
 
+std::shared_ptr<display::Container> newPanel(MatchUI& ui, display::WeakHandle<display::Container>& slot) {
+    if (!ui.group.alive() || !ui.container.alive()) return nullptr;
+    auto cont = panelContainer(ui);
+    slot = cont;
+    return cont;
+}
+
+void raisePanel(MatchUI& ui, const display::WeakHandle<display::Container>& slot, const std::string& mode) {
+    ui.mode = mode;
+    if (auto cont = slot.lock()) cont->toFront();
+}
+
 std::shared_ptr<native::ScrollView> panelScrollView(display::Group& parent, const display::DisplayObject& over) {
     // The covered object's box in the parent's units.
     const display::Bounds b = over.contentBounds();

@@ -29,6 +29,12 @@ std::shared_ptr<T> live(const engine::display::WeakHandle<T>& h) {
 
 // A container of the size and position of `ui.container`, inserted into `ui.group`.
 std::shared_ptr<engine::display::Container> panelContainer(MatchUI& ui);
+// A new panel's container, kept in `slot`; nullptr while the frame has no group or container.
+std::shared_ptr<engine::display::Container> newPanel(MatchUI& ui,
+                                                     engine::display::WeakHandle<engine::display::Container>& slot);
+// Sets the lobby's mode and brings the panel in `slot` to the front.
+void raisePanel(MatchUI& ui, const engine::display::WeakHandle<engine::display::Container>& slot,
+                const std::string& mode);
 // A vertical scroll view in `parent` covering `over` (a child of the same
 // parent, or of the parent's parent as the frame draws it): no background,
 // no horizontal scrolling.

@@ -42,15 +42,13 @@ std::string playerIdOf(const Value& record) {
 void PlayerAdd::show(MatchSys& matchSys) {
     matchSys_ = &matchSys;
     if (!live(matchSys.matchUI.contPlayerAdd)) build();
-    matchSys.matchUI.mode = "playerAdd";
-    if (auto cont = live(matchSys.matchUI.contPlayerAdd)) cont->toFront();
+    raisePanel(matchSys.matchUI, matchSys.matchUI.contPlayerAdd, "playerAdd");
 }
 
 void PlayerAdd::build() {
     MatchUI& ui = matchSys_->matchUI;
-    if (!live(ui.group) || !live(ui.container)) return;
-    auto cont = panelContainer(ui);
-    ui.contPlayerAdd = cont;
+    auto cont = newPanel(ui, ui.contPlayerAdd);
+    if (!cont) return;
     parked_ = false;
     const double w = cont->width(), top = -cont->height() / 2;
     display::WeakHandle<display::DisplayObject> panel = cont;

@@ -48,15 +48,13 @@ std::shared_ptr<display::Text> addText(display::Group& group, const std::string&
 void PlayerList::show(MatchSys& matchSys) {
     matchSys_ = &matchSys;
     if (!live(matchSys.matchUI.contPlayerList)) build();
-    matchSys.matchUI.mode = "playerList";
-    if (auto cont = live(matchSys.matchUI.contPlayerList)) cont->toFront();
+    raisePanel(matchSys.matchUI, matchSys.matchUI.contPlayerList, "playerList");
 }
 
 void PlayerList::build() {
     MatchUI& ui = matchSys_->matchUI;
-    if (!live(ui.group) || !live(ui.container)) return;
-    auto cont = panelContainer(ui);
-    ui.contPlayerList = cont;
+    auto cont = newPanel(ui, ui.contPlayerList);
+    if (!cont) return;
     auto scroll = panelScrollView(*cont, *cont);
     ui.friendScroll = scroll;
     display::Group& content = *scroll->content();

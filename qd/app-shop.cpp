@@ -22,12 +22,6 @@ namespace qd {
 
 namespace {
 
-const Value* member(const Value& v, const char* key) {
-    if (!v.is_object()) return nullptr;
-    auto it = v.find(key);
-    return it == v.end() || it->is_null() ? nullptr : &*it;
-}
-
 // A number as JSON, whole numbers as integers.
 Value numberValue(double d) {
     if (std::isfinite(d) && std::abs(d) < 9e15 && d == std::floor(d)) {
@@ -106,8 +100,8 @@ void AppShop::init() {
     // its fields are merged over the catalogue's (records merge, lists replace),
     // and the sale itself is kept as `sale`.
     Value* catalogue = app_->settings.contains("optionShop") ? &app_->settings["optionShop"] : nullptr;
-    const Value* sale = member(app_->appSettings, "sale");
-    if (catalogue && catalogue->is_object() && !member(*catalogue, "sale") && sale && sale->is_object()) {
+    const Value* sale = values::find(app_->appSettings, "sale");
+    if (catalogue && catalogue->is_object() && !values::find(*catalogue, "sale") && sale && sale->is_object()) {
         Value patch = *sale;
         patch.erase("sale");
         catalogue->merge_patch(patch);
@@ -142,8 +136,8 @@ void AppShop::initNewInstall() { grantNewInstall(); }
 
 void AppShop::grantNewInstall() {
     if (!app_->newInstall) return;
-    const Value* store = member(app_->settings, "store");
-    const Value* initUnits = store ? member(*store, "initUnits") : nullptr;
+    const Value* store = values::find(app_->settings, "store");
+    const Value* initUnits = store ? values::find(*store, "initUnits") : nullptr;
     if (!initUnits || !initUnits->is_array() || initUnits->empty()) return;
     const Value appRun = app_->getProp("appRun");
     if (!appRun.is_null()) {
@@ -151,8 +145,8 @@ void AppShop::grantNewInstall() {
         if (runs && *runs >= 3) return;
     }
     for (const auto& entry : *initUnits) {
-        const Value* unit = member(entry, "unit");
-        const Value* value = member(entry, "value");
+        const Value* unit = values::find(entry, "unit");
+        const Value* value = values::find(entry, "value");
         if (!unit || !value) continue;
         const std::string id = values::toText(*unit);
         auto amount = values::toNumber(*value);
@@ -189,10 +183,10 @@ void AppShop::updateBank() {
 
 void AppShop::bankUpdateFunc(const Value& ledgerRecord) {
     grantNewInstall();
-    if (const Value* list = member(ledgerRecord, "list"); list && list->is_array()) {
+    if (const Value* list = values::find(ledgerRecord, "list"); list && list->is_array()) {
         for (const auto& entry : *list) {
-            const Value* unit = member(entry, "unit");
-            const Value* ct = member(entry, "ct");
+            const Value* unit = values::find(entry, "unit");
+            const Value* ct = values::find(entry, "ct");
             if (!unit || !ct) continue;
             const std::string id = values::toText(*unit);
             auto count = values::toNumber(*ct);
@@ -200,7 +194,7 @@ void AppShop::bankUpdateFunc(const Value& ledgerRecord) {
             app_->setProp(kBalancePrefix + id, numberValue(*count));
         }
     }
-    if (const Value* purchases = member(ledgerRecord, "purchases"); purchases && purchases->is_array()) {
+    if (const Value* purchases = values::find(ledgerRecord, "purchases"); purchases && purchases->is_array()) {
         replaceTable(Value{{"unlocked", *purchases}});
         getUnlockedList();
         savePurchaseTable();
@@ -212,8 +206,8 @@ void AppShop::resetAccountSettings() {
     replaceTable(Value{{"unlocked", Value::array()}});
     savePurchaseTable();
     init();
-    const Value* catalogue = member(app_->settings, "optionShop");
-    const Value* unitList = catalogue ? member(*catalogue, "unitList") : nullptr;
+    const Value* catalogue = values::find(app_->settings, "optionShop");
+    const Value* unitList = catalogue ? values::find(*catalogue, "unitList") : nullptr;
     if (!unitList || !unitList->is_array()) return;
     for (const auto& unit : *unitList) {
         const std::string id = values::toText(unit);
@@ -226,7 +220,7 @@ void AppShop::resetAccountSettings() {
 Value& AppShop::getPurchaseTable() {
     if (!purchaseTable_) {
         Value table = app_->loadTable(kPurchases);
-        const Value* unlocked = member(table, "unlocked");
+        const Value* unlocked = values::find(table, "unlocked");
         if (!unlocked || !unlocked->is_array()) table = Value{{"unlocked", Value::array()}};
         purchaseTable_ = std::move(table);
         unlocked_.reset();
@@ -243,7 +237,7 @@ const std::set<std::string>* AppShop::getUnlockedList() {
     if (!purchaseTable_) return nullptr;
     if (!unlocked_) {
         unlocked_.emplace();
-        if (const Value* list = member(*purchaseTable_, "unlocked"); list && list->is_array()) {
+        if (const Value* list = values::find(*purchaseTable_, "unlocked"); list && list->is_array()) {
             for (const auto& key : *list) {
                 if (key.is_string()) unlocked_->insert(key.get<std::string>());
             }
@@ -257,7 +251,7 @@ std::string AppShop::optionKey(const Value& category, const Value& option) {
 }
 
 bool AppShop::isOptionUnlocked(const Value& category, const Value& option) {
-    if (!member(option, "cost")) return true;
+    if (!values::find(option, "cost")) return true;
     getPurchaseTable();
     const auto* list = getUnlockedList();
     return list && list->count(optionKey(category, option)) > 0;
@@ -277,7 +271,7 @@ void AppShop::setUnlockOption(Value& table, const std::string& key) {
 
 void AppShop::savePurchaseTable() {
     if (!purchaseTable_) return;
-    const Value* list = member(*purchaseTable_, "unlocked");
+    const Value* list = values::find(*purchaseTable_, "unlocked");
     if (!list || !list->is_array()) return;
     if (!app_->saveTable(*purchaseTable_, kPurchases)) print("shop: purchases.json could not be written");
     const std::string key = values::toText(values::member(app_->settings, "quendleId")) + ".purchases";
@@ -289,10 +283,10 @@ void AppShop::savePurchaseTable() {
 AppShop::UnlockResult AppShop::unlockOption(const Value& category, const Value& option,
                                             std::optional<std::string> transactionId) {
     const std::string optionId = idText(option);
-    if (const Value* cost = member(option, "cost")) {
+    if (const Value* cost = values::find(option, "cost")) {
         if (!transactionId && useBank_) transactionId = "u" + optionId + "-" + unixSecondsText();
-        const Value* unit = member(option, "unit");
-        if (!unit) unit = member(category, "unit");
+        const Value* unit = values::find(option, "unit");
+        if (!unit) unit = values::find(category, "unit");
         const std::string unitId = unit ? values::toText(*unit) : std::string();
         const double amount = values::toNumberOr(*cost, 0);
         if (!addUnits(unitId, -amount, transactionId)) return {false, kInsufficientFunds};
@@ -356,9 +350,9 @@ bool AppShop::openUnitShop(std::function<void()> backFunc) {
 
 bool AppShop::openOptionShop() {
     init();
-    const Value* catalogue = member(app_->settings, "optionShop");
-    const Value* shopUI = catalogue ? member(*catalogue, "shopUI") : nullptr;
-    const Value* title = shopUI ? member(*shopUI, "titleOptions") : nullptr;
+    const Value* catalogue = values::find(app_->settings, "optionShop");
+    const Value* shopUI = catalogue ? values::find(*catalogue, "shopUI") : nullptr;
+    const Value* title = shopUI ? values::find(*shopUI, "titleOptions") : nullptr;
     if (title && !(title->is_string() && title->get<std::string>().empty()) && *title != false) {
         app_->showOverlay(kOverlayShopOptions);
     } else {

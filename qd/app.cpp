@@ -53,11 +53,9 @@ engine::scene::SceneOptions toEngine(const SceneOptions& o) {
     return e;
 }
 
-const Value* member(const Value& object, const char* key) { return engine::codec::findMember(object, key); }
-
 // A member that is a non-empty record.
 const Value* record(const Value& object, const char* key) {
-    const Value* v = member(object, key);
+    const Value* v = engine::codec::findMember(object, key);
     return v && v->is_object() ? v : nullptr;
 }
 
@@ -219,8 +217,9 @@ App::~App() {
 
 void App::setLinks(const std::string& id) {
     std::string debugData = custui.debugUserData ? custui.debugUserData() : "";
-    std::string suffix = "?xtr=" + id + "-" + text(member(settings, "version")) + "-" + getPlatformName() + debugData +
-                         "&gameType=" + text(member(settings, "quendleId"));
+    std::string suffix = "?xtr=" + id + "-" + text(engine::codec::findMember(settings, "version")) + "-" +
+                         getPlatformName() + debugData +
+                         "&gameType=" + text(engine::codec::findMember(settings, "quendleId"));
     const std::string site = config::serverSetting("web.site");
     const std::string service = config::serverSetting("web.service");
     Value links = Value::object();
@@ -265,8 +264,10 @@ void App::showOverlay(const std::string& name, const SceneOptions& options) {
 bool App::hideOverlay(std::optional<std::string> effect, std::optional<double> time) {
     const Value* effects = record(settings, "sceneEffects");
     const Value* defaults = effects ? record(*effects, "hideOverlayOptions") : nullptr;
-    if (!effect && defaults && member(*defaults, "effect")) effect = text(member(*defaults, "effect"));
-    if (!time && defaults && member(*defaults, "time")) time = engine::codec::getNumber(*defaults, "time");
+    if (!effect && defaults && engine::codec::findMember(*defaults, "effect"))
+        effect = text(engine::codec::findMember(*defaults, "effect"));
+    if (!time && defaults && engine::codec::findMember(*defaults, "time"))
+        time = engine::codec::getNumber(*defaults, "time");
     engine::scene::hideOverlay(effect.value_or(""), time.value_or(0));
     return true;
 }
@@ -278,28 +279,29 @@ void App::enterScene(const std::string& name) {
 bool App::onTap(const engine::input::TapEvent& event) {
     if (!event.target) return true;
     const Value f = event.target->fields;  // a copy: navigation may remove the target
-    if (auto* snd = member(f, "snd"); snd && snd->is_string()) audio->playSound(snd->get<std::string>());
-    if (auto* set = member(f, "sndset")) {
+    if (auto* snd = engine::codec::findMember(f, "snd"); snd && snd->is_string())
+        audio->playSound(snd->get<std::string>());
+    if (auto* set = engine::codec::findMember(f, "sndset")) {
         if (auto entry = SoundEntry::fromJson(*set)) audio->playSound(entry);
     }
-    if (auto* scene = member(f, "gotoScene"); scene && scene->is_string()) {
+    if (auto* scene = engine::codec::findMember(f, "gotoScene"); scene && scene->is_string()) {
         const std::string name = scene->get<std::string>();
         if (name == kGotoHome) {
             goHome();
         } else {
-            const Value* o = member(f, "gotoSceneOptions");
+            const Value* o = engine::codec::findMember(f, "gotoSceneOptions");
             gotoScene(name, o ? SceneOptions::fromJson(*o) : SceneOptions{});
         }
     }
-    if (auto* overlay = member(f, "gotoOverlay"); overlay && overlay->is_string()) {
+    if (auto* overlay = engine::codec::findMember(f, "gotoOverlay"); overlay && overlay->is_string()) {
         const std::string name = overlay->get<std::string>();
-        const Value* o = member(f, "gotoOverlayOptions");
+        const Value* o = engine::codec::findMember(f, "gotoOverlayOptions");
         if (name == kGotoHide) {
             std::optional<std::string> effect;
             std::optional<double> time;
             if (o && o->is_object()) {
-                if (auto* e = member(*o, "effect")) effect = text(e);
-                if (auto* t = member(*o, "time")) time = engine::codec::asNumber(*t);
+                if (auto* e = engine::codec::findMember(*o, "effect")) effect = text(e);
+                if (auto* t = engine::codec::findMember(*o, "time")) time = engine::codec::asNumber(*t);
             }
             hideOverlay(effect, time);
             ui->closePanel(event);
@@ -308,18 +310,21 @@ bool App::onTap(const engine::input::TapEvent& event) {
             if (o) {
                 options = SceneOptions::fromJson(*o);
             } else if (const Value* effects = record(settings, "sceneEffects")) {
-                if (const Value* show = member(*effects, "showOverlayOptions")) options = SceneOptions::fromJson(*show);
+                if (const Value* show = engine::codec::findMember(*effects, "showOverlayOptions"))
+                    options = SceneOptions::fromJson(*show);
             }
             showOverlay(name, options);
         }
     }
-    if (auto* url = member(f, "gotoURL"); url && url->is_string()) engine::native::openUrl(url->get<std::string>());
-    if (auto* link = member(f, "gotoLink"); link && link->is_string() && appLinks) {
-        if (auto* address = member(*appLinks, link->get<std::string>().c_str()); address && address->is_string()) {
+    if (auto* url = engine::codec::findMember(f, "gotoURL"); url && url->is_string())
+        engine::native::openUrl(url->get<std::string>());
+    if (auto* link = engine::codec::findMember(f, "gotoLink"); link && link->is_string() && appLinks) {
+        if (auto* address = engine::codec::findMember(*appLinks, link->get<std::string>().c_str());
+            address && address->is_string()) {
             engine::native::openUrl(address->get<std::string>());
         }
     }
-    if (auto* share = member(f, "gotoShare"); share && share->is_string()) {
+    if (auto* share = engine::codec::findMember(f, "gotoShare"); share && share->is_string()) {
         const std::string name = share->get<std::string>();
         if (name == "share-fb") shareFB();
         logEvent("social", "share", name);
@@ -355,7 +360,8 @@ std::string App::getAppStoreName() const { return engine::device::targetStore();
 
 std::string App::getOrientation() const {
     if (const Value* device = record(settings, "device")) {
-        if (const Value* o = member(*device, "orientation"); o && o->is_string()) return o->get<std::string>();
+        if (const Value* o = engine::codec::findMember(*device, "orientation"); o && o->is_string())
+            return o->get<std::string>();
     }
     return "landscape";
 }
@@ -364,30 +370,32 @@ bool App::gotoAppStore() {
     const Value* store = record(settings, "appStore");
     if (!store) return true;
     engine::native::StorePage page;
-    page.appId = getAppStoreName() == "apple" ? text(member(*store, "iOSAppId")) : text(member(settings, "package"));
+    page.appId = getAppStoreName() == "apple" ? text(engine::codec::findMember(*store, "iOSAppId"))
+                                              : text(engine::codec::findMember(settings, "package"));
     page.url = getAppStoreLink();
     engine::native::showStorePage(page);
     return true;
 }
 
 std::string App::getAppStoreLink() const {
-    std::string fallback = appLinks ? text(member(*appLinks, "app")) : std::string();
+    std::string fallback = appLinks ? text(engine::codec::findMember(*appLinks, "app")) : std::string();
     const std::string store = getAppStoreName();
     if (store == "apple") {
         const Value* appStore = record(settings, "appStore");
         if (!appStore) return fallback;
         std::string web = config::serverSetting("web.appstore");
         if (web.empty()) web = "https://apps.apple.com";
-        std::string appId = text(member(*appStore, "iOSAppId"));
+        std::string appId = text(engine::codec::findMember(*appStore, "iOSAppId"));
         if (appId.rfind("id", 0) != 0) appId = "id" + appId;
-        std::string link = web + "/us/app/" + text(member(settings, "quendleId")) + "/" + appId;
-        if (std::string tracking = text(member(*appStore, "iOSTrackingId")); !tracking.empty()) link += "?" + tracking;
+        std::string link = web + "/us/app/" + text(engine::codec::findMember(settings, "quendleId")) + "/" + appId;
+        if (std::string tracking = text(engine::codec::findMember(*appStore, "iOSTrackingId")); !tracking.empty())
+            link += "?" + tracking;
         return link;
     }
     if (store == "google") {
         std::string web = config::serverSetting("web.playstore");
         if (web.empty()) web = "https://play.google.com";
-        return web + "/store/apps/details?id=" + text(member(settings, "package"));
+        return web + "/store/apps/details?id=" + text(engine::codec::findMember(settings, "package"));
     }
     return fallback;
 }

@@ -30,8 +30,6 @@ namespace codec = engine::codec;
 
 std::int64_t wallSecondsNow() { return static_cast<std::int64_t>(std::floor(engine::time::wallSeconds())); }
 
-const Value* member(const Value& object, const char* key) { return codec::findMember(object, key); }
-
 // A label: a number as its decimal digits, a text as it is, nothing as "".
 std::string labelText(const Value& label) { return label.is_null() ? std::string() : codec::asString(label); }
 
@@ -43,9 +41,9 @@ std::string startText(const App& a) { return a.run.timeStart ? std::to_string(*a
 
 bool App::usageEventsOn() const {
     if (!eventLoggingEnabled) return false;
-    const Value* debug = member(settings, "debug");
+    const Value* debug = codec::findMember(settings, "debug");
     if (!debug) return true;
-    const Value* on = debug->is_object() ? member(*debug, "on") : nullptr;
+    const Value* on = debug->is_object() ? codec::findMember(*debug, "on") : nullptr;
     return on && on->is_boolean() && !on->get<bool>();
 }
 
@@ -99,7 +97,7 @@ std::string App::getUserApiAuth(const std::string& userId, const std::string& se
 }
 
 std::string App::getApiAuth() const {
-    const Value* api = member(settings, "api");
+    const Value* api = codec::findMember(settings, "api");
     if (!api || !api->is_object()) return "";
     return getUserApiAuth(codec::getString(*api, "appuserid"), codec::getString(*api, "appsecret"));
 }
@@ -184,7 +182,7 @@ void App::registerForPushNotifications(bool ask) {
     pushRegistrationAsked = true;
     if (!getProp("iosAskPush").is_null()) return;
     setProp("iosAskPushDate", wallSecondsNow());
-    const Value* n = member(settings, "notifications");
+    const Value* n = codec::findMember(settings, "notifications");
     auto textOr = [&](const char* key, std::string fallback) {
         if (n && n->is_object()) {
             if (std::string v = codec::getString(*n, key); !v.empty()) return v;
@@ -218,7 +216,7 @@ void App::notificationListener(const Value& event) {
     if (!event.is_object()) return;
     const std::string type = codec::getString(event, "type");
     if (engine::device::isSimulator()) {
-        const Value* custom = member(event, "custom");
+        const Value* custom = codec::findMember(event, "custom");
         qd::print("notification: " + type + " " + codec::getString(event, "name") + " " +
                   codec::getString(event, "applicationState") + " " +
                   (custom ? codec::dumpJson(*custom) : std::string("null")) + " " + codec::getString(event, "alert"));
@@ -227,8 +225,8 @@ void App::notificationListener(const Value& event) {
         setPushId(codec::getString(event, "token"));
     } else if (type == "remote") {
         std::string tag = "none";
-        if (const Value* custom = member(event, "custom"); custom && custom->is_object()) {
-            if (const Value* t = member(*custom, "tag"); t && !t->is_null()) tag = codec::asString(*t);
+        if (const Value* custom = codec::findMember(event, "custom"); custom && custom->is_object()) {
+            if (const Value* t = codec::findMember(*custom, "tag"); t && !t->is_null()) tag = codec::asString(*t);
         }
         logEvent("app", "launch-notfication", tag);
     }
@@ -240,7 +238,7 @@ void App::setPushId(const std::string& pushId) {
     const bool changed = !stored.is_string() || stored.get<std::string>() != pushId;
     if (!changed && !(runct > 0 && runct % 10 == 0)) return;
     pendingPushId = pushId;
-    const Value* acct = member(settings, "account");
+    const Value* acct = codec::findMember(settings, "account");
     if (acct && acct->is_object() && codec::getBool(*acct, "connect")) {
         setPushIdAccount();
         return;

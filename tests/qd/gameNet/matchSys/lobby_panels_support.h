@@ -111,23 +111,17 @@ protected:
     qd::MatchUI& ui() { return lobby().matchUI; }
     std::string mode() { return ui().mode; }
 
-    // The requests of a "gamespace" operation that reached the server.
-    std::vector<Value> gamespace(const std::string& operation) {
+    // The bodies of the requests of one command and operation that reached the server.
+    std::vector<Value> requests(const std::string& cmd, const std::string& operation) {
         std::vector<Value> out;
-        for (const auto& f : server.framesOf("gamespace")) {
+        for (const auto& f : server.framesOf(cmd)) {
             Value body = Value::parse(f.body, nullptr, false);
             if (body.is_object() && body.value("operation", "") == operation) out.push_back(body);
         }
         return out;
     }
-    std::vector<Value> friendOps(const std::string& operation) {
-        std::vector<Value> out;
-        for (const auto& f : server.framesOf("friend")) {
-            Value body = Value::parse(f.body, nullptr, false);
-            if (body.is_object() && body.value("operation", "") == operation) out.push_back(body);
-        }
-        return out;
-    }
+    std::vector<Value> gamespace(const std::string& operation) { return requests("gamespace", operation); }
+    std::vector<Value> friendOps(const std::string& operation) { return requests("friend", operation); }
     // The direct messages the local player sent, as {to, payload}.
     std::vector<Value> directMessages() {
         std::vector<Value> out;

@@ -19,12 +19,15 @@ bool hasQtApp() { return QCoreApplication::instance() != nullptr; }
 bool pumpEvents(const std::function<bool()>& pred, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
-    while (!pred()) {
-        if (timer.elapsed() >= timeoutMs) return pred();
+    // A yes ends the wait at once: a predicate that takes what it waits for
+    // (a message, a word) gives it only once.
+    for (;;) {
+        if (pred()) return true;
+        if (timer.elapsed() >= timeoutMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (!pred()) QThread::msleep(1);
+        if (pred()) return true;
+        QThread::msleep(1);
     }
-    return true;
 }
 
 void initQtForTests(int& argc, char** argv) { ensureQtApp(argc, argv); }

@@ -26,8 +26,7 @@ constexpr double kBusyRetryMs = 3000;
 
 // Addresses from the server are opened only when they are web addresses.
 bool isWebAddress(const std::string& url) {
-    std::string lower = url.substr(0, 8);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string lower = values::lowerAscii(url.substr(0, 8));
     return (lower.rfind("http://", 0) == 0 && url.size() > 7) || (lower.rfind("https://", 0) == 0 && url.size() > 8);
 }
 

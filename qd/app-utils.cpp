@@ -315,8 +315,7 @@ void AppUtils::startDownload(const std::string& path, Folder folder, const std::
 
 namespace {
 bool isErrorDocument(const engine::net::HttpReply& reply, const std::string& file) {
-    std::string type = engine::net::findHeader(reply.headers, "Content-Type").value_or("");
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string type = values::lowerAscii(engine::net::findHeader(reply.headers, "Content-Type").value_or(""));
     if (type.rfind("text/", 0) == 0 || type.find("html") != std::string::npos || type.find("xml") != std::string::npos)
         return true;
     auto bytes = engine::storage::readFile(file);

@@ -27,11 +27,6 @@ constexpr const char* kMessageListener = "gameControl";
 constexpr const char* kListListener = "start";
 const std::string kTombstone = "*";
 
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
-
 // A match code from outside: a non-empty text or number of bounded length;
 // "" when unusable.
 std::string codeOf(const Value& v) {
@@ -43,7 +38,7 @@ std::string codeOf(const Value& v) {
 // The upper-cased match code of a game ("" when it has none).
 std::string gameCode(const GamePtr& game) {
     if (!game) return {};
-    return upper(codeOf(member(member(*game, "meta"), "code")));
+    return values::upperAscii(codeOf(member(member(*game, "meta"), "code")));
 }
 
 // The listed record of a game from a notification, so that "newMatchGame" is
@@ -264,7 +259,7 @@ bool GameControl::messageReceived(const Value& message, const Value& payload) {
         if (check.ended) check.ended();
         const std::string code = codeOf(member(payload, "code"));
         if (!code.empty()) {
-            gameSystem().joinMatchup(upper(code), buildMatchPlayer());
+            gameSystem().joinMatchup(values::upperAscii(code), buildMatchPlayer());
         } else if (auto lobby = check.matchSys.lock()) {
             lobby->addPlayerToGroup(check.player);
         }

@@ -128,11 +128,6 @@ void addPointsBox(LetterCard& card, double side, double faceW, double faceH, boo
     card.powertx = centredText(c, text, cx, cy, s.scoreFont, s.scoreFontSize, 0);
 }
 
-std::string upper(std::string text) {
-    for (auto& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
-
 }  // namespace
 
 std::shared_ptr<LetterCard> makeLetterCard(const std::string& letter, const CardData& cardData,
@@ -198,7 +193,7 @@ bool flipCard(LetterCard& card) {
     card.value = points;
 
     auto& c = *card.card;
-    std::string letter = upper(card.cardData.letter);
+    std::string letter = values::upperAscii(card.cardData.letter);
     double left = -s.sz / 2, top = -s.szHeight / 2;
     if (bitmapLetters()) {
         card.textobj = bitmapLetter(c, letter, left + 15, top + 18);

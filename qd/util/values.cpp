@@ -89,6 +89,14 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
+std::string upperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
 std::vector<std::string> split(std::string_view text, std::string_view separator, std::vector<std::string> list) {
     if (separator.empty()) {
         list.emplace_back(text);

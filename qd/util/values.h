@@ -97,11 +97,13 @@ bool isTrue(const nlohmann::json& record, std::string_view key);
 double floorMod(double a, double b);
 std::int64_t floorMod(std::int64_t a, std::int64_t b);
 
-// ---- lower case ------------------------------------------------------------------
+// ---- letter case -----------------------------------------------------------------
 
 // The text with A-Z turned to a-z and every other byte as it is, whatever the
 // locale: e-mail addresses, user names, keys and platform names compare so.
 std::string lowerAscii(std::string_view text);
+// The text with a-z turned to A-Z and every other byte as it is (match codes, card letters).
+std::string upperAscii(std::string_view text);
 
 // ---- splitting ------------------------------------------------------------------
 

@@ -223,6 +223,12 @@ TEST(Values, LowerCaseTouchesOnlyAsciiLetters) {
     EXPECT_EQ(qd::values::lowerAscii(""), "");
 }
 
+TEST(Values, UpperCaseTouchesOnlyAsciiLetters) {
+    EXPECT_EQ(qd::values::upperAscii("wxyz-9k"), "WXYZ-9K");
+    // C3 A4 is a lower-case a umlaut: its bytes stay as they are.
+    EXPECT_EQ(qd::values::upperAscii("Ã¤[q]_"), "Ã¤[Q]_");
+}
+
 TEST(Values, OneBasedIndexOf) {
     EXPECT_EQ(qd::values::indexOf("abcabc", "b"), 2u);
     EXPECT_EQ(qd::values::indexOf("abcabc", "b", 3), 5u);

@@ -27,12 +27,6 @@ constexpr double kSectionGap = 14;
 const display::Color kOnline{0.16, 0.75, 0.3, 1};
 const display::Color kOffline{0.6, 0.6, 0.6, 1};
 
-std::string upperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 std::shared_ptr<display::Text> addText(display::Group& group, const std::string& text, double size, double x, double y,
                                        double anchorX, const display::Color& colour) {
     auto t = group.addText({.text = text, .font = lobbyFont(), .fontSize = size});
@@ -101,7 +95,8 @@ void PlayerList::build() {
         dot->setFillColor(isOnline ? kOnline : kOffline);
         auto play = addText(*box, "PLAY", 10, w / 2 - 10, 0, 1, kOnline);
         play->visible = isOnline;
-        addText(*box, upperCase(values::toText(friendRecord["name"])), 14, -w / 2 + 28, 0, 0, {0.15, 0.15, 0.15, 1});
+        addText(*box, values::upperAscii(values::toText(friendRecord["name"])), 14, -w / 2 + 28, 0, 0,
+                {0.15, 0.15, 0.15, 1});
         auto added = std::make_shared<bool>(false);
         box->addTapListener([life, lobby, friendRecord, added, panel](const engine::input::TapEvent&) {
             if (life.expired() || !lobby->playerAdd) return true;

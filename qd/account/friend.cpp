@@ -35,14 +35,13 @@ Friends::~Friends() { alive_.reset(); }
 std::string Friends::databasePath() const { return storage::folderPath(storage::Folder::Documents) + "/" + kDatabase; }
 
 void Friends::init() {
-    const std::string path = databasePath();
-    const bool existed = storage::exists(path);
-    auto db = storage::Database::open(path);
+    auto db = storage::Database::open(databasePath());
     if (!db) {
         print("friends: the database cannot be opened");
         return;
     }
-    if (!existed && !db->exec("CREATE TABLE IF NOT EXISTS list (friendid TEXT PRIMARY KEY, name TEXT)")) {
+    // Also in a file that exists without the table (empty, or holding others).
+    if (!db->exec("CREATE TABLE IF NOT EXISTS list (friendid TEXT PRIMARY KEY, name TEXT)")) {
         print("friends: the table cannot be created:", db->error());
     }
 }
@@ -146,45 +145,45 @@ void Friends::internalFriendsData(const CommandReply& reply) {
     if (!reply.isOk()) return;
     auto doc = engine::codec::parseJson(reply.data);
     if (!doc || !doc->is_array() || doc->size() > kMaxEntries) return;
-    // One connection and one prepared statement for the whole list.
-    auto db = storage::Database::open(databasePath());
-    std::optional<storage::Statement> insertRow;
-    if (db) {
-        db->exec("BEGIN");
-        insertRow = db->prepare("INSERT OR IGNORE INTO list (friendid) VALUES (:id)");
-    }
-    std::vector<std::shared_ptr<Value>> reports;
+    // The usable entries with their ids, in list order.
+    std::vector<std::pair<std::string, const Value*>> entries;
     for (const Value& entry : *doc) {
         if (!entry.is_object()) continue;
-        const std::string id = idOf(entry);
-        if (id.empty()) continue;
-        if (insertRow && *insertRow) {
-            insertRow->reset();
-            if (insertRow->bind(":id", id)) insertRow->run();
+        std::string id = idOf(entry);
+        if (!id.empty()) entries.emplace_back(std::move(id), &entry);
+    }
+    // Every id reaches the cache first, in one transaction that ends before
+    // any listener runs (a listener may use the cache).
+    if (auto db = storage::Database::open(databasePath())) {
+        db->exec("BEGIN");
+        storage::Statement insertRow = db->prepare("INSERT OR IGNORE INTO list (friendid) VALUES (:id)");
+        for (const auto& [id, entry] : entries) {
+            if (!insertRow) break;
+            insertRow.reset();
+            if (insertRow.bind(":id", id)) insertRow.run();
         }
-        if (!entry.contains("online")) continue;
+        insertRow.finalize();
+        db->exec("COMMIT");
+    }
+    // Each status is reported as its entry leaves it, so an id named twice is
+    // reported online, then offline.
+    for (const auto& [id, entry] : entries) {
+        if (!entry->contains("online")) continue;
         std::shared_ptr<Value> record;
         if (auto it = online.find(id); it != online.end()) {
             record = it->second;
         } else {
-            record = std::make_shared<Value>(entry);
+            record = std::make_shared<Value>(*entry);
             online[id] = record;
         }
-        const Value& flag = entry["online"];
+        const Value& flag = (*entry)["online"];
         if (flag.is_boolean() && flag.get<bool>()) {
             (*record)["online"] = true;
         } else {
             (*record)["online"] = false;
             online.erase(id);
         }
-        reports.push_back(record);
-    }
-    if (db) {
-        insertRow.reset();
-        db->exec("COMMIT");
-    }
-    for (const auto& record : reports) {
-        if (statusListener_) statusListener_(*record);
+        if (auto listener = statusListener_) listener(*record);
     }
 }
 

@@ -46,7 +46,7 @@ public:
     Friends(const Friends&) = delete;
     Friends& operator=(const Friends&) = delete;
 
-    // Creates the table when the database file did not exist yet.
+    // Creates the table when the database file lacks it.
     void init();
     // Sends add, caches the id and fetches its details in the background.
     void add(const std::string& id);

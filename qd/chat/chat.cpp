@@ -34,21 +34,18 @@ Chat::Chat(App& app, ServerComms& comms) : app_(app), comms_(comms) {
 std::string Chat::databasePath() const { return storage::folderPath(storage::Folder::Documents) + "/" + kDatabase; }
 
 void Chat::init() {
-    const std::string path = databasePath();
-    const bool existed = storage::exists(path);
-    auto db = storage::Database::open(path);
+    auto db = storage::Database::open(databasePath());
     if (!db) {
         print("chat: the database cannot be opened");
         return;
     }
-    if (!existed &&
-        !db->exec(
+    // Also in a file that exists without the table (empty, or holding others).
+    if (!db->exec(
             "CREATE TABLE IF NOT EXISTS msgs (chattingwith TEXT, us INTEGER, msg TEXT, added INTEGER, unread INTEGER)"))
         print("chat: the table cannot be created:", db->error());
     // Opening a conversation reads one person's newest rows: without this
     // index every open scans the whole history.
     db->exec("CREATE INDEX IF NOT EXISTS msgs_by_person ON msgs (chattingwith, added)");
-    if (!existed) return;
     storage::Statement st = db->prepare("SELECT DISTINCT chattingwith FROM msgs WHERE unread = 1");
     while (st && st.step()) msgsPending[st.getText(0)] = 1;
 }

@@ -44,8 +44,8 @@ public:
     Chat(const Chat&) = delete;
     Chat& operator=(const Chat&) = delete;
 
-    // Creates the file and its table on the first run; otherwise flags every
-    // person with unread stored messages.
+    // Creates the file and its table when either is missing, then flags
+    // every person with unread stored messages.
     void init();
     void setup(std::function<void()> fn) { pendingcallback = std::move(fn); }
     void setChatPerson(const std::string& userId) { whoWeChattingWith = userId; }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/host/test_host.h"
@@ -13,6 +14,7 @@
 #include "qd/account/userdata.h"
 #include "qd/app.h"
 #include "qd/globalprops.h"
+#include "qd/qd_test_support.h"
 #include "qd/servercomms.h"
 
 namespace {
@@ -56,6 +58,34 @@ TEST_F(FriendsTest, PushesReportStatusAndKeepTheOnlineEntryWhileOnline) {
     EXPECT_EQ(values.back()["online"], false);
     EXPECT_TRUE(f.online.empty());
     EXPECT_EQ(f.getList(), (Value{{{"id", "a"}}, {{"id", "b"}}, {{"id", "c"}}}));
+}
+
+// One push naming an id twice reports each of its states in turn.
+TEST_F(FriendsTest, AnIdNamedTwiceInOnePushIsReportedOnlineThenOffline) {
+    qd::Friends& f = qd::friends();
+    std::vector<Value> values;
+    f.registerStatusChanges([&](const Value& e) { values.push_back(e); });
+    f.internalFriendsData(
+        CommandReply::ok(R"([{"id":"a","online":true},{"id":"b","online":true},{"id":"a","online":false}])"));
+    EXPECT_EQ(values, (std::vector<Value>{{{"id", "a"}, {"online", true}},
+                                          {{"id", "b"}, {"online", true}},
+                                          {{"id", "a"}, {"online", false}}}));
+    EXPECT_EQ(f.online.count("a"), 0u);
+    EXPECT_EQ(f.online.count("b"), 1u);
+}
+
+// A file that exists without the table gets it at load; nothing else in it changes.
+TEST_F(FriendsTest, AFileWithoutTheTableGetsItAtLoad) {
+    for (std::string_view kind : qdtest::kFilesWithoutTheTable) {
+        SCOPED_TRACE(kind);
+        qd::resetApp();
+        const std::string path = engine::storage::folderPath(engine::storage::Folder::Documents) + "/" +
+                                 qd::Friends::kDatabase;
+        ASSERT_TRUE(qdtest::writeFileWithoutTheTable(path, kind));
+        qd::friends().update("a", "Ann");
+        qd::resetApp();
+        EXPECT_EQ(qd::friends().getList(), (Value{{{"id", "a"}, {"name", "Ann"}}}));
+    }
 }
 
 TEST_F(FriendsTest, TheCacheBindsItsValuesAndKeepsNamesOnAnInsert) {

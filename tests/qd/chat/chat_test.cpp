@@ -1,7 +1,9 @@
 // Direct chat: the message store, the "chat" push and command, unread flags and mutes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/storage/files.h"
 #include "qd/app.h"
 #include "qd/chat/chat.h"
+#include "qd/qd_test_support.h"
 #include "qd/servercomms.h"
 
 namespace {
@@ -142,6 +145,22 @@ TEST_F(ChatTest, UndecodablePushesAndItemsChangeNothing) {
     EXPECT_EQ(pendingCalls, 1);
     ASSERT_EQ(rows().size(), 1u);
     EXPECT_EQ(std::get<2>(rows()[0]), "ok");
+}
+
+// A file that exists without the table gets it at load: messages are kept
+// and flagged from the next run on.
+TEST_F(ChatTest, AFileWithoutTheTableGetsItAtLoad) {
+    for (std::string_view kind : qdtest::kFilesWithoutTheTable) {
+        SCOPED_TRACE(kind);
+        qd::resetApp();
+        const std::string path = storage::folderPath(storage::Folder::Documents) + "/" + qd::Chat::kDatabase;
+        ASSERT_TRUE(qdtest::writeFileWithoutTheTable(path, kind));
+        load();
+        push(R"([{"p":"A","m":"hi","t":5}])");
+        ASSERT_EQ(rows().size(), 1u);
+        load();
+        EXPECT_EQ(qd::chat().msgsPending, (std::map<std::string, int>{{"A", 1}}));
+    }
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "qd/account/account.h"
 
-#include <algorithm>
-
 #include "engine/codec/json.h"
 #include "engine/native/text_field.h"
 #include "engine/net/http.h"
@@ -66,14 +64,11 @@ std::optional<LoginRecord> LoginRecord::fromText(const std::string& text) {
 // ---- load ----------------------------------------------------------------------------------------
 
 Account::Account(App& app) : app_(app) {
-    ServerComms& comms = servercomms();
+    servercomms();
     UserData& data = userdata();
     data.app = &app_;
     bank();
     std::weak_ptr<const int> life = alive_;
-    comms.addHandler("connected", [this, life](const CommandReply& r) {
-        if (!life.expired()) onConnected(r);
-    });
     data.addCallback("account", [this, life](const std::string& id, const Value& record) {
         if (!life.expired()) serverDataUpdate(id, record);
     });
@@ -164,27 +159,10 @@ void Account::openAccountTest() { app_.showOverlay(kOverlayAccountTest); }
 
 // ---- requests ------------------------------------------------------------------------------------
 
+// The channel keeps a waiting request across a dropped connection: it ends
+// with its reply or its time-out, whichever comes first.
 void Account::request(const std::string& cmd, Value body, CommandCallback done) {
-    // One shared slot: the reply, the time-out or a dropped connection, whichever comes first.
-    auto slot = std::make_shared<CommandCallback>(std::move(done));
-    pending_.push_back(slot);
-    std::weak_ptr<const int> life = alive_;
-    servercomms().send(cmd, body, [this, life, slot](const CommandReply& reply) {
-        if (!*slot) return;
-        auto fn = std::exchange(*slot, {});
-        if (!life.expired()) std::erase(pending_, slot);
-        fn(reply);
-    });
-}
-
-void Account::onConnected(const CommandReply& reply) {
-    if (reply.data != "false") return;
-    auto dropped = std::exchange(pending_, {});
-    for (auto& slot : dropped) {
-        if (!*slot) continue;
-        auto fn = std::exchange(*slot, {});
-        fn(CommandReply::timedOut());
-    }
+    servercomms().send(cmd, body, std::move(done));
 }
 
 namespace {

@@ -7,7 +7,8 @@
 // copied to the cloud key-value store. The account commands run over the
 // server channel as tasks; every operation that takes a callback calls it
 // exactly once: with the server's answer, or with a failure after a reply
-// without status 1, a time-out or a dropped connection.
+// without status 1 or a time-out. A dropped connection does not end a
+// request: its reply may still come after the reconnection.
 //
 // Loading the service (qd::acc()) loads the channel, the user-data module and
 // the currency ledger, installs the service as the app object's `acc` and
@@ -144,16 +145,12 @@ public:
     std::optional<LoginRecord> loginData;
 
 private:
-    // Sends one command in a task; `done` runs once with the reply, the
-    // time-out record, or the time-out record at a dropped connection.
+    // Sends one command; `done` runs once with the reply or the time-out record.
     void request(const std::string& cmd, Value body, CommandCallback done);
     void storeLogin(const LoginRecord& record);
-    void onConnected(const CommandReply& reply);
 
     App& app_;
     std::vector<std::function<void()>> resetCallbacks_;
-    // Requests waiting for their reply; failed at once when the channel drops.
-    std::vector<std::shared_ptr<CommandCallback>> pending_;
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 

@@ -160,9 +160,10 @@ TEST_F(AccountLoopback, ATakenAddressIsRefusedAndLookupsAnswerOnlyFoundTrue) {
               (std::vector<std::pair<std::string, bool>>{{"bob@example.com", true}, {"nobody@example.com", false}}));
 }
 
-// Every operation ends: a reply it cannot use, or a dropped connection, calls
-// its caller back with a failure.
-TEST_F(AccountLoopback, EveryOperationEndsOnABadReplyAndOnADroppedConnection) {
+// Every operation ends: a reply it cannot use, or the time-out of a request
+// whose connection dropped, calls its caller back with a failure. The drop
+// alone ends nothing (a reply may still come after the reconnection).
+TEST_F(AccountLoopback, EveryOperationEndsOnABadReplyAndAtTheTimeOutAfterADroppedConnection) {
     struct Case {
         const char* name;
         bool drop;  // the connection goes instead of an answer
@@ -189,6 +190,10 @@ TEST_F(AccountLoopback, EveryOperationEndsOnABadReplyAndOnADroppedConnection) {
         if (c.drop) {
             pump([&] { return server.framesOf("setprop").size() >= 1; });
             server.dropConnections();
+            ASSERT_TRUE(pump([] { return !qd::servercomms().isConnected; }));
+            ASSERT_TRUE(pump([] { return qd::servercomms().isConnected; }));
+            EXPECT_EQ(ended, 0);
+            host.advance(61000);
         }
         ASSERT_TRUE(pump([&] { return ended == 6; }));
         EXPECT_EQ(failed, 6);

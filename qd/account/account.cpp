@@ -202,7 +202,10 @@ void Account::createNewUser(CommandCallback callback, const Value& body) {
             }
             storeLogin(*record);
             servercomms().login(record->userid, record->secret, [done](const CommandReply& auth) {
-                if (authAccepted(auth)) servercomms().isLoggedIn = true;
+                if (authAccepted(auth)) {
+                    servercomms().isLoggedIn = true;
+                    bank().loggedIn(servercomms().userid);
+                }
                 if (done) done(auth);
             });
         },

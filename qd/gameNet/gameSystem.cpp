@@ -4,6 +4,7 @@
 
 #include "engine/codec/json.h"
 #include "engine/time/clock.h"
+#include "qd/account/bank.h"
 #include "qd/account/friend.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
@@ -76,6 +77,7 @@ void GameSystem::loginComplete(const CommandReply& reply) {
         return;
     }
     servercomms().isLoggedIn = true;
+    if (app_.bank) app_.bank->loggedIn(servercomms().userid);
     friends().getFriendListFromServer();
 }
 

@@ -34,8 +34,9 @@ public:
     // Logs the channel in when "quendle.id" and "quendle.code" are stored.
     void login();
     void accountCreated() { login(); }
-    // The answer to "auth": clears "con"; an "ok" marks the channel logged in
-    // and fetches the friend list; a refusal leaves it logged out and says so.
+    // The answer to "auth": clears "con"; an "ok" marks the channel logged in,
+    // and sends the ledger's kept records again (when the ledger is loaded) and
+    // fetches the friend list; a refusal leaves it logged out and says so.
     void loginComplete(const CommandReply& reply);
     bool isConnected() const;
     struct CheckOptions {

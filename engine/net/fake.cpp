@@ -168,10 +168,11 @@ const FakeWebSocketConnection* FakeWebSocketServer::last() const {
     return connections_.empty() ? nullptr : &connections_.back();
 }
 
-void FakeWebSocketServer::open(ConnectionId id, const std::string& url, Sink sink) {
+void FakeWebSocketServer::open(ConnectionId id, const std::string& url, const WebSocketLimits& limits, Sink sink) {
     FakeWebSocketConnection c;
     c.id = id;
     c.url = url;
+    c.limits = limits;
     connections_.push_back(std::move(c));
     sinks_.emplace_back(id, std::move(sink));
 }

@@ -87,6 +87,7 @@ enum class FakeConnectionState { Connecting, Open, Closed };
 struct FakeWebSocketConnection {
     ConnectionId id = 0;
     std::string url;
+    WebSocketLimits limits;  // as the client asked
     FakeConnectionState state = FakeConnectionState::Connecting;
     std::vector<std::string> sent;  // text messages the client sent
     bool closedByClient = false;
@@ -113,7 +114,7 @@ public:
     }
 
     // WebSocketBackend. A client's close ends in its Close event at once.
-    void open(ConnectionId id, const std::string& url, Sink sink) override;
+    void open(ConnectionId id, const std::string& url, const WebSocketLimits& limits, Sink sink) override;
     bool send(ConnectionId id, const std::string& text) override;
     void close(ConnectionId id, int code, const std::string& reason) override;
     void drop(ConnectionId id) override;

@@ -10,6 +10,7 @@
 #include "engine/net/detail/backend.h"
 #include "engine/net/detail/backends_qt.h"
 #include "engine/net/fake.h"
+#include "engine/time/timers.h"
 
 namespace engine::net {
 
@@ -17,8 +18,15 @@ struct WebSocket::Impl {
     ConnectionId id = 0;
     std::string url;
     WebSocketListener listener;
+    WebSocketLimits limits;
     WebSocketState state = WebSocketState::Connecting;
     bool ended = false;  // closed or dropped: no more events
+    engine::time::TimerId handshakeTimer = 0;
+
+    void stopHandshakeTimer() {
+        if (handshakeTimer) engine::time::cancelTimer(handshakeTimer);
+        handshakeTimer = 0;
+    }
 };
 
 namespace {
@@ -231,37 +239,93 @@ std::size_t pendingRequests() { return netState().pending.size(); }
 
 // ---------------------------------------------------------------- WebSocket
 
-std::shared_ptr<WebSocket> WebSocket::connect(const std::string& url, WebSocketListener listener) {
+namespace {
+
+// The address without its query, which may carry a signature.
+std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
+
+void deliver(const std::shared_ptr<WebSocket::Impl>& impl, const WebSocketEvent& event) {
+    WebSocketListener l = impl->listener;
+    if (l) guard("websocket listener", [&] { l(event); });
+}
+
+// Ends a connection that broke a bound: one log line, the Error, the Close.
+void dropForBound(const std::shared_ptr<WebSocket::Impl>& impl, const std::string& why, int code) {
+    State& s = netState();
+    impl->stopHandshakeTimer();
+    impl->ended = true;
+    impl->state = WebSocketState::Closed;
+    if (s.sockets.erase(impl->id) && s.installed) s.backends.webSocket->drop(impl->id);
+    log("websocket: " + withoutQuery(impl->url) + ": " + why + "; dropped");
+    deliver(impl, {WebSocketEventType::Error, why, false, 0});
+    deliver(impl, {WebSocketEventType::Close, {}, false, code});
+}
+
+}  // namespace
+
+std::shared_ptr<WebSocket> WebSocket::connect(const std::string& url, WebSocketListener listener,
+                                              WebSocketLimits limits) {
     ensureInstalled();
     State& s = netState();
     auto impl = std::make_shared<Impl>();
     impl->id = s.nextConnection++;
     impl->url = url;
     impl->listener = std::move(listener);
+    impl->limits = limits;
     s.sockets.emplace(impl->id, impl);
     std::weak_ptr<Impl> weak = impl;
     auto socket = std::shared_ptr<WebSocket>(new WebSocket(impl));
-    s.backends.webSocket->open(impl->id, url, [weak](const WebSocketEvent& event) {
+    s.backends.webSocket->open(impl->id, url, limits, [weak](const WebSocketEvent& event) {
         auto impl = weak.lock();  // keeps it alive while its listener runs
         if (!impl || impl->ended) return;
         switch (event.type) {
-            case WebSocketEventType::Open: impl->state = WebSocketState::Open; break;
+            case WebSocketEventType::Open:
+                impl->stopHandshakeTimer();
+                impl->state = WebSocketState::Open;
+                break;
+            case WebSocketEventType::Message:
+                // A backend that holds whole messages is held to the bound here.
+                if (event.text.size() > impl->limits.maxMessageBytes) {
+                    dropForBound(impl,
+                                 "a message of " + std::to_string(event.text.size()) + " bytes, over the bound of " +
+                                     std::to_string(impl->limits.maxMessageBytes),
+                                 1009);
+                    return;
+                }
+                break;
             case WebSocketEventType::Close:
+                impl->stopHandshakeTimer();
                 impl->state = WebSocketState::Closed;
                 impl->ended = true;
                 netState().sockets.erase(impl->id);
                 break;
             default: break;
         }
-        WebSocketListener l = impl->listener;
-        if (l) guard("websocket listener", [&] { l(event); });
+        deliver(impl, event);
     });
+    // A server that takes the connection and never answers the handshake.
+    if (!impl->ended) {
+        impl->handshakeTimer = engine::time::after(
+            limits.handshakeTimeoutMs,
+            [weak] {
+                auto impl = weak.lock();
+                if (!impl || impl->ended) return;
+                impl->handshakeTimer = 0;
+                if (impl->state == WebSocketState::Open) return;
+                dropForBound(impl,
+                             "no handshake answer within " +
+                                 std::to_string(static_cast<long long>(impl->limits.handshakeTimeoutMs)) + " ms",
+                             1006);
+            },
+            impl);
+    }
     return socket;
 }
 
 WebSocket::WebSocket(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 WebSocket::~WebSocket() {
+    impl_->stopHandshakeTimer();
     if (impl_->ended) return;
     impl_->ended = true;
     impl_->state = WebSocketState::Closed;

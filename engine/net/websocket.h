@@ -7,7 +7,11 @@
 // attempt that fails also ends in a Close (after an Error). There is no
 // reconnection here: the owner decides whether and when to connect again.
 // Dropping the last reference to a WebSocket closes it without further events.
+//
+// Everything the server sends is bounded (WebSocketLimits): past a bound the
+// connection is dropped with one log line, an Error and the Close.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,10 +31,26 @@ using WebSocketListener = std::function<void(const WebSocketEvent&)>;
 
 enum class WebSocketState { Connecting, Open, Closing, Closed };
 
+struct WebSocketLimits {
+    // From connect until the server's handshake answer, on the engine clock;
+    // past it the attempt ends in Close 1006.
+    double handshakeTimeoutMs = 10000;
+    // One message, whole or in fragments. A frame that announces more is
+    // refused before its payload is read: Close 1009.
+    std::uint64_t maxMessageBytes = 8ull << 20;
+    // Control frames (ping, pong) taken within one second of the engine
+    // clock; a server that floods them is dropped: Close 1008.
+    int maxControlFramesPerSecond = 64;
+    // Bytes written and not yet taken by the server (our pongs to its pings
+    // among them); a server that stops reading is dropped: Close 1008.
+    std::uint64_t maxUnsentBytes = 16ull << 20;
+};
+
 class WebSocket {
 public:
     // Starts connecting to a ws:// or wss:// URL.
-    static std::shared_ptr<WebSocket> connect(const std::string& url, WebSocketListener listener);
+    static std::shared_ptr<WebSocket> connect(const std::string& url, WebSocketListener listener,
+                                              WebSocketLimits limits = {});
     ~WebSocket();
     WebSocket(const WebSocket&) = delete;
     WebSocket& operator=(const WebSocket&) = delete;

@@ -36,7 +36,9 @@ class WebSocketBackend {
 public:
     using Sink = std::function<void(const WebSocketEvent& event)>;
     virtual ~WebSocketBackend() = default;
-    virtual void open(ConnectionId id, const std::string& url, Sink sink) = 0;
+    // Holds the server to `limits` as far as it reads frames itself; the
+    // front end keeps the handshake deadline and checks each message's size.
+    virtual void open(ConnectionId id, const std::string& url, const WebSocketLimits& limits, Sink sink) = 0;
     virtual bool send(ConnectionId id, const std::string& text) = 0;
     // Starts the closing handshake; the sink gets the Close event.
     virtual void close(ConnectionId id, int code, const std::string& reason) = 0;

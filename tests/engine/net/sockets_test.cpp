@@ -14,6 +14,7 @@
 #include "engine/net/reachability.h"
 #include "engine/net/sockets.h"
 #include "engine/net/websocket.h"
+#include "fixtures/hostile_websocket.h"
 
 namespace net = engine::net;
 using net::WebSocketEventType;
@@ -130,6 +131,49 @@ TEST_F(SocketsReal, FailedWebSocketAttemptEndsInOneClose) {
         EXPECT_EQ(rec.count(WebSocketEventType::Close), 1);
         EXPECT_EQ(rec.events.back().type, WebSocketEventType::Close);
         EXPECT_EQ(rec.events.back().closeCode, 1006);
+        EXPECT_EQ(ws->state(), net::WebSocketState::Closed);
+    }
+}
+
+// Servers that break a bound: each connection ends in one Error and one
+// Close, and the server sees the connection go. The handshake deadline runs
+// on the engine clock, moved 10 ms a turn.
+TEST_F(SocketsReal, WebSocketServersPastABoundAreDropped) {
+    using Mode = fixtures::HostileWebSocketServer::Mode;
+    struct Case {
+        const char* name;
+        Mode mode;
+        int closeCode;
+        std::string error;  // part of the Error's text
+    } cases[] = {
+        {"handshake never answered", Mode::StallHandshake, 1006, "no handshake answer within 1000 ms"},
+        {"pings back to back", Mode::FloodPings, 1008, "more than 64 control frames in a second"},
+        {"a 50 MB frame", Mode::HugeFrame, 1009, "a message of more than 8388608 bytes (a frame of 50000000)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::HostileWebSocketServer server(c.mode);
+        Recorder rec;
+        net::WebSocketLimits limits;
+        limits.handshakeTimeoutMs = 1000;
+        auto ws = net::WebSocket::connect(server.url(), rec.listener(), limits);
+        ASSERT_TRUE(host.pumpUntil([&] {
+            host.advance(10);
+            return rec.has(WebSocketEventType::Close);
+        }));
+        ASSERT_TRUE(host.pumpUntil([&] { return server.connectionsOpen() == 0; }));
+        drainEvents();
+        EXPECT_EQ(rec.count(WebSocketEventType::Error), 1);
+        EXPECT_EQ(rec.count(WebSocketEventType::Close), 1);
+        EXPECT_EQ(rec.events.back().type, WebSocketEventType::Close);
+        EXPECT_EQ(rec.events.back().closeCode, c.closeCode);
+        for (const auto& e : rec.events) {
+            if (e.type == WebSocketEventType::Error) {
+                EXPECT_NE(e.text.find(c.error), std::string::npos) << e.text;
+            }
+        }
+        EXPECT_EQ(rec.has(WebSocketEventType::Open), c.mode != Mode::StallHandshake);
+        EXPECT_FALSE(rec.has(WebSocketEventType::Message));
         EXPECT_EQ(ws->state(), net::WebSocketState::Closed);
     }
 }

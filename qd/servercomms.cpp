@@ -165,10 +165,7 @@ CommandCallback ServerComms::corocallback(const CoroutineHandle& self) {
 void ServerComms::send(const std::string& cmd, const Value& body, CommandCallback callback) {
     const std::int64_t id = nextId();
     Value header = {{"cmd", cmd}, {"id", id}};
-    if (callback) {
-        waiting[std::to_string(id)] = Waiting{std::move(callback), nowSeconds() + kRequestTimeoutSeconds};
-        if (accepted_) startProcessing();  // the time-out comes also while the connection is down
-    }
+    if (callback) expectReply(id, std::move(callback));
     std::string text = body.is_string() ? body.get<std::string>() : body.dump();
     if (text.size() > kCompressAbove) {
         std::string packed = engine::codec::base64Encode(engine::codec::zlibCompress(text, 6));
@@ -178,6 +175,13 @@ void ServerComms::send(const std::string& cmd, const Value& body, CommandCallbac
         }
     }
     internalSend(header.dump() + "\n" + text);
+}
+
+// The processing step runs while anything waits, connected or not (and before
+// any connect), so that every request gets its reply or its time-out.
+void ServerComms::expectReply(std::int64_t id, CommandCallback callback) {
+    waiting[std::to_string(id)] = Waiting{std::move(callback), nowSeconds() + kRequestTimeoutSeconds};
+    startProcessing();
 }
 
 // Each frame is written by a task of its own, which waits up to 5 s (100 steps
@@ -203,6 +207,7 @@ void ServerComms::processIncoming() {
     if (!incomingItems.empty()) {
         std::string text = std::move(incomingItems.front());
         incomingItems.pop_front();
+        incomingBytes_ -= std::min(incomingBytes_, text.size());
         std::vector<std::string> pieces = values::split(text, "\n");
         auto header = engine::codec::parseJson(pieces[0]);
         if (header && header->is_object()) {
@@ -319,19 +324,40 @@ void ServerComms::internalconnect() {
         print("server connection replaced");
     }
     std::weak_ptr<const int> life = alive_;
-    socket = net::WebSocket::connect(p.uri, [this, life, generation](const net::WebSocketEvent& e) {
-        if (!life.expired()) onSocketEvent(generation, e);
-    });
+    socket = net::WebSocket::connect(
+        p.uri,
+        [this, life, generation](const net::WebSocketEvent& e) {
+            if (!life.expired()) onSocketEvent(generation, e);
+        },
+        socketLimits);
 }
 
 void ServerComms::onSocketEvent(std::uint64_t generation, const net::WebSocketEvent& e) {
     if (generation != generation_) return;  // a socket that has been replaced
     switch (e.type) {
         case net::WebSocketEventType::Open: internalOnOpen(); break;
-        case net::WebSocketEventType::Message: incomingItems.push_back(e.text); break;
+        case net::WebSocketEventType::Message: queueIncoming(e.text); break;
         case net::WebSocketEventType::Close: internalOnClose(); break;
         case net::WebSocketEventType::Error: print("error"); break;
     }
+}
+
+// What waits unread is bounded: a server that sends faster than the channel
+// handles (ten frames a second) is dropped, its backlog with it, and the
+// channel reconnects as after any close.
+void ServerComms::queueIncoming(const std::string& text) {
+    if (incomingItems.size() >= kMaxIncomingItems || incomingBytes_ + text.size() > kMaxIncomingBytes) {
+        print("server channel: " + std::to_string(incomingItems.size()) + " frames (" + std::to_string(incomingBytes_) +
+              " bytes) wait unread; connection dropped");
+        incomingItems.clear();
+        incomingBytes_ = 0;
+        ++generation_;
+        socket.reset();  // goes without further events
+        internalOnClose();
+        return;
+    }
+    incomingBytes_ += text.size();
+    incomingItems.push_back(text);
 }
 
 void ServerComms::internalOnOpen() {
@@ -423,18 +449,23 @@ void ServerComms::sendFile(const std::string& srcPath, const std::string& remote
             const auto sendPacket = [&](Value header, std::string body) {
                 const std::int64_t id = nextId();
                 header["id"] = id;
-                waiting[std::to_string(id)] = Waiting{corocallback(self), nowSeconds() + kRequestTimeoutSeconds};
+                expectReply(id, corocallback(self));
                 internalSend(header.dump() + "\n" + body);
             };
+            // A packet that times out ends the transfer: the server does not
+            // have the file whole, and `func` hears of it through that reply.
+            CommandReply reply = CommandReply::ok({});
             int packet = 1;
-            for (std::size_t at = 0; at < text.size(); at += kFilePacketChars, ++packet) {
+            for (std::size_t at = 0; at < text.size() && reply.isOk(); at += kFilePacketChars, ++packet) {
                 sendPacket({{"cmd", "sendfile"}, {"pkt", packet}, {"path", remote}}, text.substr(at, kFilePacketChars));
-                co_await self.wait<CommandReply>();  // the reply's content is not looked at
+                reply = co_await self.wait<CommandReply>();  // only a time-out is looked at
             }
-            Value closing = {{"cmd", "sendfile"}, {"pkt", -1}, {"path", remote}};
-            if (opts.temp) closing["temp"] = true;
-            sendPacket(std::move(closing), "done");
-            CommandReply reply = co_await self.wait<CommandReply>();
+            if (reply.isOk()) {
+                Value closing = {{"cmd", "sendfile"}, {"pkt", -1}, {"path", remote}};
+                if (opts.temp) closing["temp"] = true;
+                sendPacket(std::move(closing), "done");
+                reply = co_await self.wait<CommandReply>();
+            }
             engine::time::after(
                 100, [this] { clearUploadActivity(); }, owner);
             engine::time::after(

@@ -16,7 +16,8 @@
 // by a processing step every 100 ms, so handlers and callbacks never run
 // inside a WebSocket event (except the local "connected" event, which the
 // open and close handling deliver at once). A request unanswered for 60 s
-// receives the time-out reply, also while the connection is down. Opening
+// receives the time-out reply, also while the connection is down or before
+// any connect. Opening
 // the channel while a socket is open closes that socket first and reports
 // "connected" false; commands sent meanwhile wait for the new socket. The channel reconnects itself after every
 // close, with a random delay that grows with the attempts (up to 4 s).
@@ -35,13 +36,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/net/websocket.h"
 #include "engine/time/timers.h"
 #include "qd/coroutines.h"
 #include "qd/util/values.h"
 
 namespace engine::net {
-class WebSocket;
-struct WebSocketEvent;
 struct Reachability;
 }  // namespace engine::net
 
@@ -92,6 +92,10 @@ public:
     static constexpr std::size_t kCompressAbove = 300;
     static constexpr std::size_t kFilePacketChars = 16000;
     static constexpr const char* kUploadActivity = "uploadImg";
+    // The most that may wait unread in `incomingItems` (100 s of steps; four
+    // messages of the largest size the WebSocket takes).
+    static constexpr std::size_t kMaxIncomingItems = 1000;
+    static constexpr std::size_t kMaxIncomingBytes = 32u << 20;
 
     explicit ServerComms(App& app);
     ~ServerComms();
@@ -119,7 +123,8 @@ public:
         send(cmd, body, corocallback(self));
         return self.wait<CommandReply>();
     }
-    // Uploads a file in packets, one at a time, in a task of its own.
+    // Uploads a file in packets, one at a time, in a task of its own. The
+    // first packet that times out ends it: `func` gets that time-out reply.
     void sendFile(const std::string& srcPath, const std::string& remotePath, UploadOptions options);
     void clearUploadActivity();
 
@@ -164,6 +169,9 @@ public:
     bool isConnectionRequired = false, isConnectionOnDemand = false, isInteractionRequired = false;
     bool isReachableViaCellular = false, isReachableViaWiFi = false;
     bool corodebug = false;
+    // The bounds each connection holds the server to (a handshake answered
+    // within 10 s, messages of at most 8 MiB, ...).
+    engine::net::WebSocketLimits socketLimits;
 
     // ---- steps (public for the tests and the owners of the login) --------------
     void processIncoming();
@@ -177,7 +185,9 @@ public:
     static std::int64_t nowSeconds();
 
 private:
+    void expectReply(std::int64_t id, CommandCallback callback);
     void internalSend(std::string frame);
+    void queueIncoming(const std::string& text);
     void internalOnOpen();
     void startProcessing();
     void internalOnClose();
@@ -191,6 +201,7 @@ private:
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
     bool accepted_ = false;  // connect has been accepted
     std::uint64_t generation_ = 0;
+    std::size_t incomingBytes_ = 0;  // the texts in incomingItems
     int reachabilityListener_ = 0;
     int systemListener_ = 0;
 };

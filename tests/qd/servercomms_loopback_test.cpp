@@ -1,6 +1,7 @@
 // The server channel over the real WebSocket stack against the loopback
 // stand-in: connect, commands and replies (compressed both ways), login,
-// pushes, and reconnection after the server drops the connection.
+// pushes, reconnection after the server drops the connection, and servers
+// that stall the handshake, flood pings or announce a huge frame.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/host/test_host.h"
+#include "fixtures/hostile_websocket.h"
 #include "fixtures/server_channel.h"
 #include "qd/app.h"
 #include "qd/servercomms.h"
@@ -97,6 +99,42 @@ TEST_F(ServerCommsLoopback, ADroppedConnectionIsReportedAndOpenedAgain) {
     ASSERT_TRUE(pump([&] { return reply.has_value(); }));
     EXPECT_EQ(reply->data, "ok");
     EXPECT_EQ(server.framesOf("chat").at(0).body, R"({"msg":"hi"})");
+}
+
+// The channel's address misbehaves, then passes to the stand-in: the channel
+// drops each bad connection, goes on reconnecting, and is open again (a
+// command answered) once the address behaves.
+TEST(ServerCommsHostileLoopback, AMisbehavingServerIsReconnectedToOnceItBehaves) {
+    using Mode = fixtures::HostileWebSocketServer::Mode;
+    engine::host::TestHost host{realNetwork()};
+    fixtures::ServerChannelStandIn standIn;
+    const auto pump = [&](const std::function<bool()>& pred) {
+        return host.pumpUntil([&] {
+            host.advance(10);
+            return pred();
+        });
+    };
+    for (const Mode mode : {Mode::StallHandshake, Mode::FloodPings, Mode::HugeFrame}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        qd::resetApp();
+        fixtures::HostileWebSocketServer hostile(mode, standIn.url());
+        auto& comms = qd::servercomms();
+        comms.addHandler("connected", [](const CommandReply&) {});
+        comms.socketLimits.handshakeTimeoutMs = 1000;  // the default is 10 s
+        ASSERT_TRUE(comms.connect(hostile.url(), "brevola"));
+        ASSERT_TRUE(pump([&] { return hostile.connectionsAccepted() >= 3; }));  // dropped twice
+        hostile.setMode(Mode::Relay);
+        const int before = standIn.connectionsAccepted();
+        ASSERT_TRUE(pump([&] { return comms.isConnected && standIn.connectionsAccepted() > before; }));
+        standIn.setAnswer("chat", [](const fixtures::ServerChannelStandIn::Frame&) {
+            return std::optional<std::string>("ok");
+        });
+        std::optional<CommandReply> reply;
+        comms.send("chat", Value{{"msg", "hi"}}, [&](const CommandReply& r) { reply = r; });
+        ASSERT_TRUE(pump([&] { return reply.has_value(); }));
+        EXPECT_EQ(reply->data, "ok");
+    }
+    qd::resetApp();
 }
 
 }  // namespace

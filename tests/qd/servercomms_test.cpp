@@ -315,6 +315,48 @@ TEST_F(ServerCommsTest, ReconnectionDelaysGrowToFourSecondsAndAnOpenResetsThem) 
     EXPECT_EQ(server().connections().size(), before + 1);
 }
 
+// A server that never answers the handshake, sends a message over the bound,
+// or sends faster than the channel handles: the connection is dropped (what
+// waits unread with it) and the reconnection schedule goes on.
+TEST_F(ServerCommsTest, AStalledHandshakeOrAFloodIsDroppedAndTheChannelReconnects) {
+    enum class Fault { Handshake, BigMessage, Backlog };
+    struct Case {
+        const char* name;
+        Fault fault;
+    } cases[] = {{"handshake never answered", Fault::Handshake},
+                 {"a message over 8 MiB", Fault::BigMessage},
+                 {"more than 1000 frames unread", Fault::Backlog}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qd::resetApp();
+        server().clear();
+        comms().addHandler("connected", [](const CommandReply&) {});
+        ASSERT_TRUE(comms().connect("chat.example.test", "brevola"));
+        EXPECT_EQ(server().last()->limits.handshakeTimeoutMs, 10000);
+        if (c.fault == Fault::Handshake) {
+            host.advance(9999);
+            EXPECT_EQ(server().last()->state, net::FakeConnectionState::Connecting);
+            host.advance(1);
+        } else {
+            server().accept(lastId());
+            if (c.fault == Fault::BigMessage) {
+                server().push(lastId(), std::string((8u << 20) + 1, 'x'));
+            } else {
+                for (int i = 0; i < 1000; ++i) server().push(lastId(), serverFrame({{"cmd", "chat"}, {"id", i}}, "x"));
+                EXPECT_EQ(server().last()->state, net::FakeConnectionState::Open);
+                server().push(lastId(), serverFrame({{"cmd", "chat"}, {"id", 1000}}, "x"));
+            }
+        }
+        EXPECT_TRUE(server().last()->dropped);
+        EXPECT_FALSE(comms().isConnected);
+        EXPECT_TRUE(comms().incomingItems.empty());
+        host.advance(200);
+        ASSERT_EQ(server().connections().size(), 2u);
+        server().accept(lastId());
+        EXPECT_TRUE(comms().isConnected);
+    }
+}
+
 TEST_F(ServerCommsTest, SuspendClearsTheFlagsAndResumeOpensANewSocket) {
     openChannel();
     comms().isLoggedIn = true;
@@ -378,6 +420,52 @@ TEST_F(ServerCommsTest, ARequestTimesOutWhileTheConnectionIsDown) {
     host.advance(62000);
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->status, 0);
+}
+
+// Also a request made before any connect, with no connection ever opened.
+TEST_F(ServerCommsTest, ARequestMadeBeforeConnectTimesOut) {
+    std::vector<Value> callbacks;
+    comms().send("getprops", Value::object(), [&](const CommandReply& r) { callbacks.push_back(r.toJson()); });
+    host.advance(60950);
+    EXPECT_TRUE(callbacks.empty());
+    host.advance(100);
+    EXPECT_EQ(callbacks, std::vector<Value>{(Value{{"status", 0}, {"reason", 1}})});
+    host.advance(60000);
+    EXPECT_EQ(callbacks.size(), 1u);
+}
+
+// The first packet left unanswered ends the upload: `func` hears the time-out
+// once, no further packet goes, and the busy overlay goes.
+TEST_F(ServerCommsTest, AnUploadStopsAtItsFirstTimedOutPacket) {
+    struct Case {
+        const char* name;
+        bool outage;  // the connection is down for the whole upload
+    } cases[] = {{"server never answers", false}, {"connection down", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qd::resetApp();
+        openChannel();
+        comms().isLoggedIn = true;
+        if (c.outage) {
+            net::fakeReachability()->set({false, false, false});
+            server().breakConnection(lastId());
+        }
+        const std::string path = engine::storage::pathFor("up.jpg", engine::storage::Folder::Temporary).value();
+        ASSERT_TRUE(engine::storage::writeFileAtomic(path, std::string(30000, 'x')));  // three data packets
+        std::vector<Value> done;
+        qd::UploadOptions options;
+        options.func = [&](const qd::UploadOptions&, const CommandReply& r) { done.push_back(r.toJson()); };
+        const std::size_t before = sent().size();
+        comms().sendFile(path, "avatars/u1.jpg", options);
+        // Up to 100 s waiting for the connection, 5 s for the frame, 61 s for its reply.
+        host.advance(c.outage ? 166200 : 61200);
+        EXPECT_EQ(done, std::vector<Value>{(Value{{"status", 0}, {"reason", 1}})});
+        EXPECT_FALSE(qd::activity().isOpen("uploadImg"));
+        host.advance(200000);
+        EXPECT_EQ(done.size(), 1u);
+        EXPECT_EQ(sent().size() - before, c.outage ? 0u : 1u);
+        connectedEvents.clear();
+    }
 }
 
 TEST_F(ServerCommsTest, FilesGoInPacketsOfSixteenThousandCharactersEachAwaitingItsReply) {

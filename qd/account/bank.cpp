@@ -1,5 +1,6 @@
 #include "qd/account/bank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -94,6 +95,7 @@ void Bank::confirm(const std::string& user, const Value& body) {
         if (values::member(*it, "user") == user && values::member(*it, "body") == body) {
             unconfirmed_.erase(it);
             save();
+            if (staleLedger_ && !keepsFor(user)) refreshLedger();
             return;
         }
     }
@@ -107,16 +109,39 @@ void Bank::loggedIn(const std::string& userId) {
     }
 }
 
+bool Bank::keepsFor(const std::string& user) const {
+    return std::any_of(unconfirmed_.begin(), unconfirmed_.end(),
+                       [&](const Value& entry) { return values::member(entry, "user") == user; });
+}
+
+std::string Bank::account() const { return values::toText(app_.getProp("quendle.id")); }
+
+// A ledger handed on while records of the account were kept lacks them.
+void Bank::handedOn(const Value& ledgerRecord) {
+    if (!ledgerRecord.is_null() && keepsFor(account())) staleLedger_ = true;
+}
+
+void Bank::refreshLedger() {
+    staleLedger_ = false;
+    std::weak_ptr<const int> life = alive_;
+    getBalances([this, life](const Value& ledgerRecord) {
+        if (!life.expired() && !ledgerRecord.is_null() && listener_) listener_(ledgerRecord);
+    });
+}
+
 // Nothing kept: the property goes.
 void Bank::save() { app_.setProp(kUnconfirmedProperty, unconfirmed_.empty() ? Value() : unconfirmed_); }
 
 void Bank::getBalances(LedgerFunc callback) {
+    std::weak_ptr<const int> life = alive_;
     comms_.run(
-        [this](CoroutineHandle self, LedgerFunc done) -> CoroutineTask {
+        [this, life](CoroutineHandle self, LedgerFunc done) -> CoroutineTask {
             const std::string cmd = "bank";
             const Value body = {{"operation", "get"}};
             CommandReply reply = co_await comms_.sendYield(self, cmd, body);
-            if (done) done(ledgerOf(reply));
+            const Value ledgerRecord = ledgerOf(reply);
+            if (!life.expired()) handedOn(ledgerRecord);
+            if (done) done(ledgerRecord);
         },
         std::move(callback));
 }
@@ -124,6 +149,7 @@ void Bank::getBalances(LedgerFunc callback) {
 void Bank::update(const CommandReply& reply) {
     Value record = ledgerOf(reply);
     if (record.is_null() || !listener_) return;
+    handedOn(record);
     listener_(record);
 }
 

@@ -12,7 +12,9 @@
 // until the server has taken it; each login of that account on the channel
 // sends every one of its kept records again, unchanged (an "add" keeps its
 // `xactid`, so the server counts it once). A record made without a stored
-// account is sent once and not kept.
+// account is sent once and not kept. A ledger record that comes while
+// records of the account are kept lacks them: once the last of them is
+// taken, the ledger is asked for again and handed to the listener.
 
 #include <cstddef>
 #include <functional>
@@ -62,11 +64,16 @@ private:
     void sendKept(const std::string& user, const Value& body);
     void confirm(const std::string& user, const Value& body);
     void save();
+    bool keepsFor(const std::string& user) const;
+    std::string account() const;  // the stored account's id
+    void handedOn(const Value& ledgerRecord);
+    void refreshLedger();
 
     App& app_;
     ServerComms& comms_;
     LedgerFunc listener_;
     Value unconfirmed_ = Value::array();
+    bool staleLedger_ = false;
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 

@@ -146,4 +146,22 @@ TEST_F(BankLoginTest, AKeptRecordGoesOnlyToTheAccountThatMadeIt) {
     EXPECT_EQ(kept().size(), 1u);
 }
 
+// A ledger record that came while records were kept lacks them: once the
+// last is taken, the ledger is asked for again and goes to the listener.
+TEST_F(BankLoginTest, ALedgerThatCameWhileRecordsWereKeptIsAskedForAgainOnceTheyAreTaken) {
+    std::vector<Value> heard;
+    qd::bank().addCallback([&](const Value& r) { heard.push_back(r); });
+    qd::bank().addTransaction("gem", 5, "tx-1");
+    const Value stale = {{"list", {{{"unit", "gem"}, {"ct", 1}}}}};
+    const Value fresh = {{"list", {{{"unit", "gem"}, {"ct", 6}}}}};
+    receive({{"cmd", "bank"}, {"id", 900}, {"serverinitiated", true}}, stale.dump());
+    answer(sentOf("bank")[0], R"({"result":"ok"})");
+    ASSERT_EQ(bankBodies(), (std::vector<Value>{kAdd, {{"operation", "get"}}}));
+    answer(sentOf("bank")[1], fresh.dump());
+    EXPECT_EQ(heard, (std::vector<Value>{stale, fresh}));
+    // Nothing kept: a ledger is taken as it comes.
+    receive({{"cmd", "bank"}, {"id", 901}, {"serverinitiated", true}}, fresh.dump());
+    EXPECT_EQ(sentOf("bank").size(), 2u);
+}
+
 }  // namespace

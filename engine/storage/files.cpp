@@ -16,6 +16,7 @@
 #include <mutex>
 #include <new>
 
+#include "engine/storage/writer.h"
 #include "engine/time/clock.h"
 
 namespace fs = std::filesystem;
@@ -240,6 +241,8 @@ auto withName(std::string_view name, Folder folder, F&& f) -> decltype(f(std::st
 }  // namespace
 
 void installBackend(bool test) {
+    // The real folders are written off the event thread; a test reads what it wrote at once.
+    setWriterThread(!test);
     std::vector<std::string> folders;
     {
         std::lock_guard lock(gMutex);
@@ -252,6 +255,8 @@ void installBackend(bool test) {
 int removeInterruptedWrites() { return removeInterruptedWritesIn(writableFolders(roots())); }
 
 void resetBackend() {
+    // No write still under way outlives the run, nor lands in the emptied test folders.
+    finishWrites();
     Roots r;
     {
         std::lock_guard lock(gMutex);

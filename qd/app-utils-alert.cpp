@@ -6,6 +6,7 @@
 #include "engine/codec/json.h"
 #include "engine/display/render.h"
 #include "engine/display/stage.h"
+#include "engine/scene/scenes.h"
 #include "engine/time/easing.h"
 #include "engine/time/transitions.h"
 #include "qd/app-utils.h"
@@ -339,6 +340,8 @@ std::shared_ptr<AlertContentBox> AppUtils::showAlert(const std::string& titleTex
     const bool capture = options.capture.value_or(true);
     const display::Handle backdrop = alertBackdrop(capture, ca.visibleWidth, ca.visibleHeight);
     auto layer = openAlertLayer(app, backdrop, options, capture);
+    // During a scene change the scene is already the one entering.
+    if (engine::scene::Scene* scene = engine::scene::currentScene()) layer->sceneView = scene->viewHandle();
 
     // Nothing beneath reacts; with at most one button a tap anywhere closes.
     const std::size_t n = buttons.size();

@@ -131,6 +131,9 @@ public:
     std::optional<AlertOption> alertOption;  // exactly one button: its record
     bool captured = false;                   // bk is the blurred capture
     bool closing = false;                    // the closing animation runs
+    // The view of the scene it opened over: the alert asks about that scene
+    // and is closed when the scene is left.
+    engine::display::WeakHandle<engine::display::Group> sceneView;
     // The buttons' records, by button object.
     std::vector<std::pair<const engine::display::DisplayObject*, AlertOption>> buttonOptions;
     const AlertOption* optionFor(const engine::display::DisplayObject* target) const;

@@ -154,6 +154,11 @@ App::App() {
     lastScene.clear();
     // 19. The back key.
     backKeyListener = engine::input::addKeyListener([this](const engine::input::KeyEvent& e) { return onBackKey(e); });
+    // An alert asks about the scene it opened over: it goes with that scene,
+    // so that no answer is given to a scene that is gone.
+    sceneLeaveListener = engine::scene::addLeaveListener([this](engine::scene::Scene& left) {
+        if (alertPopup && alertPopup->sceneView.lock() == left.viewHandle()) utils->closeAlertPop();
+    });
     // 20. The memory report every 60 s and the unhandled-error listener
     // (qd::debugprint is a plain function of the logging module).
     memoryTimer = engine::time::every(
@@ -177,6 +182,7 @@ App::App() {
 
 App::~App() {
     engine::input::removeListener(backKeyListener);
+    engine::scene::removeLeaveListener(sceneLeaveListener);
     engine::removeErrorListener(errorListener);
     engine::push::removeListener(pushListener);
     engine::time::cancelTimer(memoryTimer);
@@ -340,7 +346,13 @@ std::shared_ptr<engine::display::Group> App::showAlert(const std::string& title,
 
 bool App::onBackKey(const engine::input::KeyEvent& event) {
     if (event.keyName != "back" || event.phase != engine::input::KeyPhase::Up) return false;
+    // An open alert waits for its answer: the key leaves it and its scene alone.
+    if (alertPopup) return true;
     if (custui.backKey) return custui.backKey(event);
+    return backKeyDefault();
+}
+
+bool App::backKeyDefault() {
     if (!engine::scene::overlayName().empty() || engine::scene::currentSceneName() != kHomeScene) {
         goHome();
         return true;

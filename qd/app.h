@@ -243,6 +243,7 @@ public:
     std::string quendleApiURL;
     // App-wide listeners and timers that the object installed while it loaded.
     int backKeyListener = 0;
+    int sceneLeaveListener = 0;  // closes the alert of a scene that is left
     int errorListener = 0;
     int pushListener = 0;
     engine::time::TimerId memoryTimer = 0;
@@ -290,8 +291,13 @@ public:
     bool gotoAppStore();
     std::string getAppStoreLink() const;
     bool doNothing() { return true; }
-    // The back-key listener (registered when the object loads).
+    // The back-key listener (registered when the object loads). While an
+    // alert is open the key does nothing: the alert waits for its answer
+    // over the scene it asks about.
     bool onBackKey(const engine::input::KeyEvent& event);
+    // The framework's own rule, which a `backKey` hook may fall back on: home
+    // from an overlay or from any scene but home; false on home.
+    bool backKeyDefault();
 
     // ---- properties, variables, table files (qd/globalprops.cpp) -------------
     // Properties live in "globalProperties.json" in the user-data folder,

@@ -128,6 +128,8 @@ public:
     bool busy = false;
     std::deque<std::function<void()>> queue;
     time::TimerId effectTimer = 0;
+    std::map<int, LeaveListener> leaveListeners;
+    int nextListener = 1;
     unsigned generation = 0;  // moves on with every reset; stale steps see it and stop
 
     // ---- requests -------------------------------------------------------------
@@ -265,11 +267,22 @@ public:
         if (leaving) {
             call(*leaving, &Scene::destroy, "scene destroy", Phase::Did, nullptr);
             if (gen != generation) return;
+            tellLeft(*leaving);
+            if (gen != generation) return;
             removeObject(leaving->view_);
             leaving.reset();
         }
         busy = false;
         drainQueue();
+    }
+
+    void tellLeft(Scene& scene) {
+        const unsigned gen = generation;
+        auto listeners = leaveListeners;  // a listener may remove itself
+        for (auto& [id, listener] : listeners) {
+            guard("scene leave listener", [&] { listener(scene); });
+            if (gen != generation) return;
+        }
     }
 
     // ---- overlays --------------------------------------------------------------
@@ -418,6 +431,15 @@ void removeScene(const std::string& name) {
     run();
     m.drainQueue();
 }
+
+int addLeaveListener(LeaveListener listener) {
+    auto& m = manager();
+    const int id = m.nextListener++;
+    m.leaveListeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void removeLeaveListener(int id) { manager().leaveListeners.erase(id); }
 
 std::string currentSceneName() { return manager().currentName(); }
 std::string previousSceneName() { return manager().previousName; }

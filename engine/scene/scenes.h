@@ -76,6 +76,14 @@ void hideOverlay(const std::string& effect = "", double time = 0);
 // Destroys a scene's view (not the current scene's) so that the next visit creates it again.
 void removeScene(const std::string& name);
 
+// Told when a scene has been left: after its destroy step, before its view
+// goes (overlays are not scenes here). What belongs to a scene without lying
+// in its view, such as an alert over it, goes with it. Listeners stay when
+// the scenes are reset; whoever adds one removes it.
+using LeaveListener = std::function<void(Scene& scene)>;
+int addLeaveListener(LeaveListener listener);
+void removeLeaveListener(int id);
+
 std::string currentSceneName();   // "" before the first scene
 std::string previousSceneName();  // "" when there is none
 std::string overlayName();        // "" when no overlay is shown

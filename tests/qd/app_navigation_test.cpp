@@ -106,6 +106,32 @@ TEST_F(AppNavigation, BackKey) {
     EXPECT_FALSE(host.key("back", engine::input::KeyPhase::Up));
     settle();
     EXPECT_EQ(sc::currentSceneName(), "sceneEditList");
+    EXPECT_EQ(a.backKeyDefault(), true) << "the framework's rule, for a hook to fall back on";
+    settle();
+    EXPECT_EQ(sc::currentSceneName(), "main-intro");
+}
+
+TEST_F(AppNavigation, BackKeyLeavesAnOpenAlertAndItsSceneAlone) {
+    for (bool hooked : {false, true}) {
+        SCOPED_TRACE(hooked ? "with the hook" : "framework");
+        qd::App& a = started();
+        int hookCalls = 0;
+        if (hooked) {
+            qd::CustUI hooks;
+            hooks.backKey = [&](const engine::input::KeyEvent&) { return ++hookCalls > 0; };
+            a.setCustUI(hooks);
+        }
+        sc::gotoScene("sceneEditList");
+        settle();
+        a.showAlert("Save Edit Session", "Save this edit session", json::array({"Save Session", "Continue Editing"}));
+        auto asked = a.alertPopup;
+        EXPECT_TRUE(host.key("back", engine::input::KeyPhase::Up));
+        settle();
+        EXPECT_EQ(sc::currentSceneName(), "sceneEditList");
+        EXPECT_EQ(a.alertPopup, asked);
+        EXPECT_EQ(hookCalls, 0);
+        qd::resetApp();
+    }
 }
 
 TEST_F(AppNavigation, HideOverlayTakesTheSettingsDefaults) {

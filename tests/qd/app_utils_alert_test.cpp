@@ -7,6 +7,7 @@
 #include "engine/display/stage.h"
 #include "engine/host/test_host.h"
 #include "engine/native/text_field.h"
+#include "engine/scene/scenes.h"
 #include "engine/time/transitions.h"
 #include "qd/app-utils.h"
 #include "qd/app.h"
@@ -320,6 +321,41 @@ TEST_F(AppUtilsAlert, HiddenObjectsLeaveAndComeBack) {
     // closeAlertPop with nothing open only clears the field.
     EXPECT_TRUE(utils->closeAlertPop());
     EXPECT_EQ(a->alertPopup, nullptr);
+}
+
+TEST_F(AppUtilsAlert, AnAlertGoesWithTheSceneItOpenedOver) {
+    struct Blank : engine::scene::Scene {};
+    for (const char* name : {"asking", "next"}) {
+        engine::scene::registerScene(name, [] { return std::make_unique<Blank>(); });
+    }
+    engine::scene::gotoScene("asking");
+    AlertOptionList list{option("Save Session", true), option("Continue Editing")};
+    utils->showAlert("Save Edit Session", "Save this edit session", list);
+    auto asked = a->alertPopup;
+    ASSERT_TRUE(asked);
+    engine::scene::SceneOptions fade;
+    fade.effect = "fade";
+    fade.time = 400;
+    engine::scene::gotoScene("next", fade);
+    // An alert opened while the change runs belongs to the scene entering.
+    AlertOptionList one{option("OK")};
+    utils->showAlert("Next", "asks about the next scene", one);
+    auto next = a->alertPopup;
+    host.advance(500);
+    EXPECT_EQ(a->alertPopup, next) << "it stays over its own scene";
+    utils->closeAlertPop();
+
+    // The question stays up during the change and goes when its scene goes,
+    // without an answer: no handler runs for a scene that is gone.
+    utils->showAlert("Save Edit Session", "Save this edit session", list);
+    asked = a->alertPopup;
+    engine::scene::gotoScene("asking", fade);
+    host.advance(399);
+    EXPECT_EQ(a->alertPopup, asked);
+    host.advance(1);
+    EXPECT_EQ(a->alertPopup, nullptr);
+    EXPECT_TRUE(asked->removed());
+    EXPECT_TRUE(taps.empty());
 }
 
 TEST_F(AppUtilsAlert, JsonFormAndTheDecorateHook) {

@@ -147,6 +147,33 @@ TEST_F(SceneTest, GoingToTheCurrentSceneKeepsItButClosesTheOverlay) {
     EXPECT_EQ(scene::overlayName(), "");
 }
 
+TEST_F(SceneTest, LeaveListenersHearOfTheLeftSceneWhileItsViewStands) {
+    Log heard;
+    const int id = scene::addLeaveListener([&heard](scene::Scene& left) {
+        heard.push_back(left.sceneName() + (left.view().removed() ? " (view gone)" : ""));
+    });
+    scene::gotoScene("a");
+    scene::showOverlay("o1");
+    scene::hideOverlay();
+    EXPECT_TRUE(heard.empty()) << "an overlay is no scene that is left";
+    scene::gotoScene("b", fx("fade", 400));
+    time::advance(399);
+    EXPECT_TRUE(heard.empty()) << "not while the effect runs";
+    time::advance(1);
+    EXPECT_EQ(heard, Log{"a"});
+    EXPECT_EQ(log.back(), "a.destroy") << "after its destroy step";
+    // Listeners stay over a reset of the scenes until removed.
+    scene::resetScenes();
+    add("a");
+    add("b");
+    scene::gotoScene("a");
+    scene::gotoScene("b");
+    EXPECT_EQ(heard, (Log{"a", "a"}));
+    scene::removeLeaveListener(id);
+    scene::gotoScene("a");
+    EXPECT_EQ(heard.size(), 2u);
+}
+
 // The views at a quarter of the effect's time: the entering one and the leaving one.
 struct EffectCase {
     const char* effect;

@@ -4,6 +4,7 @@
 #include "app/main-ui.h"
 
 #include "app/links.h"
+#include "app/sceneEditSession.h"
 #include "engine/codec/json.h"
 #include "engine/device/device.h"
 #include "engine/host/shutdown.h"
@@ -201,6 +202,7 @@ void initGame() {
     hooks.procConfig = s.procConfig;
     hooks.newPanel = s.newPanel;
     hooks.settingsExtraButtons = s.settingsExtraButtons;
+    hooks.backKey = editSessionBackKey;
     installLinkHooks(hooks);
     a.setCustUI(std::move(hooks));
     // 8. The configuration answer comes later and ends in procConfig.

@@ -174,6 +174,7 @@ void EditScreen::setEdit(const std::string& requested, const std::string& extra)
     } else if (goodTake && plan.closes) {
         markGoodTake(index, closed);
     }
+    sessionChanged();
 }
 
 // The good take's orange marker, before the action's own entry.

@@ -35,9 +35,11 @@ void EditScreen::startClock() {
     suspendMillis.reset();
     resumeTime.reset();
     std::shared_ptr<EditSession> record = currentSession;
+    const double wallMs = ttime::wallMillis();
+    startWallMillis = std::floor(wallMs);
     if (record) {
         record->start = sessionStartMillis;
-        record->time = std::floor(ttime::wallSeconds());
+        record->time = std::floor(wallMs / 1000);
     }
     tickClock();
     // The answer fills `timems` of the record this start made, and of no

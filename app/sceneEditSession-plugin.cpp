@@ -1,6 +1,6 @@
 // The plug-in hook: the plug-in's quick button, the "Custom Edit" panel that
 // hosts the plug-in, the api the plug-in receives, and the in-progress save
-// that keeps a plug-in's session safe so that it can be continued.
+// that a plug-in asks for after each change of its data.
 //
 // Plug-ins are found by code in a registry of their openEditScreen entries;
 // a code without an entry gets the bare panel.
@@ -37,11 +37,10 @@ void saveCurrentEditSession() {
 }
 
 void EditScreen::saveCurrentEditSession() {
-    // Only a session that records and is not saved is kept: after the save
-    // the in-progress file is gone for good and must not come back.
-    if (!currentSession || !recordingActive || sessionSaved) return;
-    // A failed write leaves any earlier file whole; the session goes on in memory.
-    if (!writeProgressFile(*currentSession)) qd::app().dlog("plug-in: the in-progress file could not be written");
+    // Only a running session is kept: after the save or the cancel the
+    // in-progress file is gone for good and must not come back. A failed
+    // write leaves any earlier file whole; the session goes on in memory.
+    writeProgress();
 }
 
 std::optional<TimelineMarker> EditScreen::getLastMarker() const { return lastMarker; }

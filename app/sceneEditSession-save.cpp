@@ -147,6 +147,7 @@ void EditScreen::saveSession() {
     // plug-ins, wall-clock answers and the in-progress save all stop, so the
     // file written below is the document the upload sends.
     recordingActive = false;
+    stopKeepingProgress();
     stopTimeline();
     if (rollingIcon) rollingIcon->alpha = 0;
     if (standbyIcon) standbyIcon->alpha = 0;
@@ -189,9 +190,11 @@ void EditScreen::storeSavedSession() {
         handOverToUpload();
         return;
     }
-    // The in-progress file, when a plug-in wrote one, stays: it may be the
+    // The in-progress file stays, now with the whole record: it may be the
     // only copy of the session on the phone.
     qd::app().dlog("save: the session file could not be written:", getSessionFileName(*currentSession));
+    writeProgressFileInBackground(std::make_shared<const EditSession>(*currentSession),
+                                  currentSession->timems ? std::nullopt : startWallMillis);
     std::weak_ptr<int> alive = alive_;
     qd::AlertOption again;
     again.t = "Try Again";
@@ -457,6 +460,14 @@ void EditScreen::animateSummaryChunks() {
         alive_);
 }
 
+// ---- the back key -----------------------------------------------------------------------------
+
+bool editSessionBackKey(const engine::input::KeyEvent&) {
+    // A session being filmed is never left by the key: it asks what SAVE asks.
+    if (EditScreen* screen = EditScreen::current(); screen && screen->sessionRunning()) return screen->confirmSave();
+    return qd::app().backKeyDefault();
+}
+
 // ---- cancel ---------------------------------------------------------------------------------
 
 bool EditScreen::confirmCancel() {
@@ -486,6 +497,7 @@ void EditScreen::cancelSession() {
     // The record is dropped with the screen.
     if (cameraDriver) cameraDriver->stopRecording();
     recordingActive = false;
+    stopKeepingProgress();
     shell().clearCurrentEditSession();
     qd::app().goHome();
 }

@@ -110,6 +110,7 @@ void EditScreen::addSegment(const engine::input::TapEvent* event, const std::str
     addMarkerUI(currentSession->cuts.size() - 1);
     successHaptic();
     if (autoClose) closePanels();
+    sessionChanged();
 }
 
 void EditScreen::showSegmentBadge(const std::string& label) {
@@ -175,6 +176,7 @@ void EditScreen::addHighlight(const engine::input::TapEvent* event) {
     addMarkerUI(currentSession->cuts.size() - 1, len);
     if (autoClose) closePanels();
     successHaptic();
+    sessionChanged();
 }
 
 // ---- tags ---------------------------------------------------------------------------
@@ -197,6 +199,7 @@ void EditScreen::addTag(const engine::input::TapEvent& event) {
     animate(handle, {{ttime::Property::XScale, 1}, {ttime::Property::YScale, 1}}, 75, 80);
     addTagMarkUI(idx);
     successHaptic();
+    sessionChanged();
 }
 
 }  // namespace brevola

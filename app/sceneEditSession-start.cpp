@@ -108,6 +108,9 @@ void EditScreen::startSession() {
             showContinuedName();
         }
     }
+    // From here the in-progress file holds the session (the file just read
+    // has been taken in; an unusable one is replaced).
+    startKeepingProgress();
 }
 
 // A continued session keeps the name it was started with, whatever the setup

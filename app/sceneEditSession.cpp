@@ -226,10 +226,20 @@ void EditScreen::show(const engine::scene::SceneEvent& e) {
             if (!alive.expired()) onShake(mo);
         }));
     }
+    // The app may be ended or killed while it is in the background: what the
+    // in-progress file lacks is written before.
+    listenerIds_.push_back(engine::input::addSystemListener([this, alive](const engine::input::SystemEvent& se) {
+        using engine::input::SystemEventType;
+        if (!alive.expired() && (se.type == SystemEventType::Suspend || se.type == SystemEventType::Exit))
+            keepProgress();
+    }));
 }
 
 void EditScreen::hide(const engine::scene::SceneEvent& e) {
+    // Leaving the screen ends the session in memory; the file keeps it whole.
+    keepProgress();
     if (e.phase != engine::scene::Phase::Did) return;
+    stopKeepingProgress();
     // Without the strip and the number, the clock tick, the countdown and a
     // pending start find nothing to do.
     if (clockTimer) ttime::cancelTimer(clockTimer);

@@ -131,6 +131,32 @@ public:
     // Writes the record as its saved session file (getSessionFileName, in the
     // user-data folder); false when it has no name or could not be written.
     static bool writeSessionFile(const EditSession& record);
+    // The same in-progress file, written off the event thread (the record is
+    // a copy of its own); `timems` stands in for a missing `timems`.
+    static void writeProgressFileInBackground(std::shared_ptr<const EditSession> record, std::optional<double> timems);
+
+    // The in-progress file kept current while the session runs, so that an
+    // exit of any kind (the back key, a kill, a crash) leaves it to be
+    // continued: written at the start, right after an edit action unless the
+    // last write is younger than kProgressIntervalMs, and by a check every
+    // kProgressIntervalMs that writes whatever changed since the last write.
+    // Leaving the screen, a suspend and the exit write what is pending. The
+    // event thread only copies the record; the writing runs in the background.
+    static constexpr double kProgressIntervalMs = 500;
+    // Started and neither saved nor cancelled: rolling or in standby.
+    bool sessionRunning() const;
+    void startKeepingProgress();
+    void stopKeepingProgress();                       // the save and the cancel: the file is not written again
+    void sessionChanged();                            // an edit action
+    void keepProgress();                              // writes the record when it changed since the last write
+    void writeProgress();                             // writes the record now
+    std::shared_ptr<const EditSession> lastProgress;  // the copy written last
+    std::optional<double> lastProgressAt;             // engine time of that write
+    // The wall clock (ms) at the start: the file's `timems` until the time
+    // page answers, so that a session ended before the answer still continues.
+    std::optional<double> startWallMillis;
+    engine::time::TimerId progressTimer = 0;  // the check
+    engine::time::TimerId progressSoon = 0;   // the write after an edit action
 
     // ---- session clock (sceneEditSession-clock.cpp) -------------------------
     double sessionStartMillis = 0;
@@ -518,5 +544,10 @@ void registerPlugin(const std::string& code, PluginOpenEditScreen openEditScreen
 void unregisterPlugins();  // tests
 // The global in-progress save: the current screen's, nothing without one.
 void saveCurrentEditSession();
+
+// The app's back key (the hook `backKey`): while a session runs it asks the
+// SAVE question on the edit screen instead of leaving it; otherwise the
+// framework's rule applies.
+bool editSessionBackKey(const engine::input::KeyEvent& event);
 
 }  // namespace brevola

@@ -3,6 +3,7 @@
 #include "app/syncGateway.h"
 #include "engine/codec/json.h"
 #include "engine/storage/files.h"
+#include "engine/storage/writer.h"
 #include "engine/time/timers.h"
 #include "engine/time/transitions.h"
 #include "qd/app-utils.h"
@@ -253,11 +254,10 @@ bool Shell::sessionFileOnPhone(Upload& upload) {
 
 void Shell::clearCurrentEditSession() {
     const std::string& folder = qd::app().userDataDirectory;
-    if (!folder.empty()) {
-        engine::storage::removeFile(folder + "/" + kProgressFileName);
-    } else {
-        engine::storage::removeFile(kProgressFileName, engine::storage::Folder::Documents);
-    }
+    const auto path = !folder.empty() ? std::optional<std::string>(folder + "/" + kProgressFileName)
+                                      : engine::storage::pathFor(kProgressFileName, engine::storage::Folder::Documents);
+    // After the writes of the file still under way, so that none brings it back.
+    if (path) engine::storage::removeAfterWrites(*path);
 }
 
 }  // namespace brevola

@@ -554,6 +554,7 @@ TEST_F(SessionSave, InProgressFileIsWrittenOnlyWhileRecording) {
     s.saveCurrentEditSession();
     EXPECT_FALSE(ScreenDriver::progressFileExists()) << "before the start";
     app.begin(s);
+    ASSERT_TRUE(app.answerWallClock(host.wallClock()));
     host.advance(1000);
     s.setEdit("mark");
     brevola::saveCurrentEditSession();

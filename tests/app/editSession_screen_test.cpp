@@ -390,7 +390,7 @@ TEST_F(ScreenTest, HideEndsListenersAndTheClock) {
     brevola::shell().remoteEnabled = true;
     brevola::shell().shake = true;
     EditScreen& s = start();
-    EXPECT_EQ(s.listenerIds_.size(), 3u);
+    EXPECT_EQ(s.listenerIds_.size(), 4u) << "key, stick, shake, and the system's suspend and exit";
     leave();
     EXPECT_EQ(EditScreen::current(), nullptr);
 }

@@ -184,6 +184,9 @@ TEST_F(SessionStart, UnusableInProgressFileGivesANewSession) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case enters the screen anew, without the last case's file.
+        app.leave();
+        engine::storage::removeFile(brevola::kProgressFileName, engine::storage::Folder::ApplicationSupport);
         app.prepare();
         if (c.text) ScreenDriver::writeProgressText(*c.text);
         qd::app().setVariable("sessionName", "fresh");
@@ -195,7 +198,8 @@ TEST_F(SessionStart, UnusableInProgressFileGivesANewSession) {
         EXPECT_EQ(s.header->t2->text(), "fresh");
         EXPECT_TRUE(s.currentSession->cuts.empty());
         EXPECT_EQ(s.clockOffset, 0);
-        EXPECT_EQ(ScreenDriver::progressFileExists(), c.text.has_value());
+        // The new session is kept in the file from its start.
+        EXPECT_EQ(ScreenDriver::progressFile().value("name", ""), "fresh");
     }
 }
 
@@ -218,6 +222,7 @@ TEST_F(SessionStart, PluginGetsTheRecordAndTheApiAndKeepsTheSessionSafe) {
     EXPECT_FALSE(ScreenDriver::progressFileExists()) << "nothing to keep before the start";
 
     app.begin(s);
+    ASSERT_TRUE(app.answerWallClock(host.wallClock()));
     ASSERT_EQ(opened, 1);
     EXPECT_EQ(handed, s.currentSession) << "the same record, not a copy";
     EXPECT_EQ(s.currentSession->plugins, (std::vector<std::string>{"T1"}));

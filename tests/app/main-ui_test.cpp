@@ -142,7 +142,7 @@ TEST_F(AppStartUp, StartsTheFrameworkWithTheAppsSettingsAndGoesHome) {
     EXPECT_TRUE(a.custui.newPanel);
     EXPECT_TRUE(a.custui.settingsExtraButtons);
     EXPECT_FALSE(a.custui.goHome);
-    EXPECT_FALSE(a.custui.backKey);
+    EXPECT_TRUE(a.custui.backKey) << "a session being filmed asks before the key leaves it";
     EXPECT_FALSE(a.custui.showAlert);
 
     // Home with the 90 ms fade.

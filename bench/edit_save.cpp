@@ -1,6 +1,9 @@
 // Cost of saving an edit session of 10,000 entries: the record to JSON, the
 // JSON text, and the atomic replacement of the saved session file (also the
-// in-progress file, which a plug-in rewrites after each change).
+// in-progress file, which the edit screen keeps current while the session
+// runs). The in-progress file is written on the writer's thread; the event
+// thread pays for the copy of the record it hands over, and every half second
+// for the check whether the record changed since the last write.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +12,7 @@
 #include "app/editSessionRecord.h"
 #include "app/sceneEditSession.h"
 #include "engine/host/test_host.h"
+#include "engine/storage/writer.h"
 #include "qd/app.h"
 #include "qd/debuglog.h"
 
@@ -69,5 +73,27 @@ void BM_ProgressFileOf10000Entries(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProgressFileOf10000Entries)->Unit(benchmark::kMillisecond);
+
+// What a write of the in-progress file costs the event thread: the copy of
+// the record handed to the writer's thread, which does the rest.
+void BM_ProgressWriteOnTheEventThreadOf10000Entries(benchmark::State& state) {
+    Fixture f;
+    engine::storage::setWriterThread(true);
+    for (auto _ : state) {
+        brevola::EditScreen::writeProgressFileInBackground(std::make_shared<const brevola::EditSession>(f.record),
+                                                           std::nullopt);
+    }
+    if (!engine::storage::finishWrites()) state.SkipWithError("the writer did not finish");
+    engine::storage::setWriterThread(false);
+}
+BENCHMARK(BM_ProgressWriteOnTheEventThreadOf10000Entries)->Unit(benchmark::kMillisecond);
+
+// The check every half second of a session that did not change.
+void BM_ProgressCheckOf10000Entries(benchmark::State& state) {
+    Fixture f;
+    const brevola::EditSession written = f.record;
+    for (auto _ : state) benchmark::DoNotOptimize(written == f.record);
+}
+BENCHMARK(BM_ProgressCheckOf10000Entries)->Unit(benchmark::kMillisecond);
 
 }  // namespace

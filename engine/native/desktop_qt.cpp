@@ -509,6 +509,12 @@ public:
     void systemUiModeChanged(SystemUiMode) override {}
     void idleTimerChanged(bool) override {}  // the desktop's screen saver is left alone
     void haptic(Haptic kind) override { log(kind == Haptic::Success ? "haptic: success" : "haptic: warning"); }
+    // A desktop program has no app permissions: the answer grants nothing.
+    bool requestPermissions(const std::vector<std::string>&, PermissionUrgency,
+                            std::function<void(std::vector<std::string>)> done) override {
+        QTimer::singleShot(0, [done] { done({}); });
+        return true;
+    }
     bool hasPhotoSource(PhotoSource source) override { return source == PhotoSource::Library; }
     bool pickPhoto(PhotoSource source, std::function<void(std::optional<std::string>)> done) override {
         if (source != PhotoSource::Library) return false;

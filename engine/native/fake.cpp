@@ -91,6 +91,17 @@ public:
     void systemUiModeChanged(SystemUiMode) override {}
     void idleTimerChanged(bool) override {}
     void haptic(Haptic kind) override { hapticLog.push_back(kind); }
+    bool requestPermissions(const std::vector<std::string>& permissions, PermissionUrgency urgency,
+                            std::function<void(std::vector<std::string>)> done) override {
+        if (permissionDone) {  // a new request replaces the open one, which ends with nothing granted
+            auto old = std::move(permissionDone);
+            permissionDone = nullptr;
+            old({});
+        }
+        permissionAsk = {permissions, urgency};
+        permissionDone = std::move(done);
+        return true;
+    }
     bool hasPhotoSource(PhotoSource source) override {
         return source == PhotoSource::Library ? libraryAvailable : cameraAvailable;
     }
@@ -115,6 +126,8 @@ public:
     std::vector<Haptic> hapticLog;
     PhotoSource photoSource = PhotoSource::Library;
     std::function<void(std::optional<std::string>)> photoDone;
+    testing::PermissionAsk permissionAsk;
+    std::function<void(std::vector<std::string>)> permissionDone;
 };
 
 FakeAlerts* fakeAlerts() { return dynamic_cast<FakeAlerts*>(&alertBackend()); }
@@ -267,6 +280,21 @@ void setShareAvailable(bool on) {
 }
 void setPhotoSourceAvailable(PhotoSource source, bool on) {
     if (auto* f = fakeSystem()) (source == PhotoSource::Library ? f->libraryAvailable : f->cameraAvailable) = on;
+}
+
+std::optional<PermissionAsk> pendingPermissionRequest() {
+    auto* f = fakeSystem();
+    if (!f || !f->permissionDone) return std::nullopt;
+    return f->permissionAsk;
+}
+
+bool answerPermissions(const std::vector<std::string>& granted) {
+    auto* f = fakeSystem();
+    if (!f || !f->permissionDone) return false;
+    auto done = std::move(f->permissionDone);
+    f->permissionDone = nullptr;
+    done(granted);
+    return true;
 }
 
 std::optional<PhotoSource> pendingPhotoSource() {

@@ -78,6 +78,19 @@ bool idleTimerEnabled() { return state().idleTimer; }
 
 void haptic(Haptic kind) { systemBackend().haptic(kind); }
 
+bool requestPermissions(const PermissionRequest& request) {
+    auto done = std::make_shared<bool>(false);
+    auto listener = request.listener;
+    return systemBackend().requestPermissions(request.permissions, request.urgency,
+                                              [listener, done](std::vector<std::string> granted) {
+                                                  if (*done) return;
+                                                  *done = true;
+                                                  if (listener)
+                                                      guard("permission listener",
+                                                            [&] { listener(PermissionResult{std::move(granted)}); });
+                                              });
+}
+
 bool hasPhotoSource(PhotoSource source) { return systemBackend().hasPhotoSource(source); }
 
 bool pickPhoto(const PhotoRequest& request) {

@@ -1,6 +1,7 @@
 #pragma once
 // The platform's own services: the browser, the store page and review popup,
-// the share sheet, system bars, the idle timer, haptics and photo picking.
+// the share sheet, system bars, the idle timer, haptics, app permissions and
+// photo picking.
 // Each call answers false when the platform cannot do it here.
 
 #include <functional>
@@ -51,6 +52,20 @@ bool idleTimerEnabled();
 // Notification haptics.
 enum class Haptic { Success, Warning };
 void haptic(Haptic kind);
+
+// App permissions: the platform asks the user for them where it has such a
+// prompt. The desktop has none to grant and answers with nothing granted.
+enum class PermissionUrgency { Low, Normal, High };
+struct PermissionResult {
+    std::vector<std::string> granted;  // the permissions the user allowed
+};
+struct PermissionRequest {
+    std::vector<std::string> permissions;  // the platform's names ("android.permission.CAMERA")
+    PermissionUrgency urgency = PermissionUrgency::Normal;
+    std::function<void(const PermissionResult&)> listener;  // runs once, after the call has returned
+};
+// False (and no listener call) when the platform cannot ask.
+bool requestPermissions(const PermissionRequest& request);
 
 // Photo picking. The chosen picture is copied into `folder` (created when
 // missing) under `fileName` (the picked file's own name when empty).

@@ -58,6 +58,14 @@ void setStoreAvailable(bool on);
 void setShareAvailable(bool on);
 void setPhotoSourceAvailable(PhotoSource source, bool on);
 
+// The open permission request, if any, and the user's answer (false when none is open).
+struct PermissionAsk {
+    std::vector<std::string> permissions;
+    PermissionUrgency urgency = PermissionUrgency::Normal;
+};
+std::optional<PermissionAsk> pendingPermissionRequest();
+bool answerPermissions(const std::vector<std::string>& granted);
+
 // The open photo request, if any.
 std::optional<PhotoSource> pendingPhotoSource();
 // The user picks `file` (copied into the request's folder); false when no request is open.

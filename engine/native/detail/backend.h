@@ -63,6 +63,9 @@ public:
     virtual void systemUiModeChanged(SystemUiMode mode) = 0;
     virtual void idleTimerChanged(bool enabled) = 0;
     virtual void haptic(Haptic kind) = 0;
+    // Asks for the permissions; `done` gets the granted ones, later.
+    virtual bool requestPermissions(const std::vector<std::string>& permissions, PermissionUrgency urgency,
+                                    std::function<void(std::vector<std::string> granted)> done) = 0;
     virtual bool hasPhotoSource(PhotoSource source) = 0;
     // Asks for a picture; `done` gets the chosen file's path, or nullopt when cancelled.
     virtual bool pickPhoto(PhotoSource source, std::function<void(std::optional<std::string>)> done) = 0;

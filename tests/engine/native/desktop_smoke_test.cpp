@@ -6,6 +6,7 @@
 
 #include "engine/host/detail/qt_app.h"
 #include "engine/native/alert.h"
+#include "engine/native/system.h"
 #include "engine/native/testing.h"
 #include "engine/native/text_field.h"
 #include "engine/native/web_view.h"
@@ -79,6 +80,21 @@ TEST_F(DesktopNative, AlertAnswersTheClickedButtonOrCancelled) {
     EXPECT_EQ(results[0].index, 2);
     EXPECT_FALSE(results[0].cancelled);
     EXPECT_TRUE(results[1].cancelled);
+}
+
+TEST_F(DesktopNative, PermissionsAreAnsweredWithNothingGrantedAndThereIsNoCamera) {
+    std::vector<native::PermissionResult> results;
+    native::PermissionRequest req;
+    req.permissions = {"android.permission.CAMERA"};
+    req.urgency = native::PermissionUrgency::Low;
+    req.listener = [&](const native::PermissionResult& r) { results.push_back(r); };
+    ASSERT_TRUE(native::requestPermissions(req));
+    EXPECT_TRUE(results.empty());  // answered later, never inside the call
+    ASSERT_TRUE(engine::host::pumpEvents([&] { return !results.empty(); }, 1000));
+    EXPECT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].granted.empty());
+    EXPECT_FALSE(native::hasPhotoSource(native::PhotoSource::Camera));
+    EXPECT_TRUE(native::hasPhotoSource(native::PhotoSource::Library));
 }
 
 TEST_F(DesktopNative, PageNavigationIsOfferedToTheListener) {

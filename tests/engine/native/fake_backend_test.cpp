@@ -292,6 +292,33 @@ TEST_F(NativeSystem, SystemStateAndHaptics) {
     EXPECT_TRUE(nt::haptics().empty());
 }
 
+TEST_F(NativeSystem, APermissionRequestWaitsForTheUsersAnswerAndEndsOnce) {
+    std::vector<native::PermissionResult> results;
+    native::PermissionRequest req;
+    req.permissions = {"android.permission.CAMERA", "android.permission.WRITE_EXTERNAL_STORAGE"};
+    req.urgency = native::PermissionUrgency::Low;
+    req.listener = [&](const native::PermissionResult& r) { results.push_back(r); };
+    ASSERT_TRUE(native::requestPermissions(req));
+    EXPECT_TRUE(results.empty());  // the prompt is open
+    auto open = nt::pendingPermissionRequest();
+    ASSERT_TRUE(open.has_value());
+    EXPECT_EQ(open->permissions, req.permissions);
+    EXPECT_EQ(open->urgency, native::PermissionUrgency::Low);
+    EXPECT_TRUE(nt::answerPermissions({"android.permission.CAMERA"}));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].granted, std::vector<std::string>{"android.permission.CAMERA"});
+    EXPECT_FALSE(nt::pendingPermissionRequest().has_value());
+    EXPECT_FALSE(nt::answerPermissions({}));
+
+    // A second request while one is open ends the first with nothing granted.
+    ASSERT_TRUE(native::requestPermissions(req));
+    ASSERT_TRUE(native::requestPermissions(req));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[1].granted.empty());
+    EXPECT_TRUE(nt::answerPermissions({}));
+    EXPECT_EQ(results.size(), 3u);
+}
+
 TEST_F(NativeSystem, PickedPhotoIsCopiedIntoTheFolderOrCancelled) {
     namespace fs = std::filesystem;
     const fs::path dir = testsupport::freshDir("native-photo");

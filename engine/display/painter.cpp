@@ -464,9 +464,9 @@ bool writeObjectPng(const DisplayObject& object, const std::string& file, double
 
 bool writeStageJpeg(const std::string& file, double quality) { return saveJpeg(renderStage(), file, quality); }
 
-bool writeObjectJpeg(const DisplayObject& object, const std::string& file, double quality) {
+bool writeObjectJpeg(const DisplayObject& object, const std::string& file, double quality, double scale) {
     Bounds b;
-    return saveJpeg(renderObject(object, contentArea().scale, b), file, quality);
+    return saveJpeg(renderObject(object, scale > 0 ? scale : contentArea().scale, b), file, quality);
 }
 
 std::shared_ptr<Image> captureStage(Group* parent) {

@@ -15,7 +15,8 @@ bool writeStagePng(const std::string& file);
 bool writeObjectPng(const DisplayObject& object, const std::string& file, double scale = 2);
 // The same as JPEG files at the screen's pixel scale; quality 0..1. False on failure.
 bool writeStageJpeg(const std::string& file, double quality);
-bool writeObjectJpeg(const DisplayObject& object, const std::string& file, double quality);
+// An object's JPEG at `scale` pixels per unit; 0: the screen's pixel scale.
+bool writeObjectJpeg(const DisplayObject& object, const std::string& file, double quality, double scale = 0);
 
 // Captures the stage (or an object) as it looks now into a new image object,
 // inserted into `parent` (may be nullptr). The image is sized in content

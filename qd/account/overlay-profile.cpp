@@ -37,6 +37,7 @@ using values::toText;
 namespace {
 
 constexpr const char* kBusy = "updateUser";
+constexpr double kPictureWidthPx = 350;  // the uploaded avatar picture's width
 
 Value storedProfile() {
     Value p = app().getProp("profile");
@@ -289,7 +290,8 @@ private:
         const std::string path = "usr/" + fileName;
         UploadOptions options;
         options.temp = false;
-        options.extra = {{"path", path}, {"baseDir", "caches"}, {"imgSizePx", 350}};
+        options.imgSizePx = kPictureWidthPx;
+        options.extra = {{"path", path}, {"baseDir", "caches"}};
         std::weak_ptr<PhotoRect> photo = avatarPhoto_;
         options.func = [photo, userId, path](const UploadOptions&, const CommandReply& reply) {
             pictureUploaded(photo, userId, path, reply);
@@ -309,10 +311,10 @@ private:
         profile["imgpath"] = "usr";
         profile["img"] = path;
         app().setProp("profile", profile);
-        if (!onScreen) return;
+        // The server's copy follows the stored one even when the editor has gone.
         acc().setProp("imgpath", "usr");
         acc().setProp("img", path);
-        accountdisplay::setAvatarImage(rect, userId, "usr", path);
+        if (onScreen) accountdisplay::setAvatarImage(rect, userId, "usr", path);
     }
 
     // ---- save ----

@@ -43,7 +43,8 @@ bool savePicture(const std::string& picked, double width, const std::string& tar
     image->x = display::contentArea().centerX();
     image->y = display::contentArea().centerY();
     scaleImage(*image, width, width);
-    const bool saved = display::writeObjectJpeg(*image, target, kJpegQuality);
+    // One pixel to the unit: the file is the target width in pixels whatever the screen's density.
+    const bool saved = display::writeObjectJpeg(*image, target, kJpegQuality, 1);
     image->removeSelf();
     storage::removeFile(picked);
     return saved;
@@ -74,6 +75,16 @@ CoroutineTask flow(CoroutineHandle self, storage::Folder base, std::string folde
         co_return;
     }
     const auto source = choice.index == 1 ? native::PhotoSource::Library : native::PhotoSource::Camera;
+    if (source == native::PhotoSource::Camera && !native::hasPhotoSource(source) && app().getPlatformName() != "ios") {
+        // The camera may only be missing its permissions; the answer itself is not examined.
+        co_await showNativeYield<native::PermissionResult>(self, [](auto resume) {
+            native::PermissionRequest ask;
+            ask.permissions = {"android.permission.CAMERA", "android.permission.WRITE_EXTERNAL_STORAGE"};
+            ask.urgency = native::PermissionUrgency::Low;
+            ask.listener = resume;
+            if (!native::requestPermissions(ask)) resume(native::PermissionResult{});
+        });
+    }
     if (!native::hasPhotoSource(source)) co_return;  // no camera: nothing more
     native::PhotoRequest request;
     request.source = source;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/device/device.h"
+#include "engine/display/render.h"
 #include "engine/native/picker_wheel.h"
 #include "engine/storage/files.h"
 #include "qd/account/accountDisplay.h"
@@ -53,6 +55,11 @@ protected:
             if (o.name == name) found = &o;
         });
         return found;
+    }
+    // Taps the editor's avatar (the picture's "Update" box).
+    void tapAvatar() {
+        display::DisplayObject* avatar = scene::shownOverlay() ? named(overlayView(), "avatarBox") : nullptr;
+        tapOn(avatar);
     }
     // Waits until the editor's avatar shows a picture.
     bool avatarShown() {
@@ -273,6 +280,88 @@ TEST_F(ProfileEditor, AFailedUploadChangesNoProfile) {
     EXPECT_EQ(modalAlert()->text, "Your picture could not be uploaded. Please try again.");
     EXPECT_TRUE(qd::app().getProp("profile").is_null());
     for (const Value& v : setprops()) EXPECT_NE(v["prop"], "img");
+}
+
+// The editor asks for a picture 350 pixels wide: a wider one is saved at that
+// width whatever the screen's density, and the server hears of it even when
+// the editor has gone before the upload ended.
+TEST_F(ProfileEditor, AWidePictureIsSavedAtTheEditorsWidthAndTheServerHearsOfItAfterTheEditorHasGone) {
+    host.setWallClock(1.9e12);  // file names of their own, apart from the other tests' pictures
+    account("ann@example.com");
+    auto wide = display::stage().top().addRect(0, 0, 1000, 600);
+    wide->setFillColor(0.2, 0.5, 0.8);
+    const std::string picture = *storage::pathFor("wide-picture.png", storage::Folder::Temporary);
+    ASSERT_TRUE(display::writeObjectPng(*wide, picture, 1));
+    wide->removeSelf();
+
+    open();
+    tapAvatar();
+    pressNative(1);
+    ASSERT_TRUE(pump([] { return nt::pendingPhotoSource().has_value(); }));
+    ASSERT_TRUE(nt::answerPhoto(picture));
+    qd::app().hideOverlay();  // the editor goes before the upload has ended
+    settle(100);
+    ASSERT_NE(overlay(), qd::kOverlayProfile);
+    ASSERT_TRUE(pump([&] { return qd::values::toText(qd::app().getProp("profile")["img"]) != ""; }, 10000));
+    const std::string img = qd::app().getProp("profile")["img"];
+
+    const auto saved = std::make_shared<display::Image>(*storage::pathFor(img, storage::Folder::Caches), 0, 0);
+    ASSERT_TRUE(saved->loaded());
+    EXPECT_EQ(saved->width(), 350);
+    EXPECT_EQ(saved->height(), 210);
+
+    const auto bodies = setprops(2);
+    ASSERT_GE(bodies.size(), 2u);
+    EXPECT_EQ(bodies[bodies.size() - 2], (Value{{"prop", "imgpath"}, {"value", "usr"}}));
+    EXPECT_EQ(bodies.back(), (Value{{"prop", "img"}, {"value", img}}));
+}
+
+// "Take Picture": where the camera is missing (and the device is not an
+// iPhone) the camera permissions are asked for first, and the camera is
+// tried only once they are answered, when it is there then.
+TEST_F(ProfileEditor, TakePictureAsksForTheCameraPermissionsWhenThereIsNoCamera) {
+    struct Case {
+        const char* name;
+        const char* platform;
+        bool cameraAtFirst, cameraAfterAnswer;
+        bool asks, captures;
+    };
+    const Case cases[] = {
+        {"no camera, none after the answer", "android", false, false, true, false},
+        {"no camera until the permissions are answered", "android", false, true, true, true},
+        {"a camera", "android", true, true, false, true},
+        {"an iPhone without a camera", "ios", false, false, false, false},
+    };
+    account("ann@example.com");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::device::fake()->edit().platform = c.platform;
+        nt::setPhotoSourceAvailable(native::PhotoSource::Camera, c.cameraAtFirst);
+        open();
+        tapAvatar();
+        ASSERT_TRUE(nativeSays("Your Image", "Choose Photo"));
+        pressNative(2);
+        settle(100);
+        const auto asked = nt::pendingPermissionRequest();
+        ASSERT_EQ(asked.has_value(), c.asks);
+        if (asked) {
+            EXPECT_EQ(asked->permissions, (std::vector<std::string>{"android.permission.CAMERA",
+                                                                    "android.permission.WRITE_EXTERNAL_STORAGE"}));
+            EXPECT_EQ(asked->urgency, native::PermissionUrgency::Low);
+            EXPECT_FALSE(nt::pendingPhotoSource().has_value());  // waits for the answer
+            nt::setPhotoSourceAvailable(native::PhotoSource::Camera, c.cameraAfterAnswer);
+            ASSERT_TRUE(nt::answerPermissions({}));
+            settle(100);
+        }
+        EXPECT_EQ(nt::pendingPhotoSource(),
+                  c.captures ? std::optional<native::PhotoSource>(native::PhotoSource::Camera) : std::nullopt);
+        if (c.captures) {
+            ASSERT_TRUE(nt::cancelPhoto());
+        }
+        qd::app().hideOverlay();
+        settle(100);
+    }
+    EXPECT_TRUE(server.framesOf("sendfile").empty());
 }
 
 }  // namespace

@@ -181,9 +181,11 @@ void Account::storeLogin(const LoginRecord& record) {
     if (record.logincode) app_.setProp("quendle.logincode", *record.logincode);
 }
 
-void Account::accountLookup(const Value& body, BoolCallback callback) {
+void Account::accountLookup(const Value& body, LookupCallback callback) {
     request("namelookup", body, [callback](const CommandReply& reply) {
-        if (callback) callback(reply.isOk() && reply.data == "found:true");
+        if (!callback) return;
+        if (!reply.isOk()) return callback(LookupAnswer::NoAnswer);
+        callback(reply.data == "found:true" ? LookupAnswer::Found : LookupAnswer::NotFound);
     });
 }
 

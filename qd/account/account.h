@@ -53,6 +53,13 @@ struct LoginRecord {
     bool ok() const { return result == "ok"; }
 };
 
+// The answer of a "namelookup".
+enum class LookupAnswer {
+    Found,     // the reply text "found:true"
+    NotFound,  // any other reply text
+    NoAnswer,  // no usable reply: a time-out, status 0 or a dropped connection
+};
+
 // The stored login: id, name, secret.
 struct UserLogin {
     std::string id, name, secret;
@@ -63,6 +70,7 @@ public:
     using BoolCallback = std::function<void(bool ok)>;
     using ConnectCallback = std::function<void(bool ok, const std::string& why)>;
     using PropsCallback = std::function<void(const Value& values)>;  // null: no answer
+    using LookupCallback = std::function<void(LookupAnswer answer)>;
 
     explicit Account(App& app);
     ~Account();
@@ -89,8 +97,8 @@ public:
     void openAccountTest();
 
     // ---- account commands ----
-    // "namelookup": true only for the reply text "found:true".
-    void accountLookup(const Value& body, BoolCallback callback);
+    // "namelookup": Found only for the reply text "found:true".
+    void accountLookup(const Value& body, LookupCallback callback);
     // "newuser"; on "ok" stores the login and logs the channel in: the callback
     // receives the reply to "auth". A failed create (no reply, not "ok")
     // calls back with a reply whose status is 0.

@@ -95,9 +95,14 @@ private:
         activity().show(kBusy);
         a.connectEmail = email;
         auto life = this->life();
-        acc().accountLookup({{"email", email}}, [this, life](bool found) {
+        acc().accountLookup({{"email", email}}, [this, life](LookupAnswer answer) {
             if (!life.lock()) return activity().clear(std::string(kBusy));
-            if (found) {
+            if (answer == LookupAnswer::NoAnswer) {
+                // Not the same as "not found": nothing is attached or created.
+                failed(t("Unable to look up your email address. Please check your connection and try again."));
+                return;
+            }
+            if (answer == LookupAnswer::Found) {
                 activity().clear(std::string(kBusy));
                 app().showOverlay(kOverlayAccountConnectEmailCode);
                 return;

@@ -163,6 +163,46 @@ TEST_F(AccountConnect, AFailedAttachSaysSoAndStays) {
     EXPECT_TRUE(onScreen(*fieldWith("email address")));
 }
 
+// A lookup that gets no answer is not "not found": the account stays as it
+// was (nothing attached, no account made) and the user is told.
+TEST_F(AccountConnect, ALookupWithoutAnAnswerChangesNoAccount) {
+    server.setAnswer("namelookup", [](const fixtures::ServerChannelStandIn::Frame&) { return std::nullopt; });
+    for (const bool loggedIn : {true, false}) {
+        SCOPED_TRACE(loggedIn ? "logged in" : "no login");
+        if (loggedIn) {
+            std::optional<qd::CommandReply> made;
+            qd::acc().createNewUser([&](const qd::CommandReply& r) { made = r; });
+            ASSERT_TRUE(pump([&] { return made.has_value(); }));
+        } else {
+            qd::acc().logoutUser();
+        }
+        const std::string user = prop("quendle.id");
+        const std::size_t accounts = server.framesOf("newuser").size();
+        enterConnect();
+        openEmail();
+        type("email address", "ann@example.com");
+        tapText("Connect Email");
+        ASSERT_TRUE(busy());
+        host.advance(qd::ServerComms::kRequestTimeoutSeconds * 1000 + 1000);
+        settle(300);
+        EXPECT_FALSE(busy());
+        auto alert = modalAlert();
+        ASSERT_TRUE(alert.has_value());
+        EXPECT_EQ(alert->title, "Brevola Mobile");
+        EXPECT_EQ(alert->text, "Unable to look up your email address. Please check your connection and try again.");
+        EXPECT_TRUE(server.framesOf("setuserlogin").empty());
+        EXPECT_EQ(server.framesOf("newuser").size(), accounts);
+        EXPECT_EQ(prop("quendle.id"), user);
+        EXPECT_EQ(prop("account.email"), "");
+        EXPECT_EQ(overlay(), qd::kOverlayAccountConnectEmail);
+        EXPECT_EQ(scene::currentSceneName(), qd::kSceneAccountConnect);  // not gone home
+        pressModal();
+        EXPECT_TRUE(onScreen(*fieldWith("email address")));
+        qd::app().hideOverlay();
+        settle(100);
+    }
+}
+
 TEST_F(AccountConnect, AnUnknownAddressOnAConnectedDeviceChangesNothing) {
     openEmail();
     type("email address", "ann@example.com");

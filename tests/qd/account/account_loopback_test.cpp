@@ -153,7 +153,9 @@ TEST_F(AccountLoopback, ATakenAddressIsRefusedAndLookupsAnswerOnlyFoundTrue) {
 
     std::vector<std::pair<std::string, bool>> found;
     for (const char* email : {"bob@example.com", "nobody@example.com"}) {
-        qd::acc().accountLookup({{"email", email}}, [&found, email](bool f) { found.emplace_back(email, f); });
+        qd::acc().accountLookup({{"email", email}}, [&found, email](qd::LookupAnswer f) {
+            found.emplace_back(email, f == qd::LookupAnswer::Found);
+        });
     }
     ASSERT_TRUE(pump([&] { return found.size() == 2; }));
     EXPECT_EQ(found,
@@ -181,7 +183,8 @@ TEST_F(AccountLoopback, EveryOperationEndsOnABadReplyAndAtTheTimeOutAfterADroppe
             ++ended;
             failed += !ok;
         };
-        qd::acc().accountLookup({{"email", "a@b.cd"}}, count);
+        qd::acc().accountLookup({{"email", "a@b.cd"}},
+                                [&](qd::LookupAnswer f) { count(f == qd::LookupAnswer::Found); });
         qd::acc().createNewUser([&](const CommandReply& r) { count(r.isOk()); });
         qd::acc().doConnectAccount({{"email", "a@b.cd"}}, [&](bool ok, const std::string&) { count(ok); });
         qd::acc().getProps({"email"}, [&](const Value& v) { count(!v.is_null()); });

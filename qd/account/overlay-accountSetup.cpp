@@ -184,8 +184,13 @@ private:
         }
         native::setKeyboardFocus(nullptr);
         auto life = this->life();
-        acc().recoverLogin(email, std::nullopt, [this, life](bool) {
-            if (life.lock()) switchTo("reccode");
+        acc().recoverLogin(email, std::nullopt, [this, life](bool ok) {
+            if (!life.lock()) return;
+            if (!ok) {
+                Account::showRecoveryFailed();  // the page stays for another address
+                return;
+            }
+            switchTo("reccode");
         });
     }
 
@@ -203,7 +208,13 @@ private:
             return;
         }
         native::setKeyboardFocus(nullptr);
-        acc().recoverLogin(email, code);
+        acc().recoverLogin(email, code, [](bool ok) {
+            if (!ok) {
+                native::showAlert(t("Account login"), t("The login code was not correct."), {"OK"});
+                return;
+            }
+            Account::showRecoveryComplete([](const native::AlertResult&) { acc().callReturnFunc(); });
+        });
     }
 
     PanelBody panel_;

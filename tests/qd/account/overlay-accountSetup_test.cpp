@@ -111,12 +111,22 @@ TEST_F(AccountSetup, RecoveryByAnEmailedLoginCode) {
     qd::acc().logoutUser();
     qd::app().setProp("account.email", "");
 
-    open("login");
+    int back = 0;
+    open("login", [&] { ++back; });
     tapText("Retrieve Account");
     EXPECT_FALSE(screenshotWithFields(host, "account-setup-recover").empty());
     tapText("Get Login Code");
     EXPECT_TRUE(nativeSays("Account login", "Please enter your email address."));
     pressNative();
+    // An address no account holds: the page stays for another one.
+    type("recover email address", "nobody@example.com");
+    tapText("Get Login Code");
+    ASSERT_TRUE(pump([&] { return nativeSays("Account login", "Your email address was not found."); }));
+    EXPECT_EQ(native()->buttons, std::vector<std::string>{"OK"});
+    pressNative();
+    EXPECT_EQ(page(), "recoverstart");
+    EXPECT_EQ(overlay(), qd::kOverlayAccountSetup);
+    EXPECT_EQ(prop("recoveryemail"), "");
     type("recover email address", "Dee@example.com");
     tapText("Get Login Code");
     ASSERT_TRUE(pump([&] { return page() == "reccode"; }));
@@ -127,12 +137,25 @@ TEST_F(AccountSetup, RecoveryByAnEmailedLoginCode) {
     tapText("Login");
     EXPECT_TRUE(nativeSays("Account login", "Please enter the login code."));
     pressNative();
-    type("account login code", emailedCode("dee@example.com"));
+    // A wrong code is refused and said so; the right one still works after it.
+    const std::string code = emailedCode("dee@example.com");
+    type("account login code", code + "9");
     tapText("Login");
-    ASSERT_TRUE(pump([&] { return prop("quendle.id") == user; }));
+    ASSERT_TRUE(pump([&] { return nativeSays("Account login", "The login code was not correct."); }));
+    pressNative();
+    EXPECT_EQ(prop("quendle.id"), "");
+    EXPECT_EQ(back, 0);
+    type("account login code", code);
+    tapText("Login");
+    ASSERT_TRUE(
+        pump([&] { return nativeSays("Account login", "You are now logged into your account, congratulations!"); }));
+    EXPECT_EQ(native()->buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(prop("quendle.id"), user);
     EXPECT_EQ(prop("recoveryemail"), "");
     EXPECT_EQ(prop("account.email"), "dee@example.com");
-    EXPECT_EQ(overlay(), qd::kOverlayAccountSetup);  // shows no outcome and stays
+    EXPECT_EQ(back, 0);  // the return function waits for the alert
+    pressNative();
+    EXPECT_EQ(back, 1);
 }
 
 TEST_F(AccountSetup, ACodeWithoutARequestedOneAsksForTheAddressFirst) {

@@ -121,7 +121,7 @@ std::shared_ptr<display::Container> getProfileBlock(double width, const ProfileB
         caption->anchorY = 1;
         caption->x = badgeX - 7.5 - 12;
         caption->y = badgeY + 7.5;
-        caption->setFillColor(AppUtils::getClr(options.tx.is_null() ? Value() : options.textClr));
+        caption->setFillColor(AppUtils::getClr(options.textClr));
     }
 
     const std::string font = toText(accountscreens::styleAt({"panel", "p1", "tx", "font"}));

@@ -27,7 +27,7 @@ struct ProfileBlockOptions {
     Value bk;                         // background colour
     Value tx;                         // colour of the name, e-mail and location texts
     std::optional<std::string> text;  // a small caption beside the edit badge
-    Value textClr;                    // the caption's colour (read when tx is given)
+    Value textClr;                    // the caption's colour (black when absent)
     static ProfileBlockOptions fromJson(const Value& v);
 };
 

@@ -147,4 +147,31 @@ TEST_F(AccountDisplay, ProfileBlockTexts) {
     }
 }
 
+// The caption beside the edit badge takes textClr whenever it is given, with
+// or without a colour for the other texts; black otherwise.
+TEST_F(AccountDisplay, ProfileBlockCaptionColour) {
+    struct Case {
+        const char* name;
+        Value options;
+        display::Color caption;
+    };
+    const display::Color black{0, 0, 0, 1}, red{1, 0, 0, 1};
+    const Case cases[] = {
+        {"textClr alone", {{"text", "Edit"}, {"textClr", "ff0000"}}, red},
+        {"textClr and tx", {{"text", "Edit"}, {"textClr", "ff0000"}, {"tx", "00ff00"}}, red},
+        {"tx alone", {{"text", "Edit"}, {"tx", "00ff00"}}, black},
+        {"no colour", {{"text", "Edit"}}, black},
+    };
+    qd::app().setProp("quendle.name", "Ann");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        group->clear();
+        auto block = getProfileBlock(280, qd::accountdisplay::ProfileBlockOptions::fromJson(c.options));
+        group->insert(block);
+        display::Text* caption = findText(*block, "Edit");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->fill.color, c.caption);
+    }
+}
+
 }  // namespace

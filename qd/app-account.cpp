@@ -22,6 +22,21 @@ bool failed(const engine::net::HttpReply* reply) {
     return !reply || reply->isError || reply->status < 200 || reply->status >= 300 || reply->response.empty();
 }
 
+// The server's own refusal in the reply's body ({"result": "err", "errstr"}),
+// whatever the status code: its errstr. Nothing for a transport failure, an
+// empty body or any other body.
+std::optional<std::string> refusal(const engine::net::HttpReply* reply) {
+    if (!reply || reply->isError || reply->response.empty()) return std::nullopt;
+    auto doc = codec::parseJson(reply->response);
+    if (!doc || !doc->is_object() || values::toText(values::member(*doc, "result")) != "err") return std::nullopt;
+    return values::toText(values::member(*doc, "errstr"));
+}
+
+// A login record the server gave as its answer: from a 2xx reply only.
+std::optional<LoginRecord> acceptedRecord(const engine::net::HttpReply* reply) {
+    return failed(reply) ? std::nullopt : LoginRecord::fromText(reply->response);
+}
+
 // The address without its query: what a log line may show of a request that carries a pass code.
 std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
 
@@ -110,13 +125,13 @@ void AppAccount::loginUser(const std::string& username, const std::string& passc
 
 void answerRegistration(const engine::net::HttpReply* reply, const std::string& failureText,
                         const std::function<void(const LoginRecord&)>& store, std::function<void()> created) {
-    auto record = failed(reply) ? std::nullopt : LoginRecord::fromText(reply->response);
-    if (!record) {
-        native::showAlert("Account Creation Error", failureText, {"OK"});
+    if (auto why = refusal(reply)) {
+        native::showAlert("Account Creation Error", "ERR: " + *why, {"OK"});
         return;
     }
-    if (record->result == "err") {
-        native::showAlert("Account Creation Error", "ERR: " + record->errstr, {"OK"});
+    auto record = acceptedRecord(reply);
+    if (!record) {
+        native::showAlert("Account Creation Error", failureText, {"OK"});
         return;
     }
     store(*record);
@@ -140,13 +155,13 @@ void AppAccount::onRegisterReply(const engine::net::HttpReply* reply) {
 }
 
 void AppAccount::onLoginReply(const engine::net::HttpReply* reply) {
-    auto record = failed(reply) ? std::nullopt : LoginRecord::fromText(reply->response);
-    if (!record) {
-        native::showAlert("Account login", "Error Logging into your account.", {"OK"});
+    if (auto why = refusal(reply)) {
+        native::showAlert("Login Error", "ERR: " + *why, {"OK"});
         return;
     }
-    if (record->result == "err") {
-        native::showAlert("Login Error", "ERR: " + record->errstr, {"OK"});
+    auto record = acceptedRecord(reply);
+    if (!record) {
+        native::showAlert("Account login", "Error Logging into your account.", {"OK"});
         return;
     }
     loginData = std::make_shared<LoginRecord>(*record);
@@ -189,14 +204,11 @@ void AppAccount::savePurchases(const Value& table) {
 }
 
 void AppAccount::savePurchasesResponse(const engine::net::HttpReply* reply) {
-    if (failed(reply)) {
-        native::showAlert("Save Purhcase Error", "Not able to save purchases.", {"OK"});
+    if (auto why = refusal(reply)) {
+        native::showAlert("SAVE Purchase Error", "ERR: " + *why, {"OK"});
         return;
     }
-    auto doc = codec::parseJson(reply->response);
-    if (doc && doc->is_object() && codec::getString(*doc, "result") == "err") {
-        native::showAlert("SAVE Purchase Error", "ERR: " + codec::getString(*doc, "errstr"), {"OK"});
-    }
+    if (failed(reply)) native::showAlert("Save Purhcase Error", "Not able to save purchases.", {"OK"});
 }
 
 }  // namespace qd

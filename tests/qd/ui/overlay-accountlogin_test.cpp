@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "engine/net/http.h"
 #include "qd/account/account_screens_support.h"
 #include "qd/app-account.h"
 #include "qd/sceneNames.h"
@@ -114,6 +117,64 @@ TEST_F(AccountLoginPanel, NoAnswerFromTheServer) {
     tapText("Login");
     ASSERT_TRUE(pump([&] { return nativeSays("Account login", "Error Logging into your account."); }));
     EXPECT_EQ(prop("quendle.id"), "");
+}
+
+// A refusal record in the body is the server's answer whatever the status
+// code; anything else that is not a 2xx record is a network error.
+TEST_F(AccountLoginPanel, AServersRefusalShowsItsReasonWhateverTheStatus) {
+    const Value refusal = {{"result", "err"}, {"errstr", "Account locked"}};
+    const Value record = {{"result", "ok"}, {"userid", "7"}, {"username", "fay"}, {"secret", "s"}};
+    struct Case {
+        const char* name;
+        fixtures::LoopbackReply reply;
+        bool refused;  // false: the network error
+    };
+    const Case cases[] = {
+        {"refusal, 200", fixtures::LoopbackReply::json(refusal), true},
+        {"refusal, 403", fixtures::LoopbackReply::json(refusal, 403), true},
+        {"refusal, 500", fixtures::LoopbackReply::json(refusal, 500), true},
+        {"record, 404", fixtures::LoopbackReply::json(record, 404), false},
+        {"other record, 500", fixtures::LoopbackReply::json({{"message", "down"}}, 500), false},
+        {"empty, 200", fixtures::LoopbackReply::text(""), false},
+        {"cut off", fixtures::LoopbackReply::json(refusal).cutOff(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        api.server().on("GET", "*", c.reply);
+        open("reg");
+        fillIn("fay@example.com", "p", "p");
+        ASSERT_TRUE(tapCreate("Account Creation Error").has_value());
+        EXPECT_EQ(native()->text, c.refused ? "ERR: Account locked" : "Error creating youryour account.");
+        pressNative();
+        open("login");
+        fillIn("fay@example.com", "p");
+        tapText("Login");
+        ASSERT_TRUE(pump([&] {
+            return c.refused ? nativeSays("Login Error", "ERR: Account locked")
+                             : nativeSays("Account login", "Error Logging into your account.");
+        }));
+        pressNative();
+        EXPECT_EQ(prop("quendle.id"), "");
+        qd::app().hideOverlay();
+        settle(100);
+    }
+
+    // The server copy of the purchases answers by the same rule.
+    for (const auto& [status, body, alert] :
+         std::vector<std::tuple<int, std::string, std::string>>{{500, refusal.dump(), "ERR: Account locked"},
+                                                                {200, refusal.dump(), "ERR: Account locked"},
+                                                                {500, "Internal Server Error",
+                                                                 "Not able to save purchases."},
+                                                                {200, R"({"result":"ok"})", ""}}) {
+        SCOPED_TRACE(std::to_string(status) + " " + body);
+        engine::net::HttpReply reply;
+        reply.status = status;
+        reply.response = body;
+        account().savePurchasesResponse(&reply);
+        auto top = native();
+        EXPECT_EQ(top ? top->text : "", alert);
+        if (top) nt::dismissAlert(top->id);
+    }
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ protected:
 TEST_F(AccountRequestsTest, AWaitingRequestOutlivesADroppedConnection) {
     std::vector<bool> found;
     std::vector<Value> props;
-    qd::acc().accountLookup({{"email", "a@b.cd"}}, [&](bool f) { found.push_back(f); });
+    qd::acc().accountLookup({{"email", "a@b.cd"}},
+                            [&](qd::LookupAnswer f) { found.push_back(f == qd::LookupAnswer::Found); });
     qd::acc().getProps({"email"}, [&](const Value& v) { props.push_back(v); });
     const auto lookup = sentOf("namelookup").at(0);
     server().breakConnection(server().last()->id);

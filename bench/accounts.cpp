@@ -4,10 +4,10 @@
 // command round trips (time, channel processing steps, memory).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 #include <cstdio>
 #include <string>
 
+#include "bench/support/bench_support.h"
 #include "engine/host/test_host.h"
 #include "engine/storage/database.h"
 #include "fixtures/server_channel.h"
@@ -22,21 +22,8 @@ namespace {
 
 using qd::Value;
 
-engine::host::TestHostOptions realNetwork() {
-    engine::host::TestHostOptions o;
-    o.realNetwork = true;
-    return o;
-}
-
-// Resident memory in bytes (this process).
-double residentBytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
+using benchsupport::realNetwork;
+using benchsupport::residentBytes;
 
 // An app logged in on the stand-in as a user with `friendCount` friends.
 struct Fixture {

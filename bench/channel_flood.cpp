@@ -5,13 +5,13 @@
 // address behaves again.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "bench/support/bench_support.h"
 #include "engine/host/test_host.h"
 #include "fixtures/hostile_websocket.h"
 #include "fixtures/server_channel.h"
@@ -23,21 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-engine::host::TestHostOptions realNetwork() {
-    engine::host::TestHostOptions o;
-    o.realNetwork = true;
-    return o;
-}
-
-// Resident memory in bytes (this process).
-double residentBytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
+using benchsupport::realNetwork;
+using benchsupport::residentBytes;
 
 void BM_PingFlood(benchmark::State& state) {
     using Mode = fixtures::HostileWebSocketServer::Mode;
@@ -51,19 +38,24 @@ void BM_PingFlood(benchmark::State& state) {
         comms.addHandler("connected", [](const qd::CommandReply&) {});
         const double before = residentBytes();
         double peak = before;
+        // Runs the event loop with the engine clock moving in real time.
+        auto last = Clock::now();
+        const auto pump = [&](const std::function<bool()>& pred) {
+            host.pumpUntil(
+                [&] {
+                    const auto now = Clock::now();
+                    host.advance(std::chrono::duration<double, std::milli>(now - last).count());
+                    last = now;
+                    return pred();
+                },
+                20000);
+        };
         comms.connect(hostile.url(), "brevola");
-        // 10 s of flood in real time, the engine clock moving with it.
         const auto start = Clock::now();
-        auto last = start;
-        host.pumpUntil(
-            [&] {
-                const auto now = Clock::now();
-                host.advance(std::chrono::duration<double, std::milli>(now - last).count());
-                last = now;
-                peak = std::max(peak, residentBytes());
-                return now - start >= std::chrono::seconds(10);
-            },
-            20000);
+        pump([&] {  // 10 s of flood
+            peak = std::max(peak, residentBytes());
+            return Clock::now() - start >= std::chrono::seconds(10);
+        });
         const int floods = hostile.connectionsAccepted();
         hostile.setMode(Mode::Relay);
         standIn.setAnswer("chat", [](const fixtures::ServerChannelStandIn::Frame&) {
@@ -72,14 +64,7 @@ void BM_PingFlood(benchmark::State& state) {
         const auto behaved = Clock::now();
         std::optional<qd::CommandReply> reply;
         comms.send("chat", "hi", [&](const qd::CommandReply& r) { reply = r; });
-        host.pumpUntil(
-            [&] {
-                const auto now = Clock::now();
-                host.advance(std::chrono::duration<double, std::milli>(now - last).count());
-                last = now;
-                return reply && reply->isOk();
-            },
-            20000);
+        pump([&] { return reply && reply->isOk(); });
         const double answeredMs = std::chrono::duration<double, std::milli>(Clock::now() - behaved).count();
         state.counters["rss_before_kb"] = before / 1024;
         state.counters["rss_peak_kb"] = peak / 1024;

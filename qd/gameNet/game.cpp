@@ -42,7 +42,7 @@ void timeUpdate(const GamePtr& game, const Value& type, const Value& seconds) {
 void setGameProp(const GamePtr& game, const Value& whoIn, const std::string& type, const std::string& obj,
                  const std::string& prop, const Value& value, bool send) {
     if (!game || !game->is_object()) return;
-    const Value& me = values::member(gameSystem().getMyPlayer(), "id");
+    const Value me = values::member(gameSystem().getMyPlayer(), "id");
     const Value who = whoIn.is_null() ? me : whoIn;
     const bool all = who.is_string() && who.get<std::string>() == "all";
     Value* player = all ? nullptr : getPlayerById(game, who);
@@ -94,7 +94,8 @@ void send(const std::string& cmd, const Value& body) {
         m.sender(cmd, body);
         return;
     }
-    servercomms().send(cmd, body, [](const CommandReply&) {});
+    // Nothing waits for an answer: one that comes reaches the push handler.
+    servercomms().send(cmd, body);
 }
 
 void addGameListener(const std::string& notifyId, const std::string& listenerId, GameListenerFunc func) {

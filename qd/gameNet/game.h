@@ -37,12 +37,13 @@ void timeUpdate(const GamePtr& game, const Value& type, const Value& seconds);
 // names another player changes nothing here.
 void setGameProp(const GamePtr& game, const Value& who, const std::string& type, const std::string& obj,
                  const std::string& prop, const Value& value, bool send);
-// Sends "gamespace" {operation "set", id, obj, type, prop, value}; the reply is consumed.
+// Sends "gamespace" {operation "set", id, obj, type, prop, value}.
 void sendGameUpdate(const GamePtr& game, const std::string& type, const std::string& obj, const std::string& prop,
                     const Value& value);
 
-// Sends a request on the server channel (or the model's sender, when set);
-// the reply, if any, is consumed.
+// Sends a request that nothing waits for on the server channel (or the
+// model's sender, when set): no reply callback, so an answer the server sends
+// reaches the "gamespace" handler like a push and nothing stays waiting.
 void send(const std::string& cmd, const Value& body);
 
 // Registers a listener unless notifyId is registered already.

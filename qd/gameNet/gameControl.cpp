@@ -73,11 +73,15 @@ Value GameControl::buildMatchPlayer() {
     return player;
 }
 
-void GameControl::showMatchupWait() {
+void GameControl::showMatchupWait(bool deadline) {
     activity().show(kMatchupBusy);
     if (matchupTimer_) engine::time::cancelTimer(matchupTimer_);
-    // No game within the channel's time-out: the request failed somewhere
-    // on the way, and the player must not be left behind the wait.
+    matchupTimer_ = 0;
+    // A create has the channel's time-out, whose failure ends the wait. A
+    // matchup's answer says nothing: no game within the same time means the
+    // request failed somewhere on the way, and the player must not be left
+    // behind the wait.
+    if (!deadline) return;
     matchupTimer_ = engine::time::after(
         kMatchupWaitMs,
         [this] {
@@ -97,7 +101,7 @@ void GameControl::endMatchupWait() {
 
 void GameControl::createNewGame(const Value& matchData) {
     resetSentInvites();
-    showMatchupWait();
+    showMatchupWait(false);
     const Value player = buildMatchPlayer();
     const Value params = gameSysObj.setupGameData ? gameSysObj.setupGameData(matchData) : Value::object();
     gameSystem().startNewGame(params, Value::array({player}));
@@ -105,7 +109,7 @@ void GameControl::createNewGame(const Value& matchData) {
 
 void GameControl::createNewMatchup(const Value&) {
     resetSentInvites();
-    showMatchupWait();
+    showMatchupWait(true);
     const Value player = buildMatchPlayer();
     const Value params = gameSysObj.setupGameData ? gameSysObj.setupGameData(Value()) : Value::object();
     gameSystem().startMatchup(params, Value::array({player}));
@@ -201,6 +205,7 @@ void GameControl::gameListUpdatesNotify(const std::string&, const Value& data, c
     } else if (kind == "join") {
         if (!data.is_object()) return;
         model.newMatchGame = listedOrNew(data);
+        endMatchupWait();  // the player is in a game: no request of theirs is waited for any more
         engine::time::after(
             kHandOverMs, [this] { joinGame(); }, alive_);
     } else if (kind == "join-err") {
@@ -209,16 +214,6 @@ void GameControl::gameListUpdatesNotify(const std::string&, const Value& data, c
             kJoinErrorMs, [reason] { engine::native::showAlert("Match", "Unable to join match.." + reason, {"OK"}); },
             alive_);
     }
-}
-
-bool GameControl::isFriend(const Value& id) const {
-    const std::string who = userIdText(id);
-    if (who.empty()) return false;
-    const Value list = friends().getList();
-    if (list.is_array())
-        for (const Value& f : list)
-            if (toText(member(f, "id")) == who) return true;
-    return false;
 }
 
 bool GameControl::messageReceived(const Value& message, const Value& payload) {
@@ -239,9 +234,9 @@ bool GameControl::messageReceived(const Value& message, const Value& payload) {
     const std::string type = toText(member(payload, "type"));
     if (type == "activeGameCheck") {
         Value answer = {{"type", "activeGameResponse"}, {"player", member(gameSystem().getMyPlayer(), "id")}};
-        // The code lets its holder join the match: it goes to friends only.
+        // The code exists to be shared: whoever asks while we gather gets it.
         const GamePtr& game = gameModel().newMatchGame;
-        if (startMatchMe && game && values::find(*game, "meta") && isFriend(from)) {
+        if (startMatchMe && game && values::find(*game, "meta")) {
             const std::string code = gameCode(game);
             if (!code.empty()) answer["code"] = code;
         }

@@ -10,10 +10,11 @@
 // Who may learn or steer what:
 // - an active-game answer is taken only from the friend who was asked, and
 //   only while that check waits;
-// - the local player's match code goes only to a friend (in the local friend
-//   list) who asked for it.
+// - the local player's match code goes to any player whose active-game check
+//   arrives while we gather a match: the code exists to be shared.
 // The busy overlay "matchup" that a request shows always ends: when the game
-// arrives, when the request fails or times out, and when the lobby closes.
+// arrives, when a join succeeds, when a create fails or times out on the
+// channel, 60 s after a matchup that brought no game, and when the lobby closes.
 //
 // The host game supplies its side of the match flow and the lobby's look as
 // the module `gameSysObj` (GameSysObj below), installed with setGameSysObj.
@@ -70,7 +71,7 @@ public:
     static constexpr double kHandOverMs = 5;         // create and join outcomes
     static constexpr double kJoinErrorMs = 10;       // the join error alert
     static constexpr double kInviteMs = 100;         // a received invitation
-    static constexpr double kMatchupWaitMs = 60000;  // no game after a matchup: the channel's time-out
+    static constexpr double kMatchupWaitMs = 60000;  // no game after a matchup (the channel's time-out)
     static constexpr std::size_t kMaxCodeLength = 64;
     static constexpr const char* kMatchupBusy = "matchup";  // the busy overlay of a request
 
@@ -152,8 +153,9 @@ public:
     void endMatchupWait();
 
 private:
-    void showMatchupWait();
-    bool isFriend(const Value& id) const;
+    // `deadline`: end the wait with "Unable to start game" when no game came
+    // within kMatchupWaitMs (a matchup, whose answer tells nothing).
+    void showMatchupWait(bool deadline);
 
     App& app_;
     engine::time::TimerId matchupTimer_ = 0;

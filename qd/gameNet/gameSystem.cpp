@@ -99,7 +99,11 @@ bool GameSystem::checkConnected(const CheckOptions& options) {
 }
 
 const Value& GameSystem::getMyPlayer() {
-    if (myPlayer_.is_null()) myPlayer_ = {{"id", app_.getProp("quendle.id")}, {"name", app_.getProp("quendle.name")}};
+    // Made anew when the account changed (Play made one, a code login
+    // switched to another), so that requests never carry the old player.
+    Value id = app_.getProp("quendle.id"), name = app_.getProp("quendle.name");
+    if (myPlayer_.is_null() || values::member(myPlayer_, "id") != id || values::member(myPlayer_, "name") != name)
+        myPlayer_ = {{"id", std::move(id)}, {"name", std::move(name)}};
     return myPlayer_;
 }
 

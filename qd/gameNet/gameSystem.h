@@ -47,8 +47,9 @@ public:
     bool checkConnected(const CheckOptions& options);
     bool checkConnected() { return checkConnected(CheckOptions{}); }
 
-    // The local player {id, name}, read from "quendle.id" and "quendle.name"
-    // at the first use and kept for the run.
+    // The local player {id, name} from "quendle.id" and "quendle.name": the
+    // record is kept while both properties still match it, and made anew
+    // when either changes. The reference holds until the next call.
     const Value& getMyPlayer();
     // True when player.`id` is the id of the local player's record in the game.
     bool isMe(const GamePtr& game, const Value& player);

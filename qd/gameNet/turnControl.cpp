@@ -31,6 +31,11 @@ void startGame(const GamePtr& game) {
     send("gamespace", {{"operation", "startgame"}, {"id", values::member(*game, "id")}});
 }
 
+void removeAllPlayers(const GamePtr& game) {
+    if (!game) return;
+    send("gamespace", {{"operation", "removeplayers"}, {"id", values::member(*game, "id")}});
+}
+
 }  // namespace game
 
 namespace turnControl {
@@ -65,15 +70,17 @@ void myTurnComplete(const GamePtr& game) { game::myTurnComplete(game); }
 
 bool newTurn(const GamePtr& game, const Value& data) {
     if (!game || !game->is_object() || !data.is_object()) return false;
-    if (!usableKey(values::member(values::member(data, "private"), "turnkey"))) {
-        print("turn push without a turn key dropped");
-        return false;
-    }
     Value& status = (*game)["status"];
     if (!status.is_object()) status = Value::object();
     status["whoplayedid"] = values::member(data, "who");
     status["curplayerid"] = values::member(data, "next");
-    (*game)["private"] = data["private"];
+    // Replaced whole; a push without private data (or with something else
+    // in its place) leaves the game without any.
+    if (const Value& mine = values::member(data, "private"); mine.is_object()) {
+        (*game)["private"] = mine;
+    } else {
+        game->erase("private");
+    }
     game::notify(game, "player-turn",
                  {{"who", recordOf(game::getPlayerById(game, values::member(data, "who")))},
                   {"next", recordOf(game::getPlayerById(game, values::member(data, "next")))}});

@@ -19,9 +19,9 @@ bool isMyTurn(const GamePtr& game);
 void myTurnComplete(const GamePtr& game);
 // Applies a "turn" push {id, who, next, private}: the turn holder, the last
 // player and the private data, then notifies "player-turn" {who, next}.
-// A push whose private data holds no turn key is dropped (logged once):
-// taking it would leave the local player unable to hand the turn back.
-// Returns whether the push was taken.
+// The private data is replaced whole: a push without it leaves the game with
+// none (a server may give the turn key to the holder alone). Returns whether
+// the push was taken (false only for a push or game that is not a record).
 bool newTurn(const GamePtr& game, const Value& data);
 // Notifies "gameover" with an empty record.
 void gameIsOver(const GamePtr& game, const Value& data);
@@ -34,4 +34,7 @@ namespace qd::game {
 bool myTurnComplete(const GamePtr& game);
 // Sends "gamespace" {operation "startgame", id}.
 void startGame(const GamePtr& game);
+// Sends "gamespace" {operation "removeplayers", id}; the server's
+// "removeplayers" push empties the list.
+void removeAllPlayers(const GamePtr& game);
 }  // namespace qd::game

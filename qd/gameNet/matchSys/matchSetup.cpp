@@ -1,7 +1,8 @@
 // "qd.gameNet.matchSys.matchSetup": the overlay that hosts the match lobby's
 // panels. Its view is the lobby's outer group; as it shows, play is over
 // ("matchGame" cleared) and the controller shows the first panel. The
-// lobby's busy wait for a game ends with the overlay.
+// lobby's busy wait for a game and a waiting active-game check end with the
+// overlay.
 #include <memory>
 
 #include "engine/scene/scenes.h"
@@ -23,7 +24,9 @@ public:
         matchSys().startUI(ui_);
     }
     void hide(const engine::scene::SceneEvent& e) override {
-        if (e.phase == engine::scene::Phase::Will) gameControl().endMatchupWait();
+        if (e.phase != engine::scene::Phase::Will) return;
+        gameControl().endMatchupWait();
+        matchSys().endActiveGameCheck();
     }
 
 private:

@@ -40,7 +40,7 @@ void MatchSys::start(const Value& data) {
     }
     joinGroup.reset();
     matchUI.friendScroll.reset();
-    control.endActiveGameCheck();
+    endActiveGameCheck();
     matchData = data.is_object() ? data : Value::object();
     registerMatchSetup();
     SceneOptions options;
@@ -68,6 +68,11 @@ void MatchSys::showPanel(const std::string& which) {
     if (which == "add") playerAdd->show(*this);
     else if (which == "list") playerList->show(*this);
     else if (which == "group") playerGroup->show(*this);
+}
+
+void MatchSys::endActiveGameCheck() {
+    playerAdd->dropActiveCheck();
+    gameControl().endActiveGameCheck();
 }
 
 void MatchSys::addPlayerToGroup(const Value& player) {

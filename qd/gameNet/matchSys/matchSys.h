@@ -99,6 +99,8 @@ public:
     void closeCurrentPanel();
     // Leaves the lobby's game and goes home.
     void leaveMatch();
+    // Drops a waiting active-game check (the lobby starts anew or closes).
+    void endActiveGameCheck();
     void goCreateGame();
     void goCreateMatchup();
 

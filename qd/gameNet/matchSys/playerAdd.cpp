@@ -132,7 +132,6 @@ void PlayerAdd::build() {
 }
 
 void PlayerAdd::close() {
-    dropActiveCheck();
     if (!matchSys_) return;
     MatchUI& ui = matchSys_->matchUI;
     if (auto cont = live(ui.contPlayerAdd)) cont->removeSelf();
@@ -208,7 +207,6 @@ void PlayerAdd::addFriendCallBack(bool found, const Value& friendRecord,
         dropActiveCheck();
         std::weak_ptr<const int> life = alive_;
         const std::uint64_t serial = ++checkSerial_;
-        checkPanel_ = panel;
         checkTimer_ = engine::time::after(
             kActiveCheckMs,
             [this, life, serial] {
@@ -229,7 +227,6 @@ void PlayerAdd::answered() {
     // The answer ended the check (and cancelled its wait); what follows is
     // the answer's: the friend joins the group, or the local player their match.
     checkTimer_ = 0;
-    checkPanel_ = {};
     showUI(true);
 }
 
@@ -238,13 +235,7 @@ void PlayerAdd::waitActiveGameCheckTimeout() {
     checkTimer_ = 0;
     auto& waiting = gameControl().waitingFriendActiveCheck;
     if (fired == 0 || !waiting || waiting->timer != fired) return;  // not this panel's check
-    const bool panelThere = checkPanel_.alive();
-    checkPanel_ = {};
-    if (!panelThere) {
-        // The panel that asked has gone: the check goes with it.
-        gameControl().endActiveGameCheck();
-        return;
-    }
+    showUI(true);
     // No answer in time: the friend joins the group as if offline.
     const Value player = waiting->player;
     const std::shared_ptr<MatchSys> lobby = waiting->matchSys.lock();
@@ -256,7 +247,6 @@ void PlayerAdd::dropActiveCheck() {
     if (checkTimer_ == 0) return;
     engine::time::cancelTimer(checkTimer_);
     checkTimer_ = 0;
-    checkPanel_ = {};
     ++checkSerial_;
     if (gameControl().waitingFriendActiveCheck) gameControl().endActiveGameCheck();
 }

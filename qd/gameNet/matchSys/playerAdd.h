@@ -8,9 +8,11 @@
 // asked whether they are gathering a match of their own (the active-game
 // check): an answer with a code pulls the local player into that match; an
 // answer without one, or no answer within 5 s, adds the friend to the local
-// group. The wait ends at the answer, at a new typed code and when the panel
-// that opened it goes; a timer that fires after that changes nothing. An
-// offline friend is added to the friend list and to the group at once.
+// group. The wait ends at the answer, at its 5 s time-out, at a new typed
+// code or tapped friend, and when the lobby closes; the panel's going (a
+// switch to another panel) leaves it waiting. A timer that fires after the
+// wait ended changes nothing. An offline friend is added to the friend list
+// and to the group at once.
 //
 // Ids from the server and from typed codes pass the accounts' check of a
 // path part (qd::usablePlayerId) before they are used.
@@ -45,7 +47,7 @@ public:
     // Builds the panel when it has no container, sets the mode "playerAdd"
     // and brings it to the front.
     void show(MatchSys& matchSys);
-    // Removes the container; a waiting active-game check it opened ends.
+    // Removes the container; a waiting active-game check stays.
     void close();
 
     // A tile's or a friend-list row's tap: the first tap of `added` asks the
@@ -63,7 +65,8 @@ public:
     // Parks (false) or restores (true) the panel while a look-up runs.
     void showUI(bool show);
 
-    // Ends the active-game check this panel opened, with no outcome.
+    // Ends the active-game check this panel opened, with no outcome (a new
+    // check, or the lobby closes).
     void dropActiveCheck();
     bool checkWaiting() const { return checkTimer_ != 0; }
 
@@ -73,10 +76,9 @@ private:
     void answered();
 
     MatchSys* matchSys_ = nullptr;
-    // The active-game check this panel opened: its wait, the panel it was
-    // opened from, and a serial that names it to the timer and the answer.
+    // The active-game check this panel opened: its wait, and a serial that
+    // names it to the timer and the answer.
     engine::time::TimerId checkTimer_ = 0;
-    engine::display::WeakHandle<engine::display::DisplayObject> checkPanel_;
     std::uint64_t checkSerial_ = 0;
     double yyx_ = 0;  // the code field's place while parked
     bool parked_ = false;

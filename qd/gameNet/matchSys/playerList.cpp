@@ -118,7 +118,6 @@ void PlayerList::build() {
 
 void PlayerList::close() {
     if (!matchSys_) return;
-    if (matchSys_->playerAdd) matchSys_->playerAdd->dropActiveCheck();
     MatchUI& ui = matchSys_->matchUI;
     if (auto scroll = live(ui.friendScroll)) scroll->removeSelf();
     if (auto cont = live(ui.contPlayerList)) cont->removeSelf();

@@ -2,6 +2,8 @@
 // active-game check, with the test playing the server on the channel.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,7 @@ TEST_F(GameControlTest, ACreateSendsTheLocalPlayerAndHandsTheGameToTheHookOrTheS
     }
 }
 
+// Whatever becomes of a request, the wait ends, and a failure is told once.
 TEST_F(GameControlTest, TheMatchupWaitEndsWhateverBecomesOfTheRequest) {
     struct Case {
         const char* name;
@@ -69,11 +72,24 @@ TEST_F(GameControlTest, TheMatchupWaitEndsWhateverBecomesOfTheRequest) {
              t.gamespace("gamecreated", game("m1", "mmmm", Value::array({me(), bo()})));
          },
          false},
+        {"a join while the matchup waits", true,
+         [](LobbyTest& t) {
+             qd::gameSystem().joinMatchup("FRND1");
+             t.answer(t.sent("gamespace", "join").at(0),
+                      {{"result", "ok"}, {"data", game("m1", "frnd1", Value::array({bo(), me()}))}});
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
+        std::vector<std::string> alerts;
+        qd::app().custui.showAlert = [&](const std::string& title, const std::string& text, const Value&,
+                                         const Value&) -> std::shared_ptr<engine::display::Group> {
+            alerts.push_back(title + "/" + text);
+            return nullptr;
+        };
         if (c.matchup) {
             qd::gameControl().createNewMatchup({{"type", "matchup"}});
             auto m = sent("matchup");
@@ -87,12 +103,8 @@ TEST_F(GameControlTest, TheMatchupWaitEndsWhateverBecomesOfTheRequest) {
         c.outcome(*this);
         host.advance(20);
         EXPECT_FALSE(qd::activity().isOpen("matchup"));
-        auto alert = testsupport::openAlert();
-        EXPECT_EQ(alert.has_value(), c.alert);
-        if (alert) {
-            EXPECT_EQ(alert->title, "Game");
-            EXPECT_EQ(alert->text, "Unable to start game");
-        }
+        host.advance(65000);  // every time-out has passed
+        EXPECT_EQ(alerts, c.alert ? std::vector<std::string>{"Game/Unable to start game"} : std::vector<std::string>{});
         if (!c.alert) {
             ASSERT_NE(qd::gameModel().newMatchGame, nullptr);
             EXPECT_EQ((*qd::gameModel().newMatchGame)["id"], "m1");
@@ -156,7 +168,9 @@ TEST_F(GameControlTest, InvitationsCarryTheUpperCasedCodeAndAreAcceptedOnce) {
     EXPECT_TRUE(gc.invites.requests.empty());
 }
 
-TEST_F(GameControlTest, TheMatchCodeGoesOnlyToAFriendWhoAsksWhileGathering) {
+// The code exists to be shared: whoever asks while we gather gets it. The
+// check asks nothing of the server (not even the names of cached friends).
+TEST_F(GameControlTest, TheMatchCodeGoesToAnyoneWhoAsksWhileWeGather) {
     struct Case {
         const char* name;
         const char* asker;
@@ -165,17 +179,19 @@ TEST_F(GameControlTest, TheMatchCodeGoesOnlyToAFriendWhoAsksWhileGathering) {
     };
     const std::vector<Case> cases = {
         {"a friend asks while gathering", "u-bo", true, true, "ABCD"},
-        {"a stranger asks", "u-zed", true, true, nullptr},
+        {"another player asks while gathering", "u-zed", true, true, "ABCD"},
         {"not gathering", "u-bo", false, true, nullptr},
-        {"no game yet", "u-bo", true, false, nullptr},
+        {"no game yet", "u-zed", true, false, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
+        qd::friends().insert("u-nameless");  // a cached friend whose name is not known yet
         qd::GameControl& gc = qd::gameControl();
         gc.startMatchMe = c.gathering;
         if (c.hasGame) qd::gameModel().newMatchGame = qd::gameList::putGameData(game("g1", "abcd", Value::array()));
+        const std::size_t before = sent().size();
         dmessage(c.asker, {{"type", "activeGameCheck"}});
         auto answers = messagesTo(c.asker);
         ASSERT_EQ(answers.size(), 1u);
@@ -186,6 +202,8 @@ TEST_F(GameControlTest, TheMatchCodeGoesOnlyToAFriendWhoAsksWhileGathering) {
         } else {
             EXPECT_FALSE(answers[0].contains("code"));
         }
+        EXPECT_EQ(sent().size(), before + 1) << "only the answer goes out";
+        EXPECT_TRUE(sent("friend").empty());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/host/test_host.h"
@@ -17,6 +18,7 @@
 #include "qd/gameNet/gameMessages.h"
 #include "qd/gameNet/gameSystem.h"
 #include "qd/gameNet/gamemgr.h"
+#include "qd/gameNet/turnControl.h"
 #include "qd/servercomms.h"
 
 namespace {
@@ -198,15 +200,7 @@ TEST_F(GameMessagesTest, PushesChangeTheListedGameAndOnlyIt) {
           {"prop", "score"},
           {"value", 4}},
          {R"(player-data:{"obj":"player","prop":"score","type":"prop","value":4,"who":{"id":"u2","name":"bo","score":4}})"}},
-        {"our own update comes back",
-         {{"operation", "set"},
-          {"id", "g1"},
-          {"playerid", "u1"},
-          {"type", "prop"},
-          {"obj", "player"},
-          {"prop", "score"},
-          {"value", 99}},
-         {}},
+
         {"another player's private data",
          {{"operation", "set"},
           {"id", "g1"},
@@ -226,9 +220,6 @@ TEST_F(GameMessagesTest, PushesChangeTheListedGameAndOnlyIt) {
           {"value", 1}},
          {}},
         {"game over", {{"operation", "gameover"}, {"data", {{"id", "g1"}, {"winner", "u2"}}}}, {"gameover:{}"}},
-        {"players removed",
-         {{"operation", "removeplayers"}, {"data", {{"id", "g1"}}}},
-         {R"(removeplayers:{"type":"removeplayers"})"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,10 +227,46 @@ TEST_F(GameMessagesTest, PushesChangeTheListedGameAndOnlyIt) {
         pushGame(c.push);
         EXPECT_EQ(heard, c.heard);
     }
+    // Our own updates, as the server echoes them back: already applied here,
+    // so the local player's record stays as it is.
+    (*game)["players"][0]["score"] = 5;
+    (*game)["players"][0]["moves"] = Value::array({"a1"});
+    const Value mine = (*game)["players"][0];
+    heard.clear();
+    for (const auto& [type, value] : {std::pair<const char*, Value>{"prop", 99}, {"arr", "a1"}}) {
+        const Value echo = {{"operation", "set"}, {"id", "g1"},
+                            {"playerid", "u1"},   {"type", type},
+                            {"obj", "player"},    {"prop", std::string(type) == "prop" ? "score" : "moves"},
+                            {"value", value}};
+        pushGame(echo);
+    }
+    EXPECT_EQ((*game)["players"][0], mine);
+    EXPECT_TRUE(heard.empty());
+    pushGame({{"operation", "removeplayers"}, {"data", {{"id", "g1"}}}});
+    EXPECT_EQ(heard, std::vector<std::string>{R"(removeplayers:{"type":"removeplayers"})"});
     EXPECT_EQ(qd::gameList::getGameList().size(), 1u);
     EXPECT_EQ((*game)["status"], (Value{{"round", 2}}));        // the whole-game update replaced the turn's status
     EXPECT_EQ((*game)["private"], (Value{{"turnkey", "k1"}}));  // never overwritten by another player
     EXPECT_TRUE((*game)["players"].empty());
+}
+
+// Requests nothing waits for go out without a reply callback: nothing stays
+// in the channel's waiting table, and an answer the server sends reaches the
+// push handler.
+TEST_F(GameMessagesTest, RequestsNothingWaitsForLeaveNothingWaitingAndTheirAnswersArePushes) {
+    auto game = listTwoPlayerGame();
+    (*game)["private"] = {{"turnkey", "k1"}};
+    qd::game::startGame(game);
+    qd::game::sendGameUpdate(game, "prop", "status", "round", 2);
+    qd::game::send("gamespace", {{"operation", "groupchat"}, {"id", "g1"}, {"msg", {{"m", "hi"}}}});
+    qd::game::removeAllPlayers(game);
+    ASSERT_TRUE(qd::game::myTurnComplete(game));
+    std::vector<std::string> operations;
+    for (const Value& body : sentBodies()) operations.push_back(body.value("operation", ""));
+    EXPECT_EQ(operations, (std::vector<std::string>{"startgame", "set", "groupchat", "removeplayers", "turn"}));
+    EXPECT_TRUE(qd::servercomms().waiting.empty());
+    answerLast("gamespace", R"({"operation":"addplayer","data":{"id":"g1","who":{"id":"u3","name":"cy"}}})");
+    EXPECT_EQ(heard, std::vector<std::string>{R"(player-add:{"id":"u3","name":"cy"})"});
 }
 
 // Whatever cannot be read changes nothing and leaves one line in the log.
@@ -318,8 +345,15 @@ TEST_F(GameMessagesTest, TheGameSystemKnowsItsPlayerAndListsLocalGames) {
     EXPECT_TRUE(qd::gameSystem().isMe(game, {{"id", "u1"}}));
     EXPECT_FALSE(qd::gameSystem().isMe(game, {{"id", "u2"}}));
     EXPECT_FALSE(qd::gameSystem().isMe(qd::gameList::putGameData({{"id", "g5"}}), {{"id", "u1"}}));  // not in it
+    // Another account (Play made one, a code login switched): the record follows it.
+    EXPECT_EQ(qd::gameSystem().getMyPlayer(), (Value{{"id", "u1"}, {"name", "me"}}));
     qd::app().setProp("quendle.id", "u9");
-    EXPECT_EQ(qd::gameSystem().getMyPlayer(), (Value{{"id", "u1"}, {"name", "me"}}));  // kept for the run
+    EXPECT_EQ(qd::gameSystem().getMyPlayer(), (Value{{"id", "u9"}, {"name", "me"}}));
+    qd::app().setProp("quendle.name", "nine");
+    EXPECT_EQ(qd::gameSystem().getMyPlayer(), (Value{{"id", "u9"}, {"name", "nine"}}));
+    qd::gameSystem().joinMatchup("ABCDE");
+    EXPECT_EQ(sentBodies().back()["player"], (Value{{"id", "u9"}, {"name", "nine"}}));
+    EXPECT_FALSE(qd::gameSystem().isMe(game, {{"id", "u1"}}));  // no longer in that game
 
     heard.clear();
     host.advance(1234.6);

@@ -64,31 +64,60 @@ TEST_F(TurnControlTest, TurnPushesSetTheHolderAndTheHandOverSendsTheKey) {
     EXPECT_FALSE(turn::isMyTurn(game));
 }
 
-TEST_F(TurnControlTest, APushWithoutATurnKeyChangesNothing) {
-    ASSERT_TRUE(turn::newTurn(game, {{"id", 7}, {"next", 1}, {"private", {{"turnkey", "k1"}}}}));
-    const Value before = *game;
-    const std::size_t notified = heard.size();
-    for (const Value& push : {Value{{"id", 7}, {"next", 2}}, Value{{"id", 7}, {"next", 2}, {"private", {{"hand", 1}}}},
-                              Value{{"id", 7}, {"next", 2}, {"private", {{"turnkey", ""}}}}, Value("junk")}) {
-        EXPECT_FALSE(turn::newTurn(game, push)) << push.dump();
+// A server may give the turn key to the holder alone: every other player
+// still learns who holds the turn (the lobby enters the game on the first
+// "player-turn"). Without `private` the game has no private data.
+TEST_F(TurnControlTest, APushIsTakenWhateverItsPrivateDataHolds) {
+    struct Case {
+        const char* name;
+        Value push;
+        Value mine;  // the game's private data afterwards; null: none
+    };
+    const std::vector<Case> cases = {
+        {"no private data", {{"id", 7}, {"who", 1}, {"next", 2}}, Value()},
+        {"private data without a key", {{"id", 7}, {"who", 1}, {"next", 2}, {"private", {{"hand", 1}}}}, {{"hand", 1}}},
+        {"an empty key", {{"id", 7}, {"who", 1}, {"next", 2}, {"private", {{"turnkey", ""}}}}, {{"turnkey", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        ASSERT_TRUE(turn::newTurn(game, {{"id", 7}, {"next", 1}, {"private", {{"turnkey", "k1"}}}}));
+        ASSERT_TRUE(turn::newTurn(game, c.push));
+        EXPECT_EQ((*game)["status"]["curplayerid"], 2);
+        EXPECT_EQ((*game)["status"]["whoplayedid"], 1);
+        EXPECT_EQ(game->contains("private"), !c.mine.is_null());
+        if (!c.mine.is_null()) {
+            EXPECT_EQ((*game)["private"], c.mine);
+        }
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_EQ(heard[1].first, "player-turn");
+        EXPECT_EQ(heard[1].second["next"]["name"], "bo");
+        EXPECT_EQ(heard[1].second["who"]["name"], "me");
+        EXPECT_FALSE(turn::isMyTurn(game));
     }
+    // Only a push that is not a record is refused.
+    const Value before = *game;
+    EXPECT_FALSE(turn::newTurn(game, Value("junk")));
     EXPECT_EQ(*game, before);
-    EXPECT_EQ(heard.size(), notified);
-    EXPECT_TRUE(turn::isMyTurn(game));
 }
 
 TEST_F(TurnControlTest, AHandOverWithoutAKeySendsNothing) {
-    turn::setCurrentPlayer(game, {{"id", 1}});
+    ASSERT_TRUE(turn::newTurn(game, {{"id", 7}, {"next", 1}}));  // the holder got no key
     EXPECT_TRUE(turn::isMyTurn(game));
+    EXPECT_TRUE(turn::isMyTurn(game));
+    turn::setCurrentPlayer(game, {{"id", 1}});
     EXPECT_TRUE(sent.empty());  // setting the holder is local
     turn::myTurnComplete(game);
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(turn::isMyTurn(game));
 }
 
-TEST_F(TurnControlTest, StartAndGameOver) {
+TEST_F(TurnControlTest, StartRemovePlayersAndGameOver) {
     qd::game::startGame(game);
     EXPECT_EQ(sent.at(0), (Value{{"operation", "startgame"}, {"id", 7}}));
+    qd::game::removeAllPlayers(game);
+    EXPECT_EQ(sent.at(1), (Value{{"operation", "removeplayers"}, {"id", 7}}));
+    EXPECT_EQ((*game)["players"].size(), 2u);  // emptied by the server's "removeplayers" push
     turn::gameIsOver(game, {{"id", 7}, {"winner", 2}});
     EXPECT_EQ(heard.at(0), (std::pair<std::string, Value>{"gameover", Value::object()}));
     EXPECT_EQ(qd::gameList::getGameData(7), game);  // stays listed

@@ -141,8 +141,9 @@ TEST_F(LobbyAdd, AnOfflineFriendIsAskedForOnceThenAddedToTheFriendListAndTheGrou
 }
 
 // An online friend is asked whether they gather a match of their own; the
-// answer, the 5 s wait and the panel's going decide what happens.
-enum class Then { AnswerWithoutCode, NoAnswer, PanelGoes, AnswerWithCode };
+// answer or the 5 s wait decides what happens, whether or not the panel that
+// asked is still there. Only the lobby's closing ends the check unanswered.
+enum class Then { AnswerWithoutCode, NoAnswer, PanelGoesThenAnswer, PanelGoesNoAnswer, LobbyCloses, AnswerWithCode };
 
 class LobbyActiveCheck : public LobbyAdd, public ::testing::WithParamInterface<Then> {};
 
@@ -175,9 +176,26 @@ TEST_P(LobbyActiveCheck, TheWaitEndsOnceAndALateTimerChangesNothing) {
             EXPECT_EQ(group(), (std::vector<std::string>{ann.id, bob.id}));
             EXPECT_TRUE(friendOps("add").empty());  // not made a friend on the server
             break;
-        case Then::PanelGoes:
+        case Then::PanelGoesThenAnswer:
+        case Then::PanelGoesNoAnswer:
             tapButton(addView(), "Cancel");
             EXPECT_EQ(mode(), "playerGroup");
+            EXPECT_EQ(group(), (std::vector<std::string>{ann.id}));
+            EXPECT_TRUE(engine::time::isTimerActive(wait));  // the check still waits
+            ASSERT_TRUE(qd::gameControl().waitingFriendActiveCheck);
+            if (then == Then::PanelGoesThenAnswer) {
+                pushDirectMessage(bob.id, {{"type", "activeGameResponse"}, {"player", bob.id}});
+                ASSERT_TRUE(pump([&] { return group().size() == 2; }));
+            } else {
+                host.advance(5100);
+            }
+            EXPECT_EQ(mode(), "playerGroup");
+            EXPECT_EQ(group(), (std::vector<std::string>{ann.id, bob.id}));
+            break;
+        case Then::LobbyCloses:
+            tapButton(addView(), "Cancel");
+            lobby().closePanel();
+            settle(500);
             EXPECT_FALSE(engine::time::isTimerActive(wait));
             pushDirectMessage(bob.id, {{"type", "activeGameResponse"}, {"player", bob.id}});
             settle(500);
@@ -197,14 +215,33 @@ TEST_P(LobbyActiveCheck, TheWaitEndsOnceAndALateTimerChangesNothing) {
     host.advance(6000);
     EXPECT_EQ(group(), before);
     EXPECT_EQ(mode(), modeBefore);
-    if (then == Then::PanelGoes || then == Then::AnswerWithCode) {
+    if (then == Then::LobbyCloses || then == Then::AnswerWithCode) {
         EXPECT_EQ(group(), (std::vector<std::string>{ann.id}));
     }
 }
 
+// The same from the friend list: leaving the list keeps the check it opened.
+TEST_F(LobbyAdd, LeavingTheFriendListKeepsItsActiveGameCheck) {
+    const auto bob = befriend("bob");
+    reportOnline({bob.id});
+    openAdd();
+    lobby().showPlayerList();
+    settle(100);
+    tapOn(findText(*listView(), "BOB"));
+    ASSERT_TRUE(pump([&] { return directMessages().size() == 1; }));
+    EXPECT_EQ(directMessages()[0]["msg"], (Value{{"type", "activeGameCheck"}}));
+    lobby().closePanel();  // the friend list goes back to the group
+    settle(100);
+    EXPECT_EQ(mode(), "playerGroup");
+    ASSERT_TRUE(qd::gameControl().waitingFriendActiveCheck);
+    host.advance(5100);
+    EXPECT_EQ(group(), (std::vector<std::string>{ann.id, bob.id}));
+    EXPECT_FALSE(qd::gameControl().waitingFriendActiveCheck);
+}
+
 INSTANTIATE_TEST_SUITE_P(Outcomes, LobbyActiveCheck,
-                         ::testing::Values(Then::AnswerWithoutCode, Then::NoAnswer, Then::PanelGoes,
-                                           Then::AnswerWithCode));
+                         ::testing::Values(Then::AnswerWithoutCode, Then::NoAnswer, Then::PanelGoesThenAnswer,
+                                           Then::PanelGoesNoAnswer, Then::LobbyCloses, Then::AnswerWithCode));
 
 TEST_F(LobbyAdd, TheFriendListShowsTheCodeAndOnlineFriendsFirstAndAddsATappedOne) {
     const auto bob = befriend("bob"), cat = befriend("cat"), dan = befriend("dan");

@@ -479,8 +479,10 @@ private:
             f->setText("");
             updateArrow();
         }
-        if (source == Source::Button && text.empty()) {
-            close();
+        if (source != Source::Tile && text.empty()) {
+            // The button with nothing typed closes the panel; the return key
+            // on an empty field sends and draws nothing.
+            if (source == Source::Button) close();
             return;
         }
         if (source == Source::Tile) message = tileMessage;

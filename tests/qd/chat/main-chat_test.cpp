@@ -181,6 +181,25 @@ TEST_F(ChatPanelTest, TheSendButtonClosesWhenEmptySendsTypedTextAndRefusesAnOver
     EXPECT_EQ(chat().texts.size(), 1u);
 }
 
+// The return key on an empty field: nothing sent, nothing drawn, the panel stays.
+TEST_F(ChatPanelTest, SubmittingAnEmptyFieldSendsAndDrawsNothing) {
+    open();
+    native::TextField* field = typeIntoBox("");
+    ASSERT_TRUE(field);
+    nt::submitField(*field);
+    host.advance(600);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(bubbleTexts().empty());
+    EXPECT_EQ(scene::overlayName(), qd::kOverlayMainChat);
+    // Typed text still goes with the return key.
+    nt::typeText(*field, "gg");
+    nt::submitField(*field);
+    host.advance(50);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (Value{{"m", "gg"}}));
+    EXPECT_EQ(bubbleTexts(), std::vector<std::string>{"gg"});
+}
+
 TEST_F(ChatPanelTest, TilesSendTheirRecordQuickTextsUnchangedStickersAsAFlyingPicture) {
     open();
     // The first set (quick texts) is chosen: its tile sends its record, extras kept, typed text dropped.

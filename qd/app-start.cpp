@@ -260,6 +260,8 @@ bool App::openMoreGamesOverlay() {
 // starts the online services when `account.connect` asks for them.
 
 void App::initSettings(std::optional<Value> settingsRecord) {
+    // 1. Without a record, the host's module "settings"; without that, nothing.
+    if (!settingsRecord && settingsModule) settingsRecord = settingsModule();
     if (!settingsRecord || !settingsRecord->is_object()) return;
     settings = *settingsRecord;
     userDataDirectory = engine::storage::folderPath(engine::storage::Folder::ApplicationSupport);

@@ -343,6 +343,9 @@ public:
     ScreenArea fullScreen, screen;
     // The host's start, called by initSettings (set by the app before it).
     std::function<void(App&)> initGame;
+    // The host's module "settings": the record initSettings loads when it is
+    // given none. Unset, or a result that is not a record: the host has none.
+    std::function<Value()> settingsModule;
 
     void init(const Value& settingsRecord);
     void initApp();

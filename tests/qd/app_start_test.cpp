@@ -376,18 +376,25 @@ TEST_F(AppStart, SystemTimeFollowsTheEngineClockFromInit) {
 
 namespace {
 
-// The settings-driven start: nothing without a record; otherwise the host's
+// The settings-driven start: without a record the host's module "settings"
+// is the record, and without that nothing happens; otherwise the host's
 // start, init and home, in that order.
 TEST_F(AppStart, SettingsDrivenStart) {
     struct Blank : engine::scene::Scene {};
     engine::scene::registerScene("main-intro", [] { return std::make_unique<Blank>(); });
     qd::App& a = qd::app();
+    a.initGame = [this](qd::App& app) { steps.push_back("initGame:" + std::to_string(app.initDone)); };
+    a.initSettings(std::nullopt);              // no module "settings"
+    a.settingsModule = [] { return json(); };  // a module that holds no record
     a.initSettings(std::nullopt);
     EXPECT_TRUE(http().requests().empty());
-    a.initGame = [this](qd::App& app) { steps.push_back("initGame:" + std::to_string(app.initDone)); };
+    EXPECT_TRUE(steps.empty());
+    EXPECT_FALSE(a.initDone);
     json settings = qdtest::appSettingsRecord();
     settings["account"] = {{"connect", false}};
-    a.initSettings(settings);
+    a.settingsModule = [settings] { return settings; };
+    a.initSettings(std::nullopt);
+    EXPECT_EQ(a.settings["quendleId"], "brevola");
     EXPECT_EQ(steps, std::vector<std::string>{"initGame:0"});
     EXPECT_TRUE(a.initDone);
     EXPECT_EQ(countRequests("/v1/appconfig"), 1);

@@ -80,6 +80,8 @@ void resetShell() { theShell().reset(); }
 
 Value buildSettings() {
     namespace config = qd::config;
+    // The scene transitions: the home screen's fade.
+    const Value sceneFade = {{"effect", "fade"}, {"time", 90}};
     Value s = {
         {"version", "2.26"},
         {"quendleId", "brevola"},
@@ -88,10 +90,14 @@ Value buildSettings() {
         {"sync", {{"on", "true"}, {"ver", 1}}},
         {"overlaySettings", {{"sndVol", true}, {"iconColor", "ffffff"}, {"hideAbout", true}}},
         {"api", Value::object()},
-        {"text", {{"share", ""}}},
+        {"text", {{"share", ""}, {"shareEmail", ""}, {"shareSms", ""}}},
         {"appStore", {{"supportedAndroidStores", {"google"}}}},
         {"debug", {{"on", engine::device::isSimulator()}}},
-        {"social", {{"shareImage", "Icon-xxxhdpi.png"}}},
+        // The link shared: the product's download page (a setting; "" without it).
+        {"social", {{"shareImage", "Icon-xxxhdpi.png"}, {"shareLink", productPageUrl(kPageDownload)}}},
+        {"sceneEffects", {{"openSceneOptions", sceneFade}, {"closeSceneOptions", sceneFade}}},
+        {"display", {{"colorBackground", "1a1a1a"}}},
+        {"store", Value::object()},  // no initial units
         {"leveldisp",
          {{"chapterDef",
            {{"img", {{"rect", 4}, {"clr", "009900"}, {"w", 120}, {"h", 120}}},
@@ -132,7 +138,10 @@ Value buildStyle() {
     return {
         {"font",
          {{"h1", {{"font", s.font1}, {"size", "12"}, {"color", {1, 1, 1}}}},
-          {"tx", {{"font", "Roboto-Regular.ttf"}, {"size", "10"}, {"color", {1, 1, 1}}}}}},
+          {"h2", {{"font", s.font1}, {"size", "10"}, {"color", {1, 1, 1}}}},
+          {"tx", {{"font", "Roboto-Regular.ttf"}, {"size", "10"}, {"color", {1, 1, 1}}}},
+          {"tx2", {{"font", "Roboto-Regular.ttf"}, {"size", "8"}, {"color", {1, 1, 1}}}}}},
+        {"hint", {{"color", "8e73d5"}}},
         {"button",
          {{"b1",
            {{"type", "rect"},
@@ -161,6 +170,7 @@ Value buildStyle() {
             {"txLabel", font(regular, "14", "dfdfdf")},
             {"close", {{"color", "dfdfdf"}}}}}}},
         {"alerts", {{"a1", a1}, {"a2", a2}}},
+        {"alerts2", {{"a1", a1}, {"a2", a2}}},
         {"shop",
          {{"gemct", font(regular, "20", "ffffff")},
           {"h2", font(regular, "16", "555555")},

@@ -102,8 +102,14 @@ TEST_F(AppStartUp, StartsTheFrameworkWithTheAppsSettingsAndGoesHome) {
     EXPECT_EQ(st["package"], "com.example.brevola");
     EXPECT_EQ(st["appStore"], json({{"iOSAppId", "123456"}, {"supportedAndroidStores", {"google"}}}));
     EXPECT_EQ(st["remoteImagePath"], "https://img.test/");
-    EXPECT_EQ(st["text"]["share"], "");
-    EXPECT_EQ(st["debug"]["on"], true);  // the test device is a simulator: no usage events
+    EXPECT_EQ(st["text"], json({{"share", ""}, {"shareEmail", ""}, {"shareSms", ""}}));
+    EXPECT_EQ(st["social"].value("shareLink", ""), "https://www.test/download");
+    EXPECT_EQ(st.value("display", json()), json({{"colorBackground", "1a1a1a"}}));
+    const json effects = st.value("sceneEffects", json::object());
+    EXPECT_TRUE(effects.value("openSceneOptions", json()).is_object());
+    EXPECT_TRUE(effects.value("closeSceneOptions", json()).is_object());
+    EXPECT_EQ(st.value("store", json()), json::object());  // no initial units
+    EXPECT_EQ(st["debug"]["on"], true);                    // the test device is a simulator: no usage events
     EXPECT_EQ(st["social"]["shareImage"], "Icon-xxxhdpi.png");
     EXPECT_EQ(st["leveldisp"]["levelDef"]["img"]["cols"], 4);
     EXPECT_FALSE(st["leveldisp"]["chapterDef"].contains("display"));
@@ -128,6 +134,16 @@ TEST_F(AppStartUp, StartsTheFrameworkWithTheAppsSettingsAndGoesHome) {
     // Style: fonts and the accent colour.
     EXPECT_EQ(a.style["font"]["h1"], json({{"font", "Kanit-Regular.ttf"}, {"size", "12"}, {"color", {1, 1, 1}}}));
     EXPECT_EQ(a.style["font"]["tx"]["font"], "Roboto-Regular.ttf");
+    for (const char* f : {"h2", "tx2"}) {
+        SCOPED_TRACE(f);
+        const json& font = a.style["font"][f];
+        EXPECT_TRUE(font["font"].is_string());
+        EXPECT_TRUE(font["size"].is_string());
+        EXPECT_EQ(font["color"].size(), 3u);
+    }
+    EXPECT_EQ(a.style["hint"], json({{"color", "8e73d5"}}));
+    EXPECT_TRUE(a.style["alerts2"]["a1"].is_object());
+    EXPECT_TRUE(a.style["alerts2"]["a2"].is_object());
     EXPECT_EQ(a.style["alerts"]["a1"]["btn"]["bgColorMain"], "1b47c2");
     EXPECT_EQ(a.style["alerts"]["a1"]["txTitle"]["font"], "Kanit-ExtraBold.ttf");
     EXPECT_EQ(a.style["alerts"]["a2"]["marginTx"], 25);

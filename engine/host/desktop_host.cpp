@@ -24,6 +24,7 @@
 #include "engine/display/stage.h"
 #include "engine/host/detail/host_clock.h"
 #include "engine/host/detail/key_names.h"
+#include "engine/host/detail/program_end.h"
 #include "engine/host/detail/qt_app.h"
 #include "engine/host/detail/services.h"
 #include "engine/host/detail/window_qt.h"
@@ -287,7 +288,18 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
         });
     }
 
-    int rc = QApplication::exec();
+    int rc = 0;
+    {
+        // A quit signal closes the window; a lost display ends the process
+        // here, after the app has heard applicationExit.
+        detail::ProgramEndWatch endWatch(
+            options.title, [canvas] { canvas->close(); },
+            [&clock] {
+                clock.tick();
+                sendSystem(input::SystemEventType::Exit);
+            });
+        rc = QApplication::exec();
+    }
 
     // Tear the engine down while Qt still lives: views hold text layouts and
     // pictures that must not outlive it.

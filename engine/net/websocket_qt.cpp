@@ -75,8 +75,7 @@ public:
         if (!c) return;
         if (c->phase != Phase::Open) {
             // Not open yet: give up the attempt; the Close comes from the event loop.
-            c->ending = true;
-            c->socket->abort();
+            silence(*c);
             QTimer::singleShot(0, c->socket, [this, id, code, reason] { finish(id, code, reason); });
             return;
         }
@@ -91,8 +90,7 @@ public:
         write(id, *c, frames::kClose, payload);
         QTimer::singleShot(kClosingTimeoutMs, c->socket, [this, id] {
             if (Connection* c = find(id)) {
-                c->ending = true;
-                c->socket->abort();
+                silence(*c);
                 finish(id, c->closeCode, c->closeReason);
             }
         });
@@ -163,16 +161,21 @@ private:
         sink(event);
     }
 
+    // Ends the TCP connection without any signal of it (an abort of a
+    // connected socket would report the disconnect at once).
+    static void silence(Connection& c) {
+        c.ending = true;
+        QObject::disconnect(c.socket, nullptr, nullptr, nullptr);
+        c.socket->abort();
+    }
+
     // Ends the connection for a fault of the server's: one log line, the
     // Error, then the Close from the event loop.
     void fail(ConnectionId id, const std::string& why, int code) {
         Connection* c = find(id);
         if (!c || c->ending) return;
-        c->ending = true;
         log("websocket: " + c->url + ": " + why + "; dropped");
-        QObject::disconnect(c->socket, nullptr, nullptr, nullptr);
-        c->socket->abort();
-        c->errorReported = true;
+        silence(*c);
         QTimer::singleShot(0, c->socket, [this, id, why, code] {
             report(id, {WebSocketEventType::Error, why, false, 0});
             finish(id, code, {});

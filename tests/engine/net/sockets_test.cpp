@@ -178,6 +178,23 @@ TEST_F(SocketsReal, WebSocketServersPastABoundAreDropped) {
     }
 }
 
+// The client gives up while the server holds its handshake: one Close, with
+// the client's code, and the server sees the connection go.
+TEST_F(SocketsReal, AWebSocketClosedBeforeItsHandshakeIsAnsweredEndsInOneClose) {
+    fixtures::HostileWebSocketServer server(fixtures::HostileWebSocketServer::Mode::StallHandshake);
+    Recorder rec;
+    auto ws = net::WebSocket::connect(server.url(), rec.listener());
+    ASSERT_TRUE(host.pumpUntil([&] { return server.connectionsOpen() == 1; }));
+    drainEvents();  // the request is written
+    ws->close(4000, "giving up");
+    ASSERT_TRUE(host.pumpUntil([&] { return rec.has(WebSocketEventType::Close); }));
+    ASSERT_TRUE(host.pumpUntil([&] { return server.connectionsOpen() == 0; }));
+    drainEvents();
+    ASSERT_EQ(rec.events.size(), 1u);
+    EXPECT_EQ(rec.events[0].closeCode, 4000);
+    EXPECT_EQ(ws->state(), net::WebSocketState::Closed);
+}
+
 // ---------------------------------------------------------------- UDP
 
 TEST_F(SocketsReal, DatagramsArriveByAddressAndByName) {

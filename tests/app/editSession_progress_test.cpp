@@ -122,34 +122,19 @@ TEST_F(SessionProgress, AFileLeftByAKillIsContinued) {
     }
 }
 
-TEST_F(SessionProgress, NothingComesBackAfterTheSaveOrTheCancel) {
-    for (const char* end : {"save", "cancel"}) {
-        SCOPED_TRACE(end);
-        fresh();
-        EditScreen& s = app.enter();
-        app.begin(s);
-        host.advance(2000);
-        s.setEdit("check");
-        host.advance(100);
-        s.setEdit("cancel");  // not yet on disk when the session ends
-        if (std::string(end) == "save") {
-            s.saveSession();
-        } else {
-            s.cancelSession();
-        }
-        EXPECT_FALSE(ScreenDriver::progressFileExists());
-        host.advance(3 * kInterval);
-        host.system(engine::input::SystemEventType::Suspend);
-        host.system(engine::input::SystemEventType::Resume);
-        brevola::saveCurrentEditSession();
-        app.leave();
-        EXPECT_FALSE(ScreenDriver::progressFileExists());
-    }
-}
-
-TEST_F(SessionProgress, LeavingTheScreenAndSuspendingWriteWhatIsPending) {
-    for (const char* how : {"suspend", "exit", "leave"}) {
-        SCOPED_TRACE(how);
+// A keep on disk and a cut not yet, then the screen's session ends: the save
+// and the cancel remove the file for good, every other end writes the cut.
+TEST_F(SessionProgress, EveryEndOfTheSessionLeavesTheFileRight) {
+    using engine::input::SystemEventType;
+    struct Case {
+        const char* how;
+        const char* left;  // what stays on disk
+    };
+    const Case cases[] = {
+        {"save", "no file"}, {"cancel", "no file"}, {"suspend", "*x"}, {"exit", "*x"}, {"leave", "*x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
         fresh();
         EditScreen& s = app.enter();
         app.begin(s);
@@ -157,15 +142,21 @@ TEST_F(SessionProgress, LeavingTheScreenAndSuspendingWriteWhatIsPending) {
         s.setEdit("check");
         host.advance(100);
         s.setEdit("cancel");
-        const std::string h = how;
-        if (h == "leave") {
-            qd::app().gotoScene("testElsewhere");
-        } else {
-            host.system(h == "suspend" ? engine::input::SystemEventType::Suspend
-                                       : engine::input::SystemEventType::Exit);
-        }
-        EXPECT_EQ(kindsOnDisk(), "*x");
+        const std::string how = c.how;
+        if (how == "save") s.saveSession();
+        if (how == "cancel") s.cancelSession();
+        if (how == "suspend") host.system(SystemEventType::Suspend);
+        if (how == "exit") host.system(SystemEventType::Exit);
+        if (how == "leave") qd::app().gotoScene("testElsewhere");
+        EXPECT_EQ(kindsOnDisk(), c.left);
+        // Nothing later changes that: the timers, a suspend, the plug-in's save, the screen going.
+        host.system(SystemEventType::Resume);
+        host.advance(3 * kInterval);
+        host.system(SystemEventType::Suspend);
+        host.system(SystemEventType::Resume);
+        brevola::saveCurrentEditSession();
         app.leave();
+        EXPECT_EQ(kindsOnDisk(), c.left);
     }
 }
 

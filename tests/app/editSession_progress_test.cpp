@@ -90,7 +90,7 @@ TEST_F(SessionProgress, AFileLeftByAKillIsContinued) {
         const char* name;
         bool answered;  // the time page answered before the kill
     };
-    for (const Case c : {Case{"time page answered", true}, Case{"killed before the time page answered", false}}) {
+    for (const Case& c : {Case{"time page answered", true}, Case{"killed before the time page answered", false}}) {
         SCOPED_TRACE(c.name);
         fresh();
         qd::app().setVariable("sessionName", "shot-7");

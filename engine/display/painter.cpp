@@ -426,6 +426,7 @@ void paintStage(QPainter& painter) {
     painter.resetTransform();
     painter.fillRect(QRect(0, 0, painter.device()->width(), painter.device()->height()), Qt::black);
     shapes().nextFrame();
+    textures::nextFrame();
     paintNode(painter, stage().root(), stageTransform() * device, 1);
     painter.restore();
 }

@@ -25,9 +25,13 @@ bool writeObjectJpeg(const DisplayObject& object, const std::string& file, doubl
 std::shared_ptr<Image> captureStage(Group* parent);
 std::shared_ptr<Image> captureObject(const DisplayObject& object, Group* parent);
 
-// Bytes of decoded pictures held now: every resource image decoded so far,
-// the captures still in use and their tinted and blurred variants.
+// Bytes of decoded pictures held now: the image files in use (and those kept
+// for later up to a budget), the captures still in use and their tinted and
+// blurred variants.
 double textureBytes();
+// The bytes of decoded image files kept for later while no image uses them
+// (32 MiB unless set; tests set less); returns the previous budget.
+double setKeptUnusedTextureBytes(double bytes);
 
 // A picture of the screen's pixel size, kept from frame to frame, that the
 // stage is painted into as a window's frame would be (the painter's benchmarks).

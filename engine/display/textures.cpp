@@ -1,4 +1,5 @@
 // Decoded pictures (with their tinted and blurred variants), fonts and text layouts.
+#include <sys/stat.h>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -9,10 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/core/errors.h"
 #include "engine/display/detail/textures_qt.h"
@@ -193,13 +198,42 @@ const Texture::Derived& Texture::variant(quint32 tint, double sigmaX, double sig
 // ---- texture registry -------------------------------------------------------------------
 
 namespace {
+// What says that a file is still the one that was decoded: a rewrite changes
+// its size or its times, a replacement (rename over it) also its inode.
+struct FileStamp {
+    std::int64_t size = 0, modifiedNs = 0, changedNs = 0;
+    std::uint64_t inode = 0, device = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return FileStamp{static_cast<std::int64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim),
+                     static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_dev)};
+}
+
+struct FileTexture {
+    std::shared_ptr<Texture> texture;
+    FileStamp stamp;
+    std::uint64_t lastUse = 0;    // the registry's use count at the last look-up
+    std::uint64_t lastFrame = 0;  // the stage paint of the last look-up
+};
+
 struct Registry {
-    std::unordered_map<std::string, std::shared_ptr<Texture>> files;      // by absolute file
-    std::unordered_map<std::string, std::shared_ptr<Texture>> byRequest;  // by requested path and tier
+    std::unordered_map<std::string, FileTexture> files;  // by absolute file
+    struct Resolved {
+        std::string file;  // absolute
+        double scale;      // pixels per unit of the variant found
+    };
+    std::unordered_map<std::string, Resolved> byRequest;  // by requested path and tier
     std::unordered_map<std::string, std::weak_ptr<Texture>> captures;
     std::set<std::string> missingLogged;
     std::set<std::string> fontsLogged;
     long long nextCapture = 1;
+    std::uint64_t uses = 0, frame = 0;
+    double keptUnusedBytes = 32 << 20;
 };
 
 Registry& registry() {
@@ -216,6 +250,33 @@ std::string absolutePath(const std::string& resourcePath) {
 void logMissing(const std::string& path) {
     if (registry().missingLogged.insert(path).second) engine::log("display: image not found: " + path);
 }
+
+double bytesOf(const Texture& t) {
+    double sum = static_cast<double>(t.image.sizeInBytes());
+    for (const auto& d : t.derived) sum += static_cast<double>(d.image.sizeInBytes());
+    return sum;
+}
+
+// Decoded files that no image holds and that neither this stage paint nor the
+// one before drew (fills and 9-slice boxes look their picture up as they are
+// painted) are kept up to a budget, the least recently used dropped first.
+void dropUnused() {
+    Registry& r = registry();
+    std::vector<std::pair<std::uint64_t, std::string>> unused;
+    double bytes = 0;
+    for (const auto& [file, entry] : r.files) {
+        if (entry.texture.use_count() > 1 || (r.frame > 0 && entry.lastFrame + 1 >= r.frame)) continue;
+        unused.emplace_back(entry.lastUse, file);
+        bytes += bytesOf(*entry.texture);
+    }
+    std::sort(unused.begin(), unused.end());
+    for (const auto& [use, file] : unused) {
+        if (bytes <= r.keptUnusedBytes) break;
+        auto it = r.files.find(file);
+        bytes -= bytesOf(*it->second.texture);
+        r.files.erase(it);
+    }
+}
 }  // namespace
 
 namespace textures {
@@ -225,30 +286,45 @@ std::shared_ptr<Texture> forPath(const std::string& path) {
     Registry& r = registry();
     double scale = contentArea().imageScale();
     std::string request = path + (scale >= 3 ? "|4" : scale >= 2 ? "|2" : "|1");
-    if (auto it = r.byRequest.find(request); it != r.byRequest.end()) return it->second;
-
-    std::string resolved = resolveImagePath(path);
-    if (resolved.empty()) {
-        logMissing(path);
-        return nullptr;
-    }
-    std::string file = absolutePath(resolved);
-    std::shared_ptr<Texture> tex;
-    if (auto it = r.files.find(file); it != r.files.end()) {
-        tex = it->second;
+    Registry::Resolved found;
+    if (auto it = r.byRequest.find(request); it != r.byRequest.end()) {
+        found = it->second;
     } else {
-        QImage img = readImage(QString::fromStdString(file));
+        std::string resolved = resolveImagePath(path);
+        if (resolved.empty()) {
+            logMissing(path);
+            return nullptr;
+        }
+        found = {absolutePath(resolved), resolved == path ? 1 : resolved.find("@4x") != std::string::npos ? 4.0 : 2.0};
+    }
+    const std::string& file = found.file;
+    // The stamp is taken before the file is read: a change while it is read shows at the next look-up.
+    const auto stamp = stampOf(file);
+    auto it = r.files.find(file);
+    if (it != r.files.end() && (!stamp || it->second.stamp != *stamp)) {
+        r.files.erase(it);  // images made from the old picture keep it
+        it = r.files.end();
+    }
+    std::shared_ptr<Texture> tex;
+    if (it != r.files.end()) {
+        tex = it->second.texture;
+    } else {
+        QImage img = stamp ? readImage(QString::fromStdString(file)) : QImage();
         if (img.isNull()) {
+            r.byRequest.erase(request);
             logMissing(path);
             return nullptr;
         }
         tex = std::make_shared<Texture>();
         tex->key = file;
         tex->image = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        tex->scale = resolved == path ? 1 : resolved.find("@4x") != std::string::npos ? 4 : 2;
-        r.files[file] = tex;
+        tex->scale = found.scale;
+        it = r.files.emplace(file, FileTexture{tex, *stamp}).first;
+        dropUnused();  // keeps `tex`, held here
     }
-    r.byRequest[request] = tex;
+    it->second.lastUse = ++r.uses;
+    it->second.lastFrame = r.frame;
+    r.byRequest[request] = found;
     return tex;
 }
 
@@ -265,9 +341,14 @@ std::shared_ptr<Texture> addCapture(QImage image, double scale) {
 
 std::shared_ptr<Texture> find(const std::string& key) {
     Registry& r = registry();
-    if (auto it = r.files.find(key); it != r.files.end()) return it->second;
+    if (auto it = r.files.find(key); it != r.files.end()) return it->second.texture;
     if (auto it = r.captures.find(key); it != r.captures.end()) return it->second.lock();
     return nullptr;
+}
+
+void nextFrame() {
+    ++registry().frame;
+    dropUnused();
 }
 
 void clear() {
@@ -278,15 +359,12 @@ void clear() {
 
 }  // namespace textures
 
+double setKeptUnusedTextureBytes(double bytes) { return std::exchange(registry().keptUnusedBytes, bytes); }
+
 double textureBytes() {
-    auto bytesOf = [](const Texture& t) {
-        double sum = static_cast<double>(t.image.sizeInBytes());
-        for (const auto& d : t.derived) sum += static_cast<double>(d.image.sizeInBytes());
-        return sum;
-    };
     const Registry& r = registry();
     double sum = 0;
-    for (const auto& [key, tex] : r.files) sum += bytesOf(*tex);
+    for (const auto& [key, entry] : r.files) sum += bytesOf(*entry.texture);
     for (const auto& [key, weak] : r.captures)
         if (auto tex = weak.lock()) sum += bytesOf(*tex);
     return sum;

@@ -35,8 +35,15 @@ struct Texture {
 
 namespace textures {
 // The texture of a resource image (variant resolved for the current scale),
-// decoded once; nullptr when missing (logged once per path).
+// decoded once and again when the file has changed since (rewritten,
+// replaced, removed); nullptr when missing (logged once per path). Images
+// made before a change keep the picture they were made with.
 std::shared_ptr<Texture> forPath(const std::string& path);
+// A stage paint begins: decoded files that no image holds and that neither
+// this paint nor the one before looked up are dropped, least recently used
+// first, until those left take at most the budget (setKeptUnusedTextureBytes).
+// A new decode drops the same way.
+void nextFrame();
 // Registers a captured picture; the registry holds it only while an image uses it.
 std::shared_ptr<Texture> addCapture(QImage image, double scale);
 // A file texture or a capture by key, or nullptr.

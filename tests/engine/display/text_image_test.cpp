@@ -135,6 +135,69 @@ TEST(DisplayImage, DecodedPicturesCountAsTextureMemory) {
     EXPECT_DOUBLE_EQ(device::textureMemoryUsed() - before, 2 * picture);
 }
 
+TEST(DisplayImage, AChangedFileIsDecodedAgain) {
+    displaytest::ResourceFolder folder("display-changed");
+    host::TestHost host({.pixelWidth = 320, .pixelHeight = 480});
+    setLogSink([](const std::string&) {});  // the removed file is reported missing
+    const std::string file = folder.dir() + "/pic.png";
+    enum class Change { Rewrite, Replace, Remove };
+    for (Change change : {Change::Rewrite, Change::Replace, Change::Remove}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        ASSERT_TRUE(displaytest::writePng(folder.dir(), "pic.png", 10, 10, displaytest::kRed));
+        Group& layer = stage().scenes();
+        auto before = layer.addImage("pic.png");
+        before->x = 50, before->y = 50;
+        auto filled = layer.addRect(250, 50, 10, 10);  // a fill looks its picture up at every paint
+        filled->fill = Paint::imageFill("pic.png");
+        EXPECT_EQ(stagePixel(50, 50), displaytest::kRed);
+        EXPECT_EQ(stagePixel(250, 50), displaytest::kRed);
+
+        // Within the same second, as a second picture saved under the same name would be.
+        if (change == Change::Rewrite) {
+            ASSERT_TRUE(displaytest::writePng(folder.dir(), "pic.png", 12, 8, displaytest::kBlue));
+        } else if (change == Change::Replace) {
+            ASSERT_TRUE(displaytest::writePng(folder.dir(), "new.png", 12, 8, displaytest::kBlue));
+            std::filesystem::rename(folder.dir() + "/new.png", file);
+        } else {
+            std::filesystem::remove(file);
+        }
+        auto after = layer.addImage("pic.png");
+        if (change == Change::Remove) {
+            EXPECT_FALSE(after->loaded());
+        } else {
+            EXPECT_DOUBLE_EQ(after->width(), 12);
+            after->x = 150, after->y = 50;
+            EXPECT_EQ(stagePixel(150, 50), displaytest::kBlue);
+            EXPECT_EQ(stagePixel(250, 50), displaytest::kBlue);
+        }
+        EXPECT_EQ(stagePixel(50, 50), displaytest::kRed);  // an image made before keeps its picture
+        before->removeSelf(), after->removeSelf(), filled->removeSelf();
+    }
+    setLogSink({});
+}
+
+TEST(DisplayImage, DecodedFilesNoImageUsesAreKeptWithinABudget) {
+    displaytest::ResourceFolder folder("display-kept");
+    host::TestHost host({.pixelWidth = 320, .pixelHeight = 480});
+    const double picture = 20 * 20 * 4;
+    const double budget = setKeptUnusedTextureBytes(2 * picture);
+    const double before = device::textureMemoryUsed();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(displaytest::writePng(folder.dir(), "p" + std::to_string(i) + ".png", 20, 20, displaytest::kRed));
+    auto held = stage().scenes().addImage("p0.png");
+    for (int i = 1; i < 5; ++i) EXPECT_TRUE(Image("p" + std::to_string(i) + ".png", 0, 0).loaded());
+    // What was looked up since the paint before the last is kept whatever the budget; then the
+    // held one stays and two of those let go.
+    stagePixel(0, 0);
+    held->x = 50, held->y = 50;
+    EXPECT_EQ(stagePixel(50, 50), displaytest::kRed);
+    EXPECT_DOUBLE_EQ(device::textureMemoryUsed() - before, 3 * picture);
+    // The most recently used of those let go are the ones kept.
+    EXPECT_TRUE(Image("p4.png", 0, 0).loaded());
+    EXPECT_DOUBLE_EQ(device::textureMemoryUsed() - before, 3 * picture);
+    setKeptUnusedTextureBytes(budget);
+}
+
 TEST(DisplayImage, MissingImageDrawsNothingAndLogsOnce) {
     displaytest::ResourceFolder folder("display-missing");
     host::TestHost host;

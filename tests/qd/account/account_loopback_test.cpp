@@ -283,11 +283,11 @@ TEST_F(AccountLoopback, AUserDataPushRefreshesTheProfile) {
     EXPECT_FALSE(profile.contains("quendleId"));
 }
 
-// A picture of 200 x 100 pixels, written where the photo picker finds it.
-std::string samplePicture() {
+// A picture of 2 * width x 100 pixels, written where the photo picker finds it.
+std::string samplePicture(double width = 100, const std::string& name = "sample.png") {
     auto group = std::make_shared<engine::display::Group>();
-    auto rect = group->addRect(50, 25, 100, 50);
-    const std::string path = storage::folderPath(storage::Folder::Temporary) + "/sample.png";
+    auto rect = group->addRect(width / 2, 25, width, 50);
+    const std::string path = storage::folderPath(storage::Folder::Temporary) + "/" + name;
     EXPECT_TRUE(engine::display::writeObjectPng(*rect, path, 2));
     return path;
 }
@@ -333,6 +333,30 @@ TEST_F(AccountLoopback, APickedPhotoArrivesByteForByteAndIsServedAsTheAvatar) {
     ASSERT_TRUE(pump([&] { return served.has_value(); }));
     EXPECT_EQ(served->status, 200);
     EXPECT_EQ(served->response, *saved);
+}
+
+TEST_F(AccountLoopback, ASecondPickUnderTheSameNameUploadsTheSecondPicture) {
+    newAccount();
+    const std::string id = prop("quendle.id");
+    const std::string file = "usr-" + id + "-1.jpg";  // as two picks in the same second name it
+    for (double width : {100.0, 150.0}) {
+        std::optional<CommandReply> closing;
+        qd::UploadOptions options;
+        options.func = [&](const qd::UploadOptions&, const CommandReply& r) { closing = r; };
+        qd::uihelper::pickPhotoAndUpload(storage::Folder::Caches, "usr", file, options);
+        auto alert = waitForAlert();
+        ASSERT_TRUE(alert.has_value());
+        native::testing::pressAlertButton(alert->id, 1);
+        ASSERT_TRUE(pump([] { return native::testing::pendingPhotoSource().has_value(); }));
+        native::testing::answerPhoto(
+            samplePicture(width, "sample-" + std::to_string(static_cast<int>(width)) + ".png"));
+        ASSERT_TRUE(pump([&] { return closing.has_value(); }));
+        const auto saved = storage::readFile("usr/" + file, storage::Folder::Caches);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(server.uploadedFile(id, "brevola", "usr/" + file), saved);
+        const engine::display::Image uploaded(*storage::pathFor("usr/" + file, storage::Folder::Caches), 0, 0);
+        EXPECT_DOUBLE_EQ(uploaded.width(), 2 * width);
+    }
 }
 
 TEST_F(AccountLoopback, AFriendIsAddedListedReportedOnlineByAPushAndRemoved) {

@@ -279,7 +279,8 @@ public:
     void tellLeft(Scene& scene) {
         const unsigned gen = generation;
         auto listeners = leaveListeners;  // a listener may remove itself
-        for (auto& [id, listener] : listeners) {
+        for (auto& entry : listeners) {
+            LeaveListener& listener = entry.second;
             guard("scene leave listener", [&] { listener(scene); });
             if (gen != generation) return;
         }

@@ -48,7 +48,7 @@ std::optional<std::string> checkAnswer(std::string_view head, const std::string&
     }
     // "HTTP/1.1 101 Switching Protocols" (the reason may be missing)
     const std::string_view status = lines[0];
-    if (status.substr(0, 7) != "HTTP/1." || status.substr(8, 4) != " 101" ||
+    if (status.size() < 12 || status.substr(0, 7) != "HTTP/1." || status.substr(8, 4) != " 101" ||
         (status.size() > 12 && status[12] != ' ')) {
         return "the answer " + std::string(status.substr(0, 64));
     }

@@ -142,6 +142,8 @@ TEST(WebSocketFrames, ClientFramesAreMaskedAndTheAnswerIsChecked) {
          false},
         {"HTTP/1.1 101 Switching Protocols\r\n" + good + "\r\nSec-WebSocket-Extensions: permessage-deflate", false},
         {"garbage", false},
+        {"HTTP/1.\r\n" + good, false},  // a status line cut short
+        {"HTTP/1.1 10", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.head);

@@ -27,6 +27,7 @@
 #include "engine/host/detail/program_end.h"
 #include "engine/host/detail/qt_app.h"
 #include "engine/host/detail/services.h"
+#include "engine/host/detail/stage_place.h"
 #include "engine/host/detail/window_qt.h"
 #include "engine/host/process_clock.h"
 #include "engine/input/detail/controllers.h"
@@ -41,7 +42,8 @@ namespace {
 
 void sendSystem(input::SystemEventType type) { input::dispatchSystem({.type = type, .url = {}}); }
 
-// The portrait canvas: paints the stage letterboxed into the whole widget and
+// The portrait canvas: paints the stage letterboxed into the widget (the
+// design area's shape whatever the window's, detail/stage_place.h) and
 // turns mouse and keyboard into engine input. Each input goes out at its own
 // moment: the engine clock is brought up to the event's timestamp first.
 class CanvasWidget : public QWidget {
@@ -60,9 +62,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
-        // The stage paints in device pixels.
+        // The stage paints in device pixels, at its place in the window.
         double dpr = devicePixelRatioF();
         painter.scale(1 / dpr, 1 / dpr);
+        const detail::StagePlace place = detail::stagePlace();
+        painter.setClipRect(QRectF(place.x, place.y, place.width, place.height));
+        painter.translate(place.x, place.y);
         display::qt::paintStage(painter);
         if (afterPaint) afterPaint();
         if (whenSettled && !scene::inTransition()) QTimer::singleShot(0, this, std::exchange(whenSettled, {}));
@@ -70,7 +75,7 @@ protected:
 
     void resizeEvent(QResizeEvent*) override {
         double dpr = devicePixelRatioF();
-        display::setScreenSize(width() * dpr, height() * dpr);
+        detail::placeStageInWindow(width() * dpr, height() * dpr);
         update();
     }
 
@@ -223,7 +228,7 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
     setCanvasWidget(window.get());
     {
         double dpr = window->devicePixelRatioF();
-        display::setScreenSize(window->width() * dpr, window->height() * dpr);
+        detail::placeStageInWindow(window->width() * dpr, window->height() * dpr);
     }
 
     CanvasWidget* canvas = window.get();

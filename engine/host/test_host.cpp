@@ -9,6 +9,7 @@
 #include "engine/host/detail/host_clock.h"
 #include "engine/host/detail/qt_app.h"
 #include "engine/host/detail/services.h"
+#include "engine/host/detail/stage_place.h"
 #include "engine/input/dispatch.h"
 #include "engine/scene/scenes.h"
 #include "engine/time/clock.h"
@@ -66,6 +67,10 @@ void TestHost::advance(double ms) {
     time::advance(ms);
     real_ += ms;
     clock_->caughtUp();
+}
+
+void TestHost::resizeWindow(double pixelWidth, double pixelHeight) {
+    detail::placeStageInWindow(pixelWidth, pixelHeight);
 }
 
 void TestHost::elapse(double ms) {

@@ -69,6 +69,10 @@ public:
     // Suspend, let wall time pass, resume.
     void suspendFor(double wallMs);
 
+    // The desktop window is now this size (pixels): the stage keeps the
+    // design area's shape, as large as fits, as the desktop host places it.
+    void resizeWindow(double pixelWidth, double pixelHeight);
+
     // Writes the stage as a PNG to the output folder (or to an absolute path);
     // returns the path, or "" when it could not be written.
     std::string screenshot(const std::string& name);

@@ -14,6 +14,7 @@
 #include "app/config.h"
 #include "app/main-ui.h"
 #include "app/main.h"
+#include "app/sceneChrome.h"
 #include "app/sceneEditSession.h"
 #include "engine/audio/audio.h"
 #include "engine/display/stage.h"

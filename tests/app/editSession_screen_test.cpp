@@ -423,4 +423,32 @@ TEST_F(ScreenTest, Screenshots) {
     EXPECT_FALSE(host.screenshot("editSession_tapToSync.png").empty());
 }
 
+TEST_F(ScreenTest, AnyWindowShapeKeepsTheHeaderAndTheStripOnThePortraitStage) {
+    // Started in a landscape window, then narrowed and widened.
+    host.resizeWindow(900, 600);
+    EditScreen& s = start();
+    ASSERT_TRUE(s.header && s.header->t1);
+    const std::pair<const char*, const display::DisplayObject*> parts[] = {
+        {"title", s.header->t1.get()},           {"SAVE", s.saveButton.get()},
+        {"rolling icon", s.rollingIcon.get()},   {"standby icon", s.standbyIcon.get()},
+        {"clock", s.timeline.barTx.get()},       {"edit clock", s.timeline.cuttime.get()},
+        {"now-point", s.timeline.pointer.get()},
+    };
+    for (auto [w, h] : {std::pair{900, 600}, {640, 960}, {1280, 700}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        host.resizeWindow(w, h);
+        host.advance(100);
+        for (const auto& [what, part] : parts) {
+            ASSERT_NE(part, nullptr) << what;
+            const auto b = part->contentBounds();
+            EXPECT_TRUE(b.xMin >= 0 && b.xMax <= 320 && b.yMin >= 0 && b.yMax <= 480)
+                << what << " at " << b.xMin << ".." << b.xMax << ", " << b.yMin << ".." << b.yMax;
+        }
+        EXPECT_GE(s.timeline.nowX, 0);
+        EXPECT_LE(s.timeline.nowX, 320);
+        EXPECT_FALSE(host.screenshot("editSession_window" + size + ".png").empty());
+    }
+}
+
 }  // namespace

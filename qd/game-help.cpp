@@ -175,6 +175,16 @@ void GameHelp::helpCreate(display::Group& view, const SceneEvent&) {
     sc->name = "helpScroller";
     sc->fields["pageDiff"] = 1;
     sc->addTapListener(tapHandler(&GameHelp::goPage));
+    {
+        std::weak_ptr<GameHelp> weak = weak_from_this();
+        GameHelp* unshared = weak.expired() ? this : nullptr;  // as tapHandler
+        sc->setWheelListener([weak, unshared](const engine::input::WheelEvent& e) {
+            std::shared_ptr<GameHelp> self = weak.lock();
+            GameHelp* help = self ? self.get() : unshared;
+            return help ? help->wheelPage(e) : true;
+        });
+    }
+    wheelTurn_ = 0;
     scroller = sc;
 
     const double width = sc->width(), height = sc->height();
@@ -327,6 +337,20 @@ bool GameHelp::goPage(const TapEvent* event) {
     }
     showTimer_ = engine::time::after(
         time + 10, [this] { showCurrentPage(); }, buildToken_);
+    return true;
+}
+
+bool GameHelp::wheelPage(const engine::input::WheelEvent& event) {
+    wheelTurn_ += event.dx != 0 ? event.dx : event.dy;
+    const int notches = static_cast<int>(wheelTurn_ / engine::input::kWheelNotchUnits);
+    if (notches == 0) return true;
+    wheelTurn_ -= notches * engine::input::kWheelNotchUnits;
+    // A page beyond the steps' reach (a dot's) is an end too.
+    const int last = std::max({1, std::min(static_cast<int>(pages.size()), kMaxStepPage), curPage});
+    const int page = std::clamp(curPage - notches, 1, last);
+    if (page == curPage) return true;
+    curPage = page;
+    goPage(nullptr);
     return true;
 }
 

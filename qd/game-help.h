@@ -117,6 +117,10 @@ public:
     // The page move: the tap handler of the page area, the arrows and the dots
     // (nullptr: no tapped object). Always true.
     bool goPage(const engine::input::TapEvent* event);
+    // The mouse wheel over the pages: a notch moves one page on (turned
+    // towards the user) or back, among the pages a step reaches; at either
+    // end it stays (the wheel never closes the help). Always true.
+    bool wheelPage(const engine::input::WheelEvent& event);
     // The driver's `show` for the current page.
     void showCurrentPage();
     // A page's geometry, made on first use and cached until the overlay is
@@ -143,6 +147,7 @@ private:
     // Ends the timers of the previous build and of a superseded move.
     std::shared_ptr<const int> buildToken_;
     engine::time::TimerId scrollTimer_ = 0, showTimer_ = 0;
+    double wheelTurn_ = 0;  // wheel units not yet a whole notch
 };
 
 // Loads the module into app() once and returns it.

@@ -159,6 +159,9 @@ public:
     // Runs the listeners of this object; true when one returned true.
     bool deliverTouch(const input::TouchEvent& event);
     bool deliverTap(const input::TapEvent& event);
+    // A wheel turn over the object: true when it used it (a scroll view
+    // scrolls); plain objects let it go on to those beneath.
+    virtual bool takeWheel(const input::WheelEvent&) { return false; }
 
     // ---- animation ----------------------------------------------------------
     double animatedValue(time::Property p) const override;

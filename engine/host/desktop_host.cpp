@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -100,6 +101,18 @@ protected:
         catchUp(e);
         auto p = widgetToContent(e->position());
         input::pointerUp(p.x, p.y);
+    }
+
+    // The wheel scrolls what is under the pointer. Qt gives its turn in eighths
+    // of a degree, 120 to a notch (touchpads send fractions of one).
+    void wheelEvent(QWheelEvent* e) override {
+        const QPoint turn = e->angleDelta();
+        if (turn.isNull()) return;
+        catchUp(e);
+        auto p = widgetToContent(e->position());
+        const double perUnit = input::kWheelNotchUnits / 120.0;
+        input::dispatchWheel(p.x, p.y, turn.x() * perUnit, turn.y() * perUnit);
+        e->accept();
     }
 
     void keyPressEvent(QKeyEvent* e) override { key(e, input::KeyPhase::Down); }

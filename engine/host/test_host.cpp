@@ -97,6 +97,11 @@ void TestHost::touch(input::TouchPhase phase, double x, double y, int id) {
     input::dispatchTouch(phase, x, y, id);
 }
 
+bool TestHost::wheel(double x, double y, double notches, double notchesSideways) {
+    catchUp();
+    return input::dispatchWheel(x, y, notchesSideways * input::kWheelNotchUnits, notches * input::kWheelNotchUnits);
+}
+
 void TestHost::drag(double x1, double y1, double x2, double y2, int steps, double stepMs) {
     catchUp();
     input::dispatchTouch(input::TouchPhase::Began, x1, y1);

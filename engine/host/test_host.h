@@ -58,6 +58,11 @@ public:
     void touch(input::TouchPhase phase, double x, double y, int id = 0);
     // A drag from (x1, y1) to (x2, y2): began, `steps` moves `stepMs` apart, ended.
     void drag(double x1, double y1, double x2, double y2, int steps = 5, double stepMs = 16);
+    // Turns of the mouse wheel over (x, y): positive notches turn it away from
+    // the user (the content moves down, back towards its start), negative
+    // towards the user; a fraction is a touchpad's small scroll. Returns
+    // whether something took it.
+    bool wheel(double x, double y, double notches, double notchesSideways = 0);
     // Press and release as a pointer (touch phases and a tap), like a mouse click.
     void click(double x, double y);
     bool key(const std::string& keyName, input::KeyPhase phase = input::KeyPhase::Down);

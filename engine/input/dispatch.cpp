@@ -327,6 +327,23 @@ bool dispatchTap(double x, double y, int numTaps) {
     return false;
 }
 
+bool dispatchWheel(double x, double y, double dx, double dy) {
+    WheelEvent event;
+    event.x = x;
+    event.y = y;
+    event.dx = dx;
+    event.dy = dy;
+    event.time = time::now();
+    for (auto& target : hitTargets(x, y, false)) {
+        if (target->removed()) continue;
+        event.target = target.get();
+        bool taken = false;
+        guard("wheel", [&] { taken = target->takeWheel(event); });
+        if (taken) return true;
+    }
+    return false;
+}
+
 void pointerDown(double x, double y, int touchId) {
     state().pointers[touchId] = PointerRecord{x, y, time::now(), 0};
     dispatchTouch(TouchPhase::Began, x, y, touchId);

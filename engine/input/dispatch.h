@@ -8,6 +8,7 @@
 // unless it is marked hit-testable. A group's listener receives hits on its
 // children (after the children's own listeners). Taps and touches are separate
 // streams. A touch focus, when set, receives every later phase of its touch.
+// A wheel turn goes to the objects a touch at its point would reach.
 //
 // Keys, axes, motion and system events go to app-wide listeners, in the order
 // they were added. A key listener returning true marks the key handled, which
@@ -45,6 +46,10 @@ bool dispatchTap(double x, double y, int numTaps = 1);
 void pointerDown(double x, double y, int touchId = 0);
 void pointerMove(double x, double y, int touchId = 0);
 void pointerUp(double x, double y, int touchId = 0);
+// A wheel turn at (x, y): offered to the objects a touch there would reach,
+// top-down, until one takes it (the innermost scroll view that can still move
+// that way); true when one did.
+bool dispatchWheel(double x, double y, double dx, double dy);
 // Returns true when a listener handled the key.
 bool dispatchKey(const KeyEvent& event);
 void dispatchAxis(const AxisEvent& event);

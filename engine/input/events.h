@@ -28,6 +28,20 @@ struct TapEvent {
     display::DisplayObject* target = nullptr;
 };
 
+// A turn of the mouse wheel (or a touchpad's scroll) over a point. dx and dy
+// say how far the content under the pointer should move, in content units:
+// positive moves it right or down (back towards its start), as the wheel
+// turned away from the user does.
+struct WheelEvent {
+    double x = 0, y = 0;
+    double dx = 0, dy = 0;
+    double time = 0;                           // engine time
+    display::DisplayObject* target = nullptr;  // the object that runs it
+};
+
+// Content units one notch of a mouse wheel moves the content.
+inline constexpr double kWheelNotchUnits = 40;
+
 enum class KeyPhase { Down, Up };
 
 struct KeyEvent {

@@ -167,6 +167,30 @@ bool ScrollView::onTouch(const input::TouchEvent& e) {
     return false;
 }
 
+bool ScrollView::takeWheel(const input::WheelEvent& e) {
+    if (wheelListener_) {
+        auto listener = wheelListener_;
+        bool taken = false;
+        guard("wheel listener", [&] { taken = listener(e); });
+        return taken;
+    }
+    if (options_.locked || dragging_) return false;
+    const bool acrossOnly = options_.verticalScrollDisabled || contentHeight() <= options_.height;
+    double dx = options_.horizontalScrollDisabled ? 0 : e.dx;
+    double dy = options_.verticalScrollDisabled ? 0 : e.dy;
+    // A view that moves only sideways takes the wheel's turns sideways.
+    if (acrossOnly && !options_.horizontalScrollDisabled && e.dx == 0) {
+        dx = e.dy;
+        dy = 0;
+    }
+    const auto p = scrollPosition();
+    const double tx = std::clamp(p.x + dx, minX(), 0.0), ty = std::clamp(p.y + dy, minY(), 0.0);
+    if (tx == p.x && ty == p.y) return false;  // at its edge: a view beneath may move
+    stop();
+    moveTo(p.x + dx, p.y + dy, input::TouchPhase::Moved, true);  // held at the edge, which it reports
+    return true;
+}
+
 void ScrollView::takeFocus(const input::TouchEvent& e) {
     if (options_.locked) return;
     beginTouch(e);

@@ -13,6 +13,12 @@
 // the view's top-left corner: (0, 0) at the start, negative as it scrolls
 // (down to width - contentWidth, height - contentHeight).
 //
+// The mouse wheel scrolls the view the way it can move: a view that moves
+// only sideways takes the wheel's turns sideways. A turn that finds the view
+// at its edge (or locked, or with nothing to scroll) goes on to a view
+// beneath. Each turn raises a Moved event, as a drag's move does. A view that
+// moves by pages (locked) can take the turns itself with a wheel listener.
+//
 // A touch becomes a drag once it has moved a few units; from then on the view
 // has the touch focus (children see no more of that touch). Taps are a stream
 // of their own, so a child's tap listener still runs for a short tap.
@@ -39,6 +45,8 @@ struct ScrollEvent {
 };
 
 using ScrollListener = std::function<void(const ScrollEvent&)>;
+// Takes a wheel turn in place of the view's own scrolling; true when it used it.
+using WheelListener = std::function<bool(const input::WheelEvent&)>;
 
 struct ScrollViewOptions {
     double left = 0, top = 0;  // the view's top-left corner in the parent
@@ -79,6 +87,10 @@ public:
     void setVerticalScrollDisabled(bool off) { options_.verticalScrollDisabled = off; }
     void setFriction(double friction) { options_.friction = friction; }
     void setListener(ScrollListener listener) { options_.listener = std::move(listener); }
+    void setWheelListener(WheelListener listener) { wheelListener_ = std::move(listener); }
+
+    // A wheel turn over the view (the engine's dispatch calls it).
+    bool takeWheel(const input::WheelEvent& event) override;
 
     // Hands a touch that a child took to the view (call it from the child's
     // touch listener on Moved to let the view drag from there).
@@ -104,6 +116,7 @@ private:
     double minY() const;
 
     ScrollViewOptions options_;
+    WheelListener wheelListener_;
     std::shared_ptr<display::Group> content_;
     std::shared_ptr<display::Rect> backgroundRect_;
     bool tracking_ = false, dragging_ = false;

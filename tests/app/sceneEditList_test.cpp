@@ -168,6 +168,24 @@ TEST_F(HistoryList, RowsNewestFirstWithStartLengthAndTicks) {
     host.screenshot("history");
 }
 
+TEST_F(HistoryList, TheWheelScrollsALongHistory) {
+    for (int i = 1; i <= 50; ++i) save(record("session" + std::to_string(i), kStart + 60.0 * i, 5000, i, i % 3 == 0));
+    enter();
+    auto list = apptest::named("sessionList", view());
+    ASSERT_EQ(list.size(), 1u);
+    const auto* scroll = static_cast<const engine::native::ScrollView*>(list[0]);
+    ASSERT_EQ(rows().size(), 50u);
+    EXPECT_TRUE(host.wheel(160, 300, -3));  // three notches towards the user
+    EXPECT_DOUBLE_EQ(scroll->scrollPosition().y, -3 * engine::input::kWheelNotchUnits);
+    for (int i = 0; i < 100; ++i) host.wheel(160, 300, -1);
+    const double end = scroll->scrollPosition().y;
+    EXPECT_DOUBLE_EQ(end, scroll->height() - scroll->contentHeight());  // the last row in sight, no further
+    EXPECT_FALSE(host.wheel(160, 300, -1));
+    host.screenshot("history_wheel_end");
+    EXPECT_TRUE(host.wheel(160, 300, 2));
+    EXPECT_DOUBLE_EQ(scroll->scrollPosition().y, end + 2 * engine::input::kWheelNotchUnits);
+}
+
 TEST_F(HistoryList, FilesThatAreNoRecordAreLeftOutAndOddRecordsNeverStopTheList) {
     struct Case {
         std::string file;

@@ -157,7 +157,7 @@ TEST_F(GameHelpTest, OpenDrawsThePagerIntoTheHelpOverlay) {
 struct MoveCase {
     const char* name;
     int pages;
-    std::vector<std::string> before;  // "next", "prev", "page", "dot N"
+    std::vector<std::string> before;  // "next", "prev", "page", "dot N", "wheel NOTCHES"
     std::string move;
     std::vector<std::string> calls;  // the driver's calls that the move makes
     int page;                        // the current page afterwards
@@ -180,6 +180,14 @@ TEST_F(GameHelpTest, MovesByArrowsPageTapsAndDots) {
         {"previous from page 7", 7, {"dot 7"}, "prev", {"close"}, 5},
         {"previous from page 6", 7, {"dot 6"}, "prev", {"reset 5", "show 5"}, 5},
         {"a dot from page 7", 7, {"dot 7"}, "dot 2", {"reset 2", "show 2"}, 2},
+        // The wheel: a notch towards the user moves on, away moves back; it stays at the ends.
+        {"wheel towards the user", 3, {}, "wheel -1", {"reset 2", "show 2"}, 2},
+        {"wheel away", 3, {"next"}, "wheel 1", {"reset 1", "show 1"}, 1},
+        {"wheel on the first page", 3, {}, "wheel 1", {}, 1},
+        {"wheel on the last page", 3, {"dot 3"}, "wheel -1", {}, 3},
+        {"wheel on page 5 of 7", 7, {"dot 5"}, "wheel -1", {}, 5},
+        {"wheel back from page 7", 7, {"dot 7"}, "wheel 1", {"reset 6", "show 6"}, 6},
+        {"half notches add up", 3, {"wheel -0.5"}, "wheel -0.5", {"reset 2", "show 2"}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +198,9 @@ TEST_F(GameHelpTest, MovesByArrowsPageTapsAndDots) {
             if (step == "prev") host.tap(45, kArrowY);
             if (step == "page") host.tap(160, 200);
             if (step.rfind("dot ", 0) == 0) host.tap(dotX(std::stoi(step.substr(4)), c.pages), kArrowY);
+            if (step.rfind("wheel ", 0) == 0) {
+                EXPECT_TRUE(host.wheel(160, 200, std::stod(step.substr(6))));
+            }
             host.advance(kTime + 10);
         };
         host.advance(kTime + 10);
@@ -198,7 +209,7 @@ TEST_F(GameHelpTest, MovesByArrowsPageTapsAndDots) {
         act(c.move);
         EXPECT_EQ(driver->calls, c.calls);
         EXPECT_EQ(help.curPage, c.page);
-        if (c.calls.front() != "close") {
+        if (c.calls.empty() || c.calls.front() != "close") {
             host.advance(50);  // the scroll ends on a frame
             EXPECT_DOUBLE_EQ(scrollX(help), -(c.page - 1) * kScrollerWidth);
             std::string looks(static_cast<std::size_t>(c.pages), 'b');

@@ -160,3 +160,70 @@ TEST_F(ScrollViewTest, LockedViewIgnoresTouchesButStillScrollsByProgram) {
     view->scrollToPosition(0, -50);
     EXPECT_EQ(view->scrollPosition().y, -50);
 }
+
+TEST_F(ScrollViewTest, WheelScrollsTheWayTheViewMovesAndPassesAtItsEdge) {
+    const double notch = input::kWheelNotchUnits;
+    // Vertical: a notch towards the user moves the content up; none past the end.
+    auto list = makeView(1000);
+    EXPECT_TRUE(input::dispatchWheel(160, 200, 0, -notch));
+    EXPECT_DOUBLE_EQ(list->scrollPosition().y, -notch);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().phase, input::TouchPhase::Moved);
+    EXPECT_EQ(events.back().direction, native::ScrollDirection::Up);
+    EXPECT_TRUE(input::dispatchWheel(160, 200, 0, notch * 2));  // back to the top, held there
+    EXPECT_DOUBLE_EQ(list->scrollPosition().y, 0);
+    EXPECT_TRUE(events.back().limitReached);
+    EXPECT_FALSE(input::dispatchWheel(160, 200, 0, notch));  // at the edge: not taken
+    EXPECT_FALSE(input::dispatchWheel(160, 50, 0, -notch));  // outside the view
+    for (int i = 0; i < 30; ++i) input::dispatchWheel(160, 200, 0, -notch);
+    EXPECT_DOUBLE_EQ(list->scrollPosition().y, -800);
+    layer().clear();
+
+    // A strip that moves only sideways takes the wheel's turns sideways.
+    native::ScrollViewOptions o;
+    o.top = 100;
+    o.width = 320;
+    o.height = 100;
+    o.contentWidth = 2000;
+    o.verticalScrollDisabled = true;
+    auto strip = native::createScrollView(&layer(), o);
+    EXPECT_TRUE(input::dispatchWheel(160, 150, 0, -notch));
+    EXPECT_DOUBLE_EQ(strip->scrollPosition().x, -notch);
+    EXPECT_DOUBLE_EQ(strip->scrollPosition().y, 0);
+
+    // A locked view takes nothing, unless its wheel listener does.
+    strip->setLocked(true);
+    EXPECT_FALSE(input::dispatchWheel(160, 150, 0, -notch));
+    std::vector<double> turns;
+    strip->setWheelListener([&](const input::WheelEvent& e) {
+        turns.push_back(e.dy);
+        return true;
+    });
+    EXPECT_TRUE(input::dispatchWheel(160, 150, 0, -notch));
+    EXPECT_EQ(turns, std::vector<double>{-notch});
+    EXPECT_DOUBLE_EQ(strip->scrollPosition().x, -notch);
+}
+
+TEST_F(ScrollViewTest, WheelGoesToTheInnermostViewThatCanStillMove) {
+    auto outer = makeView(1000);
+    native::ScrollViewOptions o;
+    o.top = 20;
+    o.width = 320;
+    o.height = 100;
+    o.contentHeight = 180;
+    o.horizontalScrollDisabled = true;
+    auto inner = native::createScrollView(nullptr, o);
+    outer->add(inner);
+    // The inner list lies at y 120..220 of the stage; its button takes taps only.
+    auto button = inner->content()->addRect(160, 20, 100, 30);
+    button->addTapListener([](const input::TapEvent&) { return true; });
+    const double notch = input::kWheelNotchUnits;
+    EXPECT_TRUE(input::dispatchWheel(160, 130, 0, -notch));
+    EXPECT_DOUBLE_EQ(inner->scrollPosition().y, -notch);
+    EXPECT_DOUBLE_EQ(outer->scrollPosition().y, 0);
+    input::dispatchWheel(160, 130, 0, -notch);  // the inner list reaches its end (-80)
+    EXPECT_DOUBLE_EQ(inner->scrollPosition().y, -80);
+    EXPECT_TRUE(input::dispatchWheel(160, 130, 0, -notch));  // then the outer one moves
+    EXPECT_DOUBLE_EQ(inner->scrollPosition().y, -80);
+    EXPECT_DOUBLE_EQ(outer->scrollPosition().y, -notch);
+}

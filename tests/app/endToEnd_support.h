@@ -66,12 +66,16 @@ protected:
     void SetUp() override {
         gateway.setNextCode(code);
         api.setConfig(json::object());
+        qd::config::setServerSettings(standInSettings());
+        brevola::resetShell();
+        qd::resetApp();
+    }
+    // The stand-ins' addresses as the program's server settings.
+    json standInSettings() {
         json servers = fixtures::standInServerSettings(api, nullptr, apptest::kUserId, apptest::kSecret);
         servers["gateway"] = {{"url", gateway.baseUrl()}};
         servers["web"] = {{"product", "https://www.brevola.test"}};  // shown as text only
-        qd::config::setServerSettings(servers);
-        brevola::resetShell();
-        qd::resetApp();
+        return servers;
     }
     void TearDown() override {
         settle();

@@ -362,4 +362,44 @@ TEST_F(EditRoad, SavedWhileTheGatewayFailsThenUploadedFromHistory) {
     EXPECT_NE(namedObject("tick", rows[0]), nullptr);
 }
 
+// The back key while the camera rolls asks what SAVE asks; the program killed
+// right then leaves the session on the phone, and the setup screen continues it.
+TEST_F(EditRoad, TheBackKeyAsksAndAKilledSessionIsContinued) {
+    ASSERT_NO_FATAL_FAILURE(reachHome({{"bvremote", "zkey"}}));
+    ASSERT_NO_FATAL_FAILURE(setUpRecording("Beach Run", "brv1", nullptr));
+    ASSERT_NO_FATAL_FAILURE(countdown());
+    host.advance(2000);
+    swipe({{0, -20}, {0, -50}});  // a keep
+    host.advance(200);
+    pressKey("back");
+    host.advance(400);
+    EXPECT_EQ(alertTitle(), "Save Edit Session");
+    EXPECT_EQ(sceneName(), "sceneEditSession");
+
+    // kill -9: nothing of the program runs any more; what is on disk stays.
+    const auto path = engine::storage::pathFor(brevola::kProgressFileName, engine::storage::Folder::ApplicationSupport);
+    ASSERT_TRUE(path);
+    const json left = fileJson(*path);
+    ASSERT_TRUE(left.is_object()) << "no in-progress file";
+    ASSERT_EQ(left["cuts"].size(), 1u);
+    EXPECT_EQ(left["cuts"][0]["e"], "*");
+    engine::scene::resetScenes();
+    display::stage().clear();
+    apptest::dropAppAndShell();
+    qd::config::setServerSettings(standInSettings());
+
+    ASSERT_NO_FATAL_FAILURE(reachHome({{"bvremote", "zkey"}}));
+    ASSERT_TRUE(tapNamed("newRecording", view()));
+    host.advance(1600);
+    ASSERT_EQ(sceneName(), "sceneStartEdit");
+    EXPECT_EQ(alertTitle(), "Brevola Session");
+    ASSERT_TRUE(tapInAlert("CONTINUE SESSION"));
+    host.advance(2000);
+    ASSERT_EQ(sceneName(), "sceneEditSession");
+    EditScreen* again = EditScreen::current();
+    ASSERT_TRUE(again && again->recordingActive);
+    EXPECT_EQ(json(again->currentSession->cuts), left["cuts"]);
+    EXPECT_EQ(again->currentSession->name, left["name"]);
+}
+
 }  // namespace

@@ -36,7 +36,7 @@ constexpr double kRowHeight = 46;
 constexpr double kLengthRight = 12;  // the length column's right edge, from the screen's right edge
 constexpr double kStartRight = 66;   // the start column's right edge
 constexpr double kNameLeft = 38;     // the name's left edge (the tick lies before it)
-constexpr double kNameWidth = 126;   // the name is clipped to this width
+constexpr double kNameWidth = 126;   // a longer name is cut with an ellipsis
 constexpr const char* kMonoFont = "UbuntuMono-Regular.ttf";
 const display::Color kWhite{1, 1, 1, 1};
 const display::Color kBlack{0, 0, 0, 1};
@@ -293,7 +293,8 @@ void HistoryScreen::addRow(const std::shared_ptr<SessionListRow>& row, double to
     nameBox->anchorX = 0;
     nameBox->x = kNameLeft;
     nameBox->y = mid;
-    auto name = addText(*nameBox, row->name, -kNameWidth / 2, 0, s.font1, 14, 0);
+    auto name = addText(*nameBox, display::fitText(row->name, s.font1, 14, kNameWidth), -kNameWidth / 2, 0, s.font1, 14,
+                        0);
     name->name = "rowName";
 
     auto start = addText(*g, formatSessionStart(row->time), width_ - kStartRight, mid, kMonoFont, 11, 1);

@@ -343,7 +343,11 @@ void EditScreen::finishSaveInfo() {
     addText(b, "Edit Session Saved", shell().btnfont1, 20, m.cx, top + 30)->align = display::TextAlign::Center;
     const Value name = qd::app().getVariable("sessionName");
     const std::string shown = name.is_string() ? name.get<std::string>() : std::string(kDefaultSessionName);
-    auto nameText = addText(b, shown + " | " + formatDuration(s.total), shell().font1, 14, m.cx, top + 56);
+    // A long name is cut with an ellipsis: the line keeps 10 units from the screen's edges.
+    const std::string length = " | " + formatDuration(s.total);
+    const double nameRoom = m.Wv - 20 - display::textWidth(length, shell().font1, 14);
+    auto nameText = addText(b, display::fitText(shown, shell().font1, 14, nameRoom) + length, shell().font1, 14, m.cx,
+                            top + 56);
     nameText->align = display::TextAlign::Center;
     nameText->alpha = 0.7;
 

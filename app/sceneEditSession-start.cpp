@@ -120,7 +120,7 @@ void EditScreen::showContinuedName() {
     const std::string name = *currentSession->name;
     qd::app().setVariable("sessionName", name);
     if (!header || !header->t2 || header->t2->removed()) return;
-    header->t2->setText(name);
+    header->t2->setText(display::fitText(name, header->t2->font(), header->t2->fontSize(), headerNameRoom));
     if (cutCountText && !cutCountText->removed()) cutCountText->x = header->gox.value_or(0) + header->t2->width() + 3;
 }
 

@@ -176,6 +176,11 @@ void EditScreen::create(const engine::scene::SceneEvent&) {
     standbyIcon->name = "standbyIcon";
     standbyIcon->addTapListener(standbyToggle);
     if (header->cc) {
+        // The name and the cut count after it end before the header icons: a
+        // long name is cut with an ellipsis.
+        const double nameLeft = header->cc->x + header->cc->width() / 2 + header->gox.value_or(0);
+        headerNameRoom = iconX - 13 - 4 - nameLeft - 3 - display::textWidth(cutCountLabel(999), s.font1, 8);
+        if (header->t2) header->t2->setText(display::fitText(name, s.font1, 9, headerNameRoom));
         const double subY = header->t2 ? header->t2->y : header->t1 ? header->t1->y + 16 : 16;
         const double subW = header->t2 ? header->t2->width() : 0;
         cutCountText = addText(*header->cc, "", s.font1, 8, header->gox.value_or(0) + subW + 3, subY, 0.5,

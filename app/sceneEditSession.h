@@ -411,6 +411,7 @@ public:
     std::shared_ptr<Rect> flashRect;                  // full screen, flashed per action
     std::shared_ptr<Image> rollingIcon, standbyIcon;  // header icons of the edit state
     std::shared_ptr<Text> cutCountText;               // "[4 cuts]" in the header
+    double headerNameRoom = 1e9;                      // the width the header's name may take
     std::vector<std::shared_ptr<Text>> hintTexts;     // the six captions the first action fades
     struct StandbyOverlay {
         std::shared_ptr<Group> group;  // the red layer (alpha 0 until shown)

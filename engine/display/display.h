@@ -325,6 +325,14 @@ struct TextOptions {
     TextAlign align = TextAlign::Left;
 };
 
+// The width of a text set on one line in a font (as Text measures it), content units.
+double textWidth(const std::string& text, const std::string& font, double fontSize);
+// The text as it fits on one line in maxWidth: itself when it fits, else cut
+// after a whole letter (never inside a character or between a letter and its
+// marks), trailing spaces dropped, with "…" after it; "" when not even
+// the ellipsis fits.
+std::string fitText(const std::string& text, const std::string& font, double fontSize, double maxWidth);
+
 class Text : public DisplayObject {
 public:
     explicit Text(const TextOptions& options);

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QRawFont>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -445,6 +446,58 @@ QFont fontFor(const std::string& name, double size) {
 }
 
 // ---- text layout ----------------------------------------------------------------------------
+
+namespace {
+// One line, laid out as TextLayout::of lays out an unwrapped paragraph.
+double lineWidth(const QFont& font, const QString& text) {
+    QTextLayout tl(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    tl.setTextOption(option);
+    tl.beginLayout();
+    QTextLine line = tl.createLine();
+    if (line.isValid()) line.setLineWidth(1e6);
+    tl.endLayout();
+    return line.isValid() ? line.naturalTextWidth() : 0;
+}
+}  // namespace
+
+double textWidth(const std::string& text, const std::string& font, double fontSize) {
+    return lineWidth(fontFor(font, fontSize), QString::fromStdString(text));
+}
+
+std::string fitText(const std::string& text, const std::string& fontName, double fontSize, double maxWidth) {
+    const QFont font = fontFor(fontName, fontSize);
+    const QString all = QString::fromStdString(text);
+    if (lineWidth(font, all) <= maxWidth) return text;
+    const QString ellipsis(QChar(0x2026));
+    // The ends of the letters (grapheme clusters), short of the whole text.
+    std::vector<qsizetype> ends;
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, all);
+    for (qsizetype at = letters.toNextBoundary(); at > 0 && at < all.size(); at = letters.toNextBoundary())
+        ends.push_back(at);
+    auto cutAt = [&](std::size_t i) {
+        QString head = all.left(ends[i]);
+        while (!head.isEmpty() && head.back().isSpace()) head.chop(1);
+        return head + ellipsis;
+    };
+    // The longest head that fits: widths grow with the head.
+    std::size_t lo = 0, hi = ends.size();
+    std::optional<QString> best;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        QString candidate = cutAt(mid);
+        if (lineWidth(font, candidate) <= maxWidth) {
+            best = std::move(candidate);
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    if (best) return best->toStdString();
+    return lineWidth(font, ellipsis) <= maxWidth ? ellipsis.toStdString() : std::string();
+}
 
 const TextLayout& TextLayout::of(const Text& text) {
     if (text.layout_) return *text.layout_;

@@ -115,6 +115,40 @@ protected:
     }
 };
 
+TEST_F(SessionSave, ALongNameIsCutInTheSummaryWithinTheScreen) {
+    std::string name;
+    while (name.size() < 100) name += "Wedding-Ceremony-";
+    name.resize(100);
+    qd::app().setVariable("sessionName", name);
+    EditScreen& s = app.enter();
+    app.begin(s);
+    host.advance(12000);
+    s.setEdit("check");
+    s.confirmSave();
+    ASSERT_TRUE(app.tapAlertButton("Save Session"));
+    host.advance(1000);
+    ASSERT_TRUE(waitFor([&] { return s.currentSession->sync.has_value(); }));
+    ASSERT_TRUE(s.summaryPanel);
+    host.advance(3000);
+    // The line "name | length": the name cut with an ellipsis, the length kept, the whole within the screen.
+    const auto found = apptest::findAll(
+        [](const engine::display::DisplayObject& o) {
+            return o.kind() == engine::display::ObjectKind::Text &&
+                   static_cast<const engine::display::Text&>(o).text().find(" | ") != std::string::npos;
+        },
+        s.summaryPanel.get());
+    ASSERT_EQ(found.size(), 1u);
+    const auto* line = static_cast<const engine::display::Text*>(found[0]);
+    const std::string shown = line->text();
+    EXPECT_EQ(shown.rfind(name.substr(0, 10), 0), 0u) << shown;
+    EXPECT_NE(shown.find("\u2026 | "), std::string::npos) << shown;
+    EXPECT_EQ(shown.back(), 's') << shown;  // the length, whole
+    const auto b = line->contentBounds();
+    EXPECT_GE(b.xMin, 10 - 0.5);
+    EXPECT_LE(b.xMax, 310 + 0.5);
+    host.screenshot("editSession-summary-longName");
+}
+
 TEST_F(SessionSave, SaveEventTimeIsTheLastEntryRoundedToTheNearestSecond) {
     // The last entry's `t` at the save, and the label's time.
     const std::pair<double, const char*> cases[] = {{12600, "tm:13"}, {12499, "tm:12"}, {12500, "tm:13"}};

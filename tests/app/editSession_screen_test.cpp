@@ -451,4 +451,28 @@ TEST_F(ScreenTest, AnyWindowShapeKeepsTheHeaderAndTheStripOnThePortraitStage) {
     }
 }
 
+TEST_F(ScreenTest, ALongNameIsCutBeforeTheHeaderIconsAndLeavesRoomForTheCutCount) {
+    std::string name;
+    while (name.size() < 100) name += "Wedding-Ceremony-";
+    name.resize(100);
+    qd::app().setVariable("sessionName", name);
+    EditScreen& s = start();
+    for (int i = 0; i < 12; ++i) {
+        host.advance(1500);
+        s.setEdit("cancel");
+    }
+    host.advance(1500);
+    ASSERT_TRUE(s.header && s.header->t2 && s.cutCountText);
+    const std::string shown = s.header->t2->text();
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
+    EXPECT_EQ(name.rfind(shown.substr(0, shown.size() - 3), 0), 0u);
+    EXPECT_FALSE(s.cutCountText->text().empty());
+    const double countRight = s.cutCountText->contentBounds().xMax;
+    EXPECT_LE(s.header->t2->contentBounds().xMax, s.cutCountText->contentBounds().xMin);
+    EXPECT_LT(countRight, s.standbyIcon->contentBounds().xMin);
+    EXPECT_LT(countRight, s.saveButton->contentBounds().xMin);
+    EXPECT_FALSE(host.screenshot("editSession_longName.png").empty());
+}
+
 }  // namespace

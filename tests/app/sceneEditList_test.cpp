@@ -168,6 +168,24 @@ TEST_F(HistoryList, RowsNewestFirstWithStartLengthAndTicks) {
     host.screenshot("history");
 }
 
+TEST_F(HistoryList, ALongNameIsCutWithAnEllipsisInItsColumn) {
+    std::string name;
+    while (name.size() < 100) name += "Wedding-Ceremony-";
+    name.resize(100);
+    save(record(name, kStart, 5000, 1));
+    save(record("short", kStart + 60, 5000, 2));
+    enter();
+    auto seen = rows();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].name, "short");
+    const std::string& cut = seen[1].name;
+    ASSERT_GT(cut.size(), 3u);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026");
+    EXPECT_EQ(name.rfind(cut.substr(0, cut.size() - 3), 0), 0u);
+    for (const auto* t : apptest::named("rowName", view())) EXPECT_LE(t->width(), 126);
+    host.screenshot("history_longName");
+}
+
 TEST_F(HistoryList, TheWheelScrollsALongHistory) {
     for (int i = 1; i <= 50; ++i) save(record("session" + std::to_string(i), kStart + 60.0 * i, 5000, i, i % 3 == 0));
     enter();

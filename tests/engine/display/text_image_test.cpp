@@ -230,4 +230,65 @@ TEST(DisplayImage, SheetsCutFramesInAGrid) {
 }
 
 }  // namespace
+// The code point that starts at byte `at` of a UTF-8 text (0 at its end or inside a character).
+char32_t codePointAt(const std::string& s, std::size_t at) {
+    if (at >= s.size()) return 0;
+    const auto b = static_cast<unsigned char>(s[at]);
+    if ((b & 0xC0) == 0x80) return 0;
+    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : b & (0x3F >> (n - 1));
+    for (int i = 1; i < n && at + i < s.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3F);
+    return c;
+}
+
+TEST(DisplayText, FitTextCutsAfterAWholeLetterWithAnEllipsis) {
+    host::TestHost host;
+    const std::string font = fontPresent("Kanit-Regular.ttf") ? "Kanit-Regular.ttf" : "";
+    const std::string ellipsis = "\u2026";
+    std::string hundred;
+    while (hundred.size() < 100) hundred += "Wedding-Ceremony-";
+    hundred.resize(100);
+    std::string marks, thumbs;
+    for (int i = 0; i < 20; ++i) marks += "e\u0301";                // e and a combining acute
+    for (int i = 0; i < 12; ++i) thumbs += "\U0001F44D\U0001F3FD";  // a thumb and its skin tone
+    struct Case {
+        const char* name;
+        std::string text;
+        double width;
+    };
+    const Case cases[] = {
+        {"fits", "Brevola", 200},
+        {"a hundred letters", hundred, 126},
+        {"cut after a space", "Session one and more words", textWidth("Session one ", font, 14) + 3},
+        {"two-byte letters", "ÅÄÖåäöÉèüß ÅÄÖåäöÉèüß ÅÄÖåäöÉèüß", 70},
+        {"combining marks", marks, 40},
+        {"emoji with modifiers", thumbs, 50},
+        {"CJK", "会话名称会话名称会话名称会话名称", 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = fitText(c.text, font, 14, c.width);
+        if (textWidth(c.text, font, 14) <= c.width) {
+            EXPECT_EQ(out, c.text);
+            continue;
+        }
+        ASSERT_GT(out.size(), ellipsis.size());
+        ASSERT_EQ(out.substr(out.size() - ellipsis.size()), ellipsis);
+        const std::string head = out.substr(0, out.size() - ellipsis.size());
+        EXPECT_EQ(c.text.compare(0, head.size(), head), 0) << out;  // a head of the text
+        EXPECT_NE(head.back(), ' ');
+        EXPECT_LE(textWidth(out, font, 14), c.width);
+        // The cut falls between letters: not inside a character, not before a mark or a skin tone.
+        const char32_t next = codePointAt(c.text, head.size());
+        EXPECT_NE(next, 0u) << "inside a character";
+        EXPECT_FALSE(next >= 0x300 && next <= 0x36F) << "before a combining mark";
+        EXPECT_FALSE(next >= 0x1F3FB && next <= 0x1F3FF) << "before a skin tone";
+        // And as late as it can: one more letter would not fit.
+        if (std::string_view(c.name) == "a hundred letters") {
+            EXPECT_GT(textWidth(c.text.substr(0, head.size() + 1) + ellipsis, font, 14), c.width);
+        }
+    }
+    EXPECT_EQ(fitText("Brevola", font, 14, 1), "");  // not even the ellipsis fits
+}
+
 }  // namespace engine::display

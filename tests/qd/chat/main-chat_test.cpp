@@ -124,6 +124,19 @@ TEST_F(ChatPanelTest, TheLogShowsOldestFirstAsTextNewMessagesJoinAtTheBottom) {
     EXPECT_GT(newest->contentBounds().yMin, area.screenOriginY);
 }
 
+TEST_F(ChatPanelTest, TheWheelScrollsTheLogBackAndForth) {
+    for (int i = 1; i <= 20; ++i) chat().chatmsg({{"m", "message " + std::to_string(i)}}, i % 2 ? "b2" : "me1");
+    open();
+    auto& log = static_cast<native::ScrollView&>(one("chatMessages"));
+    const double end = log.scrollPosition().y;  // opened at its newest message
+    ASSERT_LT(end, 0);
+    const display::Point over = centre(log);
+    EXPECT_TRUE(host.wheel(over.x, over.y, 2));  // away from the user: back to older messages
+    EXPECT_DOUBLE_EQ(log.scrollPosition().y, end + 2 * engine::input::kWheelNotchUnits);
+    EXPECT_TRUE(host.wheel(over.x, over.y, -5));  // and down again, no further than the log's end
+    EXPECT_DOUBLE_EQ(log.scrollPosition().y, log.height() - log.contentHeight());
+}
+
 TEST_F(ChatPanelTest, LongTextsWrapAtSixtyPercentAndShortOnesGetAFortyHighBubble) {
     chat().chatmsg({{"m", "ok"}}, "b2");
     chat().chatmsg({{"m", "a rather long message that cannot fit on one line of a phone's chat list"}}, "b2");

@@ -35,6 +35,7 @@
 #include "engine/input/detail/motion.h"
 #include "engine/input/dispatch.h"
 #include "engine/scene/scenes.h"
+#include "engine/storage/writer.h"
 #include "engine/time/scheduler.h"
 
 namespace engine::host {
@@ -315,6 +316,8 @@ int runDesktop(int argc, char** argv, const DesktopOptions& options) {
             [&clock] {
                 clock.tick();
                 sendSystem(input::SystemEventType::Exit);
+                // What the app wrote as it heard its exit reaches the disk first.
+                storage::finishWrites(2000);
             });
         rc = QApplication::exec();
     }

@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (in.kind == frames::Incoming::Kind::Message && in.data.size() > bound) std::abort();
             if (in.kind == frames::Incoming::Kind::Message && !in.binary && !frames::validUtf8(in.data)) std::abort();
         }
-        if (reader.held() > bound + 14 + chunk) std::abort();
+        // Once the chunk is read, what is kept is the message so far and one
+        // frame not yet whole: a data frame within the bound (header up to 14
+        // bytes) or a control frame (up to 2 + 125 bytes) between its pieces.
+        if (reader.held() > bound + 2 + 125) std::abort();
     }
     (void)frames::checkAnswer(input, "dGhlIHNhbXBsZSBub25jZQ==");
     return 0;

@@ -41,7 +41,10 @@ struct Incoming {
 class FrameReader {
 public:
     explicit FrameReader(std::uint64_t maxMessageBytes) : maxMessageBytes_(maxMessageBytes) {}
-    void feed(std::string_view bytes) { buffer_.append(bytes); }
+    // Bytes read from the server; after a Fault they are not kept.
+    void feed(std::string_view bytes) {
+        if (!failed_) buffer_.append(bytes);
+    }
     // The next whole frame's meaning; Kind::None while more bytes are needed
     // (or the frame was a piece of a message). After a Fault it gives
     // nothing more.

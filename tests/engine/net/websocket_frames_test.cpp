@@ -113,6 +113,10 @@ TEST(WebSocketFrames, AnOversizedFrameIsRefusedFromItsHeader) {
     EXPECT_TRUE(in.overBound);
     EXPECT_EQ(in.data, "a message of more than 8388608 bytes (a frame of 50000000)");
     EXPECT_EQ(reader.held(), 0u);
+    // After the fault the reader keeps nothing the server goes on sending.
+    reader.feed(std::string(100'000, 'y'));
+    EXPECT_EQ(reader.next().kind, Kind::None);
+    EXPECT_EQ(reader.held(), 0u);
 }
 
 TEST(WebSocketFrames, ClientFramesAreMaskedAndTheAnswerIsChecked) {

@@ -277,4 +277,23 @@ TEST_F(LobbyAdd, TheFriendListShowsTheCodeAndOnlineFriendsFirstAndAddsATappedOne
     EXPECT_EQ(mode(), "playerAdd");
 }
 
+TEST_F(LobbyAdd, TheWheelScrollsALongFriendList) {
+    for (int i = 0; i < 14; ++i) befriend("f" + std::to_string(10 + i));
+    openAdd();
+    lobby().showPlayerList();
+    settle(100);
+    ASSERT_EQ(mode(), "playerList");
+    engine::native::ScrollView* list = nullptr;
+    walk(*listView(), [&](display::DisplayObject& o) {
+        if (auto* v = dynamic_cast<engine::native::ScrollView*>(&o)) list = v;
+    });
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->contentHeight(), list->height());
+    const display::Point over = centre(*list);
+    EXPECT_TRUE(host.wheel(over.x, over.y, -2));  // towards the user: further down the list
+    EXPECT_DOUBLE_EQ(list->scrollPosition().y, -2 * engine::input::kWheelNotchUnits);
+    EXPECT_TRUE(host.wheel(over.x, over.y, 1));
+    EXPECT_DOUBLE_EQ(list->scrollPosition().y, -engine::input::kWheelNotchUnits);
+}
+
 }  // namespace

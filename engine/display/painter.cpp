@@ -49,7 +49,7 @@ QBrush brushFor(const Paint& paint, const QRectF& r) {
             return QBrush(g);
         }
         case Paint::Kind::Image: {
-            auto tex = textures::forPath(paint.image);
+            auto tex = textures::forPaint(paint.image);
             if (!tex || tex->image.isNull()) return Qt::NoBrush;
             QBrush brush(tex->image);
             // Stretched over the shape, scaled about its centre.
@@ -102,7 +102,7 @@ void drawImage(QPainter& p, const Image& img, const QRectF& target) {
 void drawNineSlice(QPainter& p, const NineSlice& box, const QRectF& r) {
     const auto& look = box.look();
     if (!look.sheet) return;
-    auto tex = textures::forPath(look.sheet->path());
+    auto tex = textures::forPaint(look.sheet->path());
     if (!tex || tex->image.isNull()) return;
     int first = box.pressed() && look.pressedFirstFrame > 0 ? look.pressedFirstFrame : look.firstFrame;
     const auto& frames = look.sheet->frames();
@@ -433,6 +433,7 @@ void paintStage(QPainter& painter) {
 
 void paintObject(QPainter& painter, const DisplayObject& object) {
     prepare(painter);
+    textures::nextPaint();
     const QTransform device = painter.worldTransform();
     painter.save();
     paintNode(painter, object, geometry::parentToContent(object) * device, 1);

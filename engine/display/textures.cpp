@@ -218,8 +218,9 @@ std::optional<FileStamp> stampOf(const std::string& file) {
 struct FileTexture {
     std::shared_ptr<Texture> texture;
     FileStamp stamp;
-    std::uint64_t lastUse = 0;    // the registry's use count at the last look-up
-    std::uint64_t lastFrame = 0;  // the stage paint of the last look-up
+    std::uint64_t lastUse = 0;       // the registry's use count at the last look-up
+    std::uint64_t lastFrame = 0;     // the stage paint of the last look-up
+    std::uint64_t checkedPaint = 0;  // the paint during which the stamp was last taken
 };
 
 struct Registry {
@@ -233,7 +234,7 @@ struct Registry {
     std::set<std::string> missingLogged;
     std::set<std::string> fontsLogged;
     long long nextCapture = 1;
-    std::uint64_t uses = 0, frame = 0;
+    std::uint64_t uses = 0, frame = 0, paint = 0;
     double keptUnusedBytes = 32 << 20;
 };
 
@@ -278,11 +279,9 @@ void dropUnused() {
         r.files.erase(it);
     }
 }
-}  // namespace
 
-namespace textures {
-
-std::shared_ptr<Texture> forPath(const std::string& path) {
+// A paint's look-ups (`inPaint`) take a file's stamp once per paint; others each time.
+std::shared_ptr<Texture> lookUp(const std::string& path, bool inPaint) {
     if (path.empty()) return nullptr;
     Registry& r = registry();
     double scale = contentArea().imageScale();
@@ -299,12 +298,17 @@ std::shared_ptr<Texture> forPath(const std::string& path) {
         found = {absolutePath(resolved), resolved == path ? 1 : resolved.find("@4x") != std::string::npos ? 4.0 : 2.0};
     }
     const std::string& file = found.file;
-    // The stamp is taken before the file is read: a change while it is read shows at the next look-up.
-    const auto stamp = stampOf(file);
     auto it = r.files.find(file);
-    if (it != r.files.end() && (!stamp || it->second.stamp != *stamp)) {
-        r.files.erase(it);  // images made from the old picture keep it
-        it = r.files.end();
+    std::optional<FileStamp> stamp;
+    if (it != r.files.end() && inPaint && it->second.checkedPaint == r.paint) {
+        stamp = it->second.stamp;
+    } else {
+        // The stamp is taken before the file is read: a change while it is read shows at the next look-up.
+        stamp = stampOf(file);
+        if (it != r.files.end() && (!stamp || it->second.stamp != *stamp)) {
+            r.files.erase(it);  // images made from the old picture keep it
+            it = r.files.end();
+        }
     }
     std::shared_ptr<Texture> tex;
     if (it != r.files.end()) {
@@ -325,9 +329,19 @@ std::shared_ptr<Texture> forPath(const std::string& path) {
     }
     it->second.lastUse = ++r.uses;
     it->second.lastFrame = r.frame;
+    it->second.checkedPaint = r.paint;
     r.byRequest[request] = found;
     return tex;
 }
+}  // namespace
+
+namespace textures {
+
+std::shared_ptr<Texture> forPath(const std::string& path) { return lookUp(path, false); }
+
+std::shared_ptr<Texture> forPaint(const std::string& path) { return lookUp(path, true); }
+
+void nextPaint() { ++registry().paint; }
 
 std::shared_ptr<Texture> addCapture(QImage image, double scale) {
     Registry& r = registry();
@@ -349,6 +363,7 @@ std::shared_ptr<Texture> find(const std::string& key) {
 
 void nextFrame() {
     ++registry().frame;
+    nextPaint();
     dropUnused();
 }
 

@@ -39,6 +39,11 @@ namespace textures {
 // replaced, removed); nullptr when missing (logged once per path). Images
 // made before a change keep the picture they were made with.
 std::shared_ptr<Texture> forPath(const std::string& path);
+// The same for a paint's fills and 9-slice boxes, looked up on every paint: a
+// file is checked for a change once per paint (nextPaint), not per look-up.
+std::shared_ptr<Texture> forPaint(const std::string& path);
+// A paint of the stage (nextFrame) or of an object alone begins.
+void nextPaint();
 // A stage paint begins: decoded files that no image holds and that neither
 // this paint nor the one before looked up are dropped, least recently used
 // first, until those left take at most the budget (setKeptUnusedTextureBytes).

@@ -198,8 +198,7 @@ RequestId request(HttpRequest req, HttpListener listener) {
             reply.response.clear();
             reply.filePath.clear();
             reply.errorText = "The answer is larger than " + std::to_string(limit) + " bytes";
-            // The address without its query, which may carry a signature.
-            log("http: " + url.substr(0, url.find('?')) + ": " + reply.errorText + "; dropped");
+            log("http: " + withoutQuery(url) + ": " + reply.errorText + "; dropped");
         }
         if (l) guard("network reply", [&] { l(reply); });
     });
@@ -240,9 +239,6 @@ std::size_t pendingRequests() { return netState().pending.size(); }
 // ---------------------------------------------------------------- WebSocket
 
 namespace {
-
-// The address without its query, which may carry a signature.
-std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
 
 void deliver(const std::shared_ptr<WebSocket::Impl>& impl, const WebSocketEvent& event) {
     WebSocketListener l = impl->listener;

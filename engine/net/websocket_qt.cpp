@@ -40,7 +40,7 @@ public:
         c.socket = socket;
         c.sink = std::move(sink);
         c.limits = limits;
-        c.url = url.substr(0, url.find('?'));
+        c.url = withoutQuery(url);
         c.reader = frames::FrameReader(limits.maxMessageBytes);
         const QUrl qurl(QString::fromStdString(url));
         if (!qurl.isValid() || (qurl.scheme() != "ws" && qurl.scheme() != "wss") || qurl.host().isEmpty()) {

@@ -22,6 +22,9 @@ namespace engine::net {
 
 using ConnectionId = std::uint64_t;  // never 0
 
+// The address without its query, which may carry a signature: what a log line shows.
+inline std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
+
 class HttpBackend {
 public:
     using Done = std::function<void(HttpReply reply)>;

@@ -5,7 +5,6 @@
 // counted per second, and what we wrote that the server has not taken is
 // bounded. Past any bound the connection is dropped with one log line, an
 // Error and the Close. The handshake deadline is the front end's (net.cpp).
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QSslSocket>
 #include <QTimer>
@@ -101,9 +100,7 @@ public:
         if (it == connections_.end()) return;
         QSslSocket* socket = it->second.socket;
         connections_.erase(it);
-        QObject::disconnect(socket, nullptr, nullptr, nullptr);
-        socket->abort();
-        socket->deleteLater();
+        discard(socket);
     }
 
 private:
@@ -161,6 +158,14 @@ private:
         sink(event);
     }
 
+    // A socket no longer in connections_: no more signals, closed, deleted
+    // once the event loop is back.
+    static void discard(QSslSocket* socket) {
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        socket->abort();
+        socket->deleteLater();
+    }
+
     // Ends the TCP connection without any signal of it (an abort of a
     // connected socket would report the disconnect at once).
     static void silence(Connection& c) {
@@ -189,9 +194,7 @@ private:
         Sink sink = std::move(it->second.sink);
         QSslSocket* socket = it->second.socket;
         connections_.erase(it);
-        QObject::disconnect(socket, nullptr, nullptr, nullptr);
-        socket->abort();
-        socket->deleteLater();
+        discard(socket);
         sink({WebSocketEventType::Close, std::move(reason), false, code});
     }
 

@@ -1,9 +1,7 @@
 #pragma once
 // Shared by the benchmarks: a test host on the real network stack (for the
 // loopback stand-ins) and this process's resident memory.
-#include <unistd.h>
-#include <cstdio>
-
+#include "engine/device/device.h"
 #include "engine/host/test_host.h"
 
 namespace benchsupport {
@@ -14,14 +12,8 @@ inline engine::host::TestHostOptions realNetwork() {
     return o;
 }
 
-// Resident memory in bytes (this process).
-inline double residentBytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
+// Resident memory in bytes (this process): the device's figure, which the
+// test host leaves to the operating system unless a test fixes it.
+inline double residentBytes() { return engine::device::processMemoryUsed(); }
 
 }  // namespace benchsupport

@@ -1,7 +1,9 @@
 // The recording backend of the test host: remembers what the app asked for
 // and lets a test answer as the user would (engine/native/testing.h).
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "engine/native/detail/backend.h"
 #include "engine/native/testing.h"
@@ -9,6 +11,16 @@
 namespace engine::native {
 
 namespace {
+
+// Ends an open request with `args`: false when none is open. The slot is
+// emptied first, so that the answer may open a new request.
+template <class Signature, class... Args>
+bool answerOpen(std::function<Signature>& slot, Args&&... args) {
+    if (!slot) return false;
+    auto done = std::exchange(slot, nullptr);
+    done(std::forward<Args>(args)...);
+    return true;
+}
 
 class FakeAlerts : public AlertBackend {
 public:
@@ -93,11 +105,8 @@ public:
     void haptic(Haptic kind) override { hapticLog.push_back(kind); }
     bool requestPermissions(const std::vector<std::string>& permissions, PermissionUrgency urgency,
                             std::function<void(std::vector<std::string>)> done) override {
-        if (permissionDone) {  // a new request replaces the open one, which ends with nothing granted
-            auto old = std::move(permissionDone);
-            permissionDone = nullptr;
-            old({});
-        }
+        // A new request replaces the open one, which ends with nothing granted.
+        answerOpen(permissionDone, std::vector<std::string>{});
         permissionAsk = {permissions, urgency};
         permissionDone = std::move(done);
         return true;
@@ -106,11 +115,7 @@ public:
         return source == PhotoSource::Library ? libraryAvailable : cameraAvailable;
     }
     bool pickPhoto(PhotoSource source, std::function<void(std::optional<std::string>)> done) override {
-        if (photoDone) {  // a new request replaces the open one, which ends cancelled
-            auto old = std::move(photoDone);
-            photoDone = nullptr;
-            old(std::nullopt);
-        }
+        answerOpen(photoDone, std::nullopt);  // a new request replaces the open one, which ends cancelled
         photoSource = source;
         photoDone = std::move(done);
         return true;
@@ -290,11 +295,7 @@ std::optional<PermissionAsk> pendingPermissionRequest() {
 
 bool answerPermissions(const std::vector<std::string>& granted) {
     auto* f = fakeSystem();
-    if (!f || !f->permissionDone) return false;
-    auto done = std::move(f->permissionDone);
-    f->permissionDone = nullptr;
-    done(granted);
-    return true;
+    return f && answerOpen(f->permissionDone, granted);
 }
 
 std::optional<PhotoSource> pendingPhotoSource() {
@@ -305,20 +306,12 @@ std::optional<PhotoSource> pendingPhotoSource() {
 
 bool answerPhoto(const std::string& file) {
     auto* f = fakeSystem();
-    if (!f || !f->photoDone) return false;
-    auto done = std::move(f->photoDone);
-    f->photoDone = nullptr;
-    done(file);
-    return true;
+    return f && answerOpen(f->photoDone, file);
 }
 
 bool cancelPhoto() {
     auto* f = fakeSystem();
-    if (!f || !f->photoDone) return false;
-    auto done = std::move(f->photoDone);
-    f->photoDone = nullptr;
-    done(std::nullopt);
-    return true;
+    return f && answerOpen(f->photoDone, std::nullopt);
 }
 
 }  // namespace testing

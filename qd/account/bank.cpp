@@ -68,7 +68,7 @@ void Bank::addTransaction(const std::string& unit, double count, const std::stri
 void Bank::trackPurchase(const std::string& optionKey) { record({{"operation", "track"}, {"prod", optionKey}}); }
 
 void Bank::record(Value body) {
-    const std::string user = values::toText(app_.getProp("quendle.id"));
+    const std::string user = account();
     if (user.empty()) {  // no account to credit it to later
         comms_.send("bank", body, [](const CommandReply&) {});
         return;

@@ -14,19 +14,8 @@ using namespace editsession;
 using engine::input::KeyPhase;
 constexpr double kInterval = EditScreen::kProgressIntervalMs;
 
-class SessionProgress : public ::testing::Test {
+class SessionProgress : public SessionTest {
 protected:
-    engine::host::TestHost host;
-    ScreenDriver app{host};
-    void SetUp() override { app.prepare(); }
-    void TearDown() override { app.finish(); }
-    // A case of its own: the last case's screen left, no file, the app anew.
-    void fresh() {
-        app.leave();
-        engine::storage::removeFile(brevola::kProgressFileName, engine::storage::Folder::ApplicationSupport);
-        app.prepare();
-    }
-
     // What a kill at this moment leaves on the phone: the entries' kinds in the file.
     static std::string kindsOnDisk() {
         if (!ScreenDriver::progressFileExists()) return "no file";

@@ -124,4 +124,19 @@ struct ScreenDriver {
     }
 };
 
+// A test of the edit screen: the host and the app prepared for each test.
+class SessionTest : public ::testing::Test {
+protected:
+    engine::host::TestHost host;
+    ScreenDriver app{host};
+    void SetUp() override { app.prepare(); }
+    void TearDown() override { app.finish(); }
+    // A case of its own: the last case's screen left, no file, the app anew.
+    void fresh() {
+        app.leave();
+        engine::storage::removeFile(brevola::kProgressFileName, engine::storage::Folder::ApplicationSupport);
+        app.prepare();
+    }
+};
+
 }  // namespace editsession

@@ -2,7 +2,6 @@
 // awake, the tag list, one start per entry, fresh state per entry through the
 // relay scene, the continuation from the in-progress file, and the plug-in
 // panel with its api.
-#include "app/sceneChrome.h"
 #include "editSession_session_support.h"
 
 #include "app/sceneChrome.h"
@@ -13,13 +12,7 @@ namespace {
 
 using namespace editsession;
 
-class SessionStart : public ::testing::Test {
-protected:
-    engine::host::TestHost host;
-    ScreenDriver app{host};
-    void SetUp() override { app.prepare(); }
-    void TearDown() override { app.finish(); }
-};
+class SessionStart : public SessionTest {};
 
 TEST_F(SessionStart, StartMakesTheRecordLogsTheStartAndKeepsTheDeviceAwake) {
     struct Case {
@@ -185,9 +178,7 @@ TEST_F(SessionStart, UnusableInProgressFileGivesANewSession) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Each case enters the screen anew, without the last case's file.
-        app.leave();
-        engine::storage::removeFile(brevola::kProgressFileName, engine::storage::Folder::ApplicationSupport);
-        app.prepare();
+        fresh();
         if (c.text) ScreenDriver::writeProgressText(*c.text);
         qd::app().setVariable("sessionName", "fresh");
         qd::app().setVariable("sessionContinue", true);
@@ -306,13 +297,7 @@ namespace {
 
 using namespace editsession;
 
-class SessionContentSync : public ::testing::Test {
-protected:
-    engine::host::TestHost host;
-    ScreenDriver app{host};
-    void SetUp() override { app.prepare(); }
-    void TearDown() override { app.finish(); }
-};
+class SessionContentSync : public SessionTest {};
 
 TEST_F(SessionContentSync, HeldOffFromTheStartUntilTheScreenGoes) {
     EditScreen& s = app.enter();
